@@ -1,0 +1,131 @@
+#include "ckf/CkfWriter.h"
+
+#include "convert/PartConverter.h"
+#include "workspace/TextFormat.h"
+#include "workspace/Texts.h"
+
+#include <cstring>
+
+namespace vorelin {
+
+namespace {
+
+constexpr char Magic[] = "CASIO Music Lib";
+constexpr std::size_t MagicSize = sizeof Magic - 1;
+constexpr std::size_t StyleNameSize = 8;
+constexpr std::uint8_t MaxTempo = 255;
+
+namespace HeaderAt {
+constexpr std::size_t BodySizeHigh = 18;
+constexpr std::size_t BodySizeLow = 19;
+} // namespace HeaderAt
+// Fixed header bytes after the body size.
+constexpr std::pair<std::size_t, std::uint8_t> HeaderConstants[] = {{20, 0x11}, {21, 2}, {23, 0x0B}, {27, 5}};
+
+namespace TableAt {
+constexpr std::size_t BodySize = 0;
+constexpr std::size_t StyleName = 2;
+constexpr std::size_t Tempo = 10;
+constexpr std::size_t TimeSignature = 11;
+constexpr std::size_t FirstSection = 18;
+constexpr std::size_t SectionBlockSize = 52;
+constexpr std::size_t SettingsInBlock = 2;
+constexpr std::size_t OffsetsInBlock = 42;
+constexpr std::size_t Terminator = 538;
+} // namespace TableAt
+
+void PutLittle16(std::uint8_t* at, std::uint16_t value) {
+    at[0] = static_cast<std::uint8_t>(value);
+    at[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// 8 × numerator plus the base-2 logarithm of the denominator, which is a power of two.
+std::uint8_t TimeSignatureByte(std::uint8_t numerator, std::uint8_t denominator) {
+    unsigned log2 = 0;
+    while (log2 < 7 && (1u << (log2 + 1)) <= denominator)
+        ++log2;
+    return static_cast<std::uint8_t>(8u * numerator + log2);
+}
+
+void PutSettings(std::uint8_t* at, const PartSetting& s) {
+    const std::uint8_t fields[8] = {s.Tone, s.Bank, s.Volume, s.Pane, s.Reverb, s.Chorus, s.Table, s.Break};
+    std::memcpy(at, fields, sizeof fields);
+}
+
+// Bar counts, settings and offsets of the ten sections; fills empty patterns on the way.
+// Returns the total size of the pattern data.
+std::size_t FillSectionTable(Workspace& ws, std::uint8_t* table) {
+    std::size_t total = 0;
+    for (int j = 0; j < CkfSections; ++j) {
+        if (ws.PatternBars[j] == 0)
+            ws.PatternBars[j] = 1;
+        std::uint8_t* block = table + TableAt::FirstSection + TableAt::SectionBlockSize * static_cast<std::size_t>(j);
+        PutLittle16(block, ws.PatternBars[j]);
+        for (int p = 0; p < CkfParts; ++p) {
+            PutSettings(block + TableAt::SettingsInBlock + 8 * static_cast<std::size_t>(p), ws.PatternSettings[j][p]);
+            const auto offset = static_cast<std::uint16_t>(total);
+            PutLittle16(block + TableAt::OffsetsInBlock + 2 * static_cast<std::size_t>(p), offset);
+            if (ws.PatternStreams[j][p]->Size() == 0)
+                FillEmptyPattern(ws, j, p, ws.PatternBars[j]);
+            const std::size_t size = ws.PatternStreams[j][p]->Size();
+            ws.Memo2.push_back(Format(Texts::CkfLayoutFormat, j, p, offset, static_cast<int>(size)));
+            total += size;
+        }
+    }
+    return total;
+}
+
+void PutStyleName(std::uint8_t* at, const std::string& name) {
+    for (std::size_t i = 0; i < StyleNameSize && i < name.size(); ++i)
+        at[i] = static_cast<std::uint8_t>(name[i]);
+}
+
+} // namespace
+
+std::string StyleNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.resize(dot);
+    return name;
+}
+
+std::string PresetCkfFileName(const Workspace& ws) { return StyleNameOf(ws.OpenDialog1FileName) + ".ckf"; }
+
+std::optional<std::vector<std::uint8_t>> BuildCkfImage(Workspace& ws, UiServices& ui) {
+    if (!ws.HasStreams())
+        return std::nullopt;
+    std::vector<std::uint8_t> image(CkfPatternDataOffset, 0);
+    std::uint8_t* header = image.data();
+    std::uint8_t* table = header + CkfHeaderSize;
+    table[TableAt::TimeSignature] = TimeSignatureByte(ws.TimeSigNum, ws.TimeSigDen);
+    // A faster tempo than the byte holds plays at the fastest it can, not at its low 8 bits.
+    table[TableAt::Tempo] = ws.TempoBpm > MaxTempo ? MaxTempo : static_cast<std::uint8_t>(ws.TempoBpm);
+    const std::size_t patternBytes = FillSectionTable(ws, table);
+    table[TableAt::Terminator] = 0xFF;
+    table[TableAt::Terminator + 1] = 0xFF;
+    const auto bodySize = static_cast<std::uint16_t>(CkfTableSize + patternBytes);
+    PutLittle16(table + TableAt::BodySize, bodySize);
+    header[HeaderAt::BodySizeHigh] = static_cast<std::uint8_t>(bodySize >> 8);
+    header[HeaderAt::BodySizeLow] = static_cast<std::uint8_t>(bodySize);
+    PutStyleName(table + TableAt::StyleName, StyleNameOf(ws.OpenDialog1FileName));
+    std::memcpy(header, Magic, MagicSize);
+    for (const auto& [at, value] : HeaderConstants)
+        header[at] = value;
+
+    image.reserve(CkfPatternDataOffset + patternBytes);
+    for (const auto& section : ws.PatternStreams)
+        for (const auto& stream : section)
+            image.insert(image.end(), stream->Bytes().begin(), stream->Bytes().end());
+    ws.Memo2.push_back(Format(Texts::CkfSizeFormat, static_cast<unsigned>(image.size() % 65536)));
+    if (patternBytes > MaxCkfPatternBytes) {
+        // The 16-bit sizes and offsets would wrap: the keyboard would read garbage.
+        ui.ShowMessage(Format(Texts::CkfTooLargeFormat, static_cast<unsigned>(patternBytes),
+                              static_cast<unsigned>(MaxCkfPatternBytes)));
+        return std::nullopt;
+    }
+    return image;
+}
+
+} // namespace vorelin

@@ -1,0 +1,31 @@
+#pragma once
+// The "Save CKF" command's core: the file image of the CKF being built.
+#include "platform/UiServices.h"
+#include "workspace/Workspace.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorelin {
+
+constexpr std::size_t CkfHeaderSize = 64;
+constexpr std::size_t CkfTableSize = 540;
+constexpr std::size_t CkfPatternDataOffset = CkfHeaderSize + CkfTableSize;
+// The body size (table plus pattern data) is a 16-bit field.
+constexpr std::size_t MaxCkfPatternBytes = 0xFFFF - CkfTableSize;
+
+// Builds the file image: raises 0 bar counts to 1, fills empty patterns with rests, and adds
+// the layout lines to Memo2. Returns nothing (after a message) when the patterns do not fit
+// a CKF file, and nothing before any style has been loaded.
+std::optional<std::vector<std::uint8_t>> BuildCkfImage(Workspace& ws, UiServices& ui);
+
+// The style's name: the file name without its directory and without its last extension.
+std::string StyleNameOf(const std::string& path);
+
+// The name the save dialog proposes: the style's full name followed by ".ckf".
+std::string PresetCkfFileName(const Workspace& ws);
+
+} // namespace vorelin

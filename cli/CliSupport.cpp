@@ -1,0 +1,36 @@
+#include "cli/CliSupport.h"
+
+#include "workspace/Cp1252.h"
+
+namespace vorelin::cli {
+
+std::string Utf8(std::string_view text) { return Cp1252ToUtf8(text); }
+
+std::vector<std::string> Utf8(const std::vector<std::string>& texts) {
+    std::vector<std::string> out;
+    out.reserve(texts.size());
+    for (const auto& text : texts)
+        out.push_back(Cp1252ToUtf8(text));
+    return out;
+}
+
+std::string OneLine(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += " / ";
+            ++i;
+        } else if (text[i] == '\n' || text[i] == '\r') {
+            out += " / ";
+        } else {
+            out += text[i];
+        }
+    }
+    return Cp1252ToUtf8(out);
+}
+
+void ReportFileError(std::ostream& err, const std::string& path, const std::string& reason) {
+    err << "vorelin-cli: " << path << ": " << reason << '\n';
+}
+
+} // namespace vorelin::cli

@@ -1,0 +1,181 @@
+#include "convert/PartConverter.h"
+
+#include "ckf/CkfWriter.h"
+#include "workspace/TextFormat.h"
+#include "workspace/Texts.h"
+
+#include <cmath>
+#include <string>
+
+namespace vorelin {
+
+namespace {
+
+constexpr std::uint32_t MaxDeltaInEvent = 255;
+constexpr std::uint8_t MaxMidiData = 0x7F;
+constexpr int DrumsPart = 0;
+constexpr std::uint8_t DrumsBank = 120;
+constexpr std::uint8_t MelodicBank = 64;
+constexpr std::uint8_t CentrePan = 64;
+
+bool IsNoteOff(std::uint8_t status) { return (status & 0xF0) == 0x80; }
+
+// Writes the events of one pattern, keeping the running position Q, the event count N and
+// the conversion log.
+class PatternWriter {
+public:
+    PatternWriter(Workspace& ws, MemoryStream& target) : m_ws(ws), m_target(target) {}
+
+    std::uint32_t Position() const { return m_position; }
+    std::uint32_t Events() const { return m_events; }
+    // A pattern this large cannot be stored in a CKF file; writing more would only cost memory.
+    bool Full() const { return m_target.Size() > MaxCkfPatternBytes; }
+
+    // An event whose line shows the position before its own delta.
+    void Event(std::uint32_t delta, std::uint8_t key, std::uint8_t value) {
+        Write(static_cast<std::uint8_t>(delta), key, value);
+        m_position += delta;
+    }
+
+    // Time extensions carrying all of ticks, each at most 65535. Gaps inside the note list show
+    // the position after each extension, the closing rest the position before it.
+    void Extensions(std::uint32_t ticks, bool lineAfter) {
+        while (ticks > 0 && !Full()) {
+            const std::uint32_t part = ticks < MaxTimeExtension ? ticks : MaxTimeExtension;
+            if (lineAfter)
+                m_position += part;
+            Write(static_cast<std::uint8_t>(part % 256), TimeExtensionCode, static_cast<std::uint8_t>(part / 256));
+            if (!lineAfter)
+                m_position += part;
+            ticks -= part;
+        }
+    }
+
+    void PsrLine(std::uint32_t tick, std::uint8_t key, std::uint8_t velocity) {
+        m_ws.ConversionLog.push_back(Texts::ConvSeparator);
+        m_ws.ConversionLog.push_back(Format(Texts::ConvPsrFormat, tick, SafeDiv(tick, m_ws.TicksPerBar) + 1,
+                                            SafeDiv(tick, m_ws.Ppqn) % 4 + 1, SafeMod(tick, m_ws.Ppqn), key,
+                                            velocity));
+    }
+
+private:
+    void Write(std::uint8_t delta, std::uint8_t key, std::uint8_t value) {
+        const std::uint8_t bytes[3] = {delta, key, value};
+        m_target.Write(bytes, sizeof bytes);
+        ++m_events;
+        const std::uint32_t q = m_position;
+        m_ws.ConversionLog.push_back(Format(Texts::ConvCkfFormat, q, SafeDiv(q, m_ws.CkfTicksPerBar) + 1,
+                                            q / CkfTicksPerQuarter % 4 + 1, q % CkfTicksPerQuarter, delta, key,
+                                            value));
+    }
+
+    Workspace& m_ws;
+    MemoryStream& m_target;
+    std::uint32_t m_position = 0;
+    std::uint32_t m_events = 0;
+};
+
+// Source gap in CKF ticks: the ratio is held as a 32-bit float and the quotient truncated.
+std::uint32_t CkfGap(std::uint32_t gap, float ratio) {
+    if (ratio <= 0.0f)
+        return 0;
+    const long double ticks = std::trunc(static_cast<long double>(gap) / static_cast<long double>(ratio));
+    return ticks >= 4294967295.0L ? 0xFFFFFFFFu : static_cast<std::uint32_t>(ticks);
+}
+
+std::uint32_t PatternLength(const Workspace& ws, std::uint32_t bars) {
+    return SafeDiv(CkfTicksPerWhole, ws.TimeSigDen) * ws.TimeSigNum * bars;
+}
+
+void CopySettings(Workspace& ws, int s, int c, int j, int p) {
+    PartSetting setting = ws.ChannelSettings[s][c];
+    if (p == DrumsPart) {
+        setting.Bank = DrumsBank;
+        setting.Tone = 0;
+    } else {
+        setting.Bank = MelodicBank;
+    }
+    if (setting.Pane == 0)
+        setting.Pane = CentrePan;
+    ws.PatternSettings[j][p] = setting;
+}
+
+} // namespace
+
+void ConvertPart(Workspace& ws, UiServices& ui, int s, int c, int j, int p) {
+    if (!ws.HasStreams() || !IsStyleSection(s) || !IsChannel(c) || !IsCkfSection(j) || !IsCkfPart(p))
+        return;
+    auto& log = ws.ConversionLog;
+    log.clear();
+    log.push_back("ppqn: " + std::to_string(ws.Ppqn));
+    const float ratio = static_cast<float>(ws.Ppqn / static_cast<double>(CkfTicksPerQuarter));
+    ws.PatternBars[j] = static_cast<std::uint8_t>(ws.SectionBars[s]);
+    const std::uint32_t begin = ws.SectionStarts[s];
+    log.push_back(Format(Texts::ConvStartFormat, begin, SafeDiv(begin, ws.TicksPerBar) + 1,
+                         SafeDiv(begin, ws.Ppqn) % 4 + 1, SafeMod(begin, ws.Ppqn)));
+
+    MemoryStream& source = *ws.ChannelStreams[s][c];
+    MemoryStream& target = *ws.PatternStreams[j][p];
+    source.Seek(0);
+    target.Clear();
+    PatternWriter pattern(ws, target);
+    std::uint32_t previous = begin;
+    TimedEvent event;
+    while (!pattern.Full() && ReadTimedEvent(source, event)) {
+        if (event.Data1 > MaxMidiData || event.Data2 > MaxMidiData)
+            continue; // not a note: such a key would read as a pattern code
+        const std::uint8_t velocity = IsNoteOff(event.Status) ? 0 : event.Data2;
+        pattern.PsrLine(previous, event.Data1, velocity);
+        // Times only go forward from the section's start; a wrapped clock gives no gap.
+        std::uint32_t delta = CkfGap(event.Time >= previous ? event.Time - previous : 0, ratio);
+        previous = event.Time;
+        if (delta > MaxDeltaInEvent) {
+            pattern.Extensions(delta, true);
+            delta = 0;
+        }
+        pattern.Event(delta, event.Data1, velocity);
+    }
+
+    const std::uint32_t length = PatternLength(ws, ws.PatternBars[j]);
+    if (pattern.Position() < length) {
+        std::uint32_t rest = length - pattern.Position();
+        if (rest > MaxDeltaInEvent) {
+            pattern.Extensions(rest, false);
+            rest = 0;
+        }
+        pattern.Event(rest, EndOfPatternCode, 0);
+    } else {
+        pattern.Event(0, EndOfPatternCode, 0);
+    }
+    if (pattern.Position() > length)
+        ui.ShowMessage(Texts::ErrorConvertingPatterns);
+    if (pattern.Events() % 2 == 1)
+        pattern.Event(0, TimeExtensionCode, 0);
+    CopySettings(ws, s, c, j, p);
+}
+
+void FillEmptyPattern(Workspace& ws, int j, int p, std::uint16_t bars) {
+    if (!IsCkfSection(j) || !IsCkfPart(p) || !ws.PatternStreams[j][p])
+        return;
+    MemoryStream& target = *ws.PatternStreams[j][p];
+    target.Clear();
+    std::uint32_t rest = PatternLength(ws, bars);
+    std::uint32_t events = 0;
+    // Always at least one extension, even for a short rest.
+    do {
+        const std::uint32_t part = rest < MaxTimeExtension ? rest : MaxTimeExtension;
+        const std::uint8_t extension[3] = {static_cast<std::uint8_t>(part % 256), TimeExtensionCode,
+                                           static_cast<std::uint8_t>(part / 256)};
+        target.Write(extension, sizeof extension);
+        ++events;
+        rest -= part;
+    } while (rest > 0);
+    const std::uint8_t end[3] = {0, EndOfPatternCode, 0};
+    target.Write(end, sizeof end);
+    if (++events % 2 == 1) {
+        const std::uint8_t filler[3] = {0, TimeExtensionCode, 0};
+        target.Write(filler, sizeof filler);
+    }
+}
+
+} // namespace vorelin

@@ -1,0 +1,46 @@
+#include "style/ChannelListing.h"
+
+#include "workspace/NameTables.h"
+#include "workspace/TextFormat.h"
+#include "workspace/Texts.h"
+
+namespace vorelin {
+
+int SectionOfLine(int line) { return line < 0 ? 0 : line + 1; }
+
+std::string ChannelLine(const Workspace& ws, int s, int n) {
+    if (!IsStyleSection(s) || !IsChannel(n))
+        return {};
+    if (ws.NoteOnCounts[s][n] <= 0)
+        return Format(Texts::ChannelEmptyFormat, n);
+    const ttrack& entry = ws.StyleParts[s][n];
+    const int tone = ws.ChannelSettings[s][n].Tone;
+    if (entry.DestChannel == 8 || entry.DestChannel == 9)
+        return Format(Texts::ChannelDrumsFormat, n, entry.DestChannel, tone);
+    return Format(Texts::ChannelChordFormat, n, entry.DestChannel, NoteName(entry.ChordRoot),
+                  ChordName(entry.ChordType), InstrumentName(tone));
+}
+
+void ListSectionParts(Workspace& ws) {
+    const int s = SectionOfLine(ws.ListBox1ItemIndex);
+    ws.ListBox2.clear();
+    for (int n = 0; n < MidiChannels; ++n)
+        ws.ListBox2.push_back(ChannelLine(ws, s, n));
+    ws.ListBox2ItemIndex = -1;
+}
+
+std::vector<std::string> PitchClassLines(const Workspace& ws, int s, int n) {
+    std::vector<std::string> lines;
+    if (!IsStyleSection(s) || !IsChannel(n))
+        return lines;
+    for (int k = 0; k < PitchClasses; ++k)
+        if (ws.PitchCounts[s][n][k] > 0)
+            lines.push_back(std::string(NoteNames[k]) + ": " + std::to_string(ws.PitchCounts[s][n][k]));
+    return lines;
+}
+
+void ListBox2Click(Workspace& ws) {
+    ws.Memo2 = PitchClassLines(ws, SectionOfLine(ws.ListBox1ItemIndex), ws.ListBox2ItemIndex);
+}
+
+} // namespace vorelin

@@ -1,0 +1,26 @@
+#pragma once
+// The channel list of a style section and the pitch-class counts of one channel.
+#include "workspace/Workspace.h"
+
+#include <string>
+#include <vector>
+
+namespace vorelin {
+
+// The line of channel n of style section s.
+std::string ChannelLine(const Workspace& ws, int s, int n);
+
+// Refills ListBox2 with the sixteen channel lines of the section selected in ListBox1
+// (section 0 when no line is selected); the refilled list has no selection.
+void ListSectionParts(Workspace& ws);
+
+// The pitch-class lines of channel n of section s, e.g. "F#: 7", for classes that occur.
+std::vector<std::string> PitchClassLines(const Workspace& ws, int s, int n);
+
+// A click on a channel line: Memo2 gets the pitch-class lines of the selected channel.
+void ListBox2Click(Workspace& ws);
+
+// The style section that a line of ListBox1 stands for (section 0 for no line).
+int SectionOfLine(int line);
+
+} // namespace vorelin

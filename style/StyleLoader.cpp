@@ -1,0 +1,53 @@
+#include "style/StyleLoader.h"
+
+#include "platform/FileIo.h"
+#include "style/ByteReader.h"
+#include "style/CasmReader.h"
+#include "style/ChannelListing.h"
+#include "style/StyleTrackReader.h"
+
+#include <string>
+
+namespace vorelin {
+
+namespace {
+constexpr std::size_t HeaderChunkSize = 14;
+constexpr std::size_t TrackHeaderSize = 8;
+constexpr std::size_t DivisionAt = 12;
+constexpr int SelectedSectionLine = 3; // the fourth line: past the set-up sections of most styles
+
+void ReadHeader(Workspace& ws, ByteReader& file) {
+    std::uint8_t header[HeaderChunkSize] = {};
+    file.ReadBlock(header, sizeof header);
+    const std::uint8_t high = header[DivisionAt];
+    const std::uint8_t low = header[DivisionAt + 1];
+    if ((high & 0x80) == 0) {
+        ws.Ppqn = static_cast<std::uint16_t>(high * 256 + low);
+        ws.Memo1.push_back("PPQN: " + std::to_string(ws.Ppqn));
+        ws.Edit3 = std::to_string(ws.Ppqn);
+    } else {
+        ws.Memo1.push_back("SMTP: " + std::to_string(high) + ":" + std::to_string(low));
+    }
+    std::uint8_t track[TrackHeaderSize] = {};
+    file.ReadBlock(track, sizeof track);
+    ws.Memo1.push_back("track 1 size: " + std::to_string(BigEndian32(track + 4)));
+}
+} // namespace
+
+void ReadStyle(Workspace& ws, UiServices& ui, const std::vector<std::uint8_t>& bytes) {
+    ByteReader file(bytes);
+    ReadHeader(ws, file);
+    ReadStyleTrack(ws, ui, file);
+    ReadCasm(ws, ui, file);
+    ws.ListBox1ItemIndex = static_cast<int>(ws.ListBox1.size()) > SelectedSectionLine ? SelectedSectionLine : -1;
+    ListSectionParts(ws);
+}
+
+void LoadStyle(Workspace& ws, UiServices& ui, const std::string& path) {
+    ResetForLoad(ws);
+    ws.OpenDialog1FileName = path;
+    ws.Edit1 = path;
+    ReadStyle(ws, ui, ReadWholeFile(path));
+}
+
+} // namespace vorelin

@@ -1,0 +1,144 @@
+#pragma once
+// The tables of one loaded style and one CKF in progress, and what the main window's
+// controls show of them. Everything is a plain public member indexed directly:
+// style tables as [s][c], CKF tables as [j][p].
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorelin {
+
+constexpr int MaxStyleSections = 25; // section 0 (ahead of the first marker) and 24 marked ones
+constexpr int MidiChannels = 16;
+constexpr int PitchClasses = 12;
+constexpr int CkfSections = 10;
+constexpr int CkfParts = 5;
+constexpr int CkfTicksPerQuarter = 96;
+constexpr int CkfTicksPerWhole = 4 * CkfTicksPerQuarter;
+
+// A growable byte buffer with a read/write position, the storage of every note and pattern stream.
+class MemoryStream {
+public:
+    std::size_t Size() const { return m_bytes.size(); }
+    std::size_t Position() const { return m_position; }
+    void Seek(std::size_t position) { m_position = position < m_bytes.size() ? position : m_bytes.size(); }
+    void Clear() {
+        m_bytes.clear();
+        m_position = 0;
+    }
+    // Writes at the position, growing the buffer as needed.
+    void Write(const void* data, std::size_t count);
+    // Reads up to count bytes from the position; returns how many were read.
+    std::size_t Read(void* data, std::size_t count);
+    const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+    std::size_t m_position = 0;
+};
+
+// An empty slot (no stream object yet) is distinct from an empty stream.
+using StreamSlot = std::optional<MemoryStream>;
+
+// One MIDI channel event with its time; stored in streams as 8 little-endian bytes.
+struct TimedEvent {
+    std::uint32_t Time = 0;
+    std::uint8_t Status = 0;
+    std::uint8_t Data1 = 0;
+    std::uint8_t Data2 = 0;
+    std::uint8_t Reserved = 0;
+};
+constexpr std::size_t TimedEventSize = 8;
+
+void WriteTimedEvent(MemoryStream& stream, const TimedEvent& event);
+// Reads the record at the stream's position; false when fewer than 8 bytes are left.
+bool ReadTimedEvent(MemoryStream& stream, TimedEvent& event);
+
+// The sound settings of one part, in the field order of the CKF file.
+struct PartSetting {
+    std::uint8_t Tone = 0;
+    std::uint8_t Bank = 0;
+    std::uint8_t Volume = 0;
+    std::uint8_t Pane = 0;
+    std::uint8_t Reverb = 0;
+    std::uint8_t Chorus = 0;
+    std::uint8_t Table = 0;
+    std::uint8_t Break = 0;
+
+    bool operator==(const PartSetting&) const = default;
+};
+
+// The part-table entry of one style channel in one style section.
+struct ttrack {
+    std::uint8_t SourceChannel = 0;
+    std::string PartName;
+    std::uint8_t DestChannel = 0;
+    std::uint8_t ChordRoot = 0;
+    std::uint8_t ChordType = 0;
+    std::array<std::uint8_t, 6> ExtraBytes{};
+};
+
+// One row of the event listing: number, position, status, data, description.
+using ListingRow = std::array<std::string, 5>;
+
+struct Workspace {
+    // The loaded style.
+    std::uint16_t SectionCount = 0;
+    std::string SectionNames[MaxStyleSections];
+    std::uint16_t SectionBars[MaxStyleSections]{};
+    std::uint32_t SectionStarts[MaxStyleSections]{};
+    StreamSlot ChannelStreams[MaxStyleSections][MidiChannels];
+    std::int32_t NoteOnCounts[MaxStyleSections][MidiChannels]{};
+    std::uint16_t PitchCounts[MaxStyleSections][MidiChannels][PitchClasses]{};
+    PartSetting ChannelSettings[MaxStyleSections][MidiChannels]{};
+    ttrack StyleParts[MaxStyleSections][MidiChannels]{};
+    std::string PartNames[MaxStyleSections][MidiChannels];
+    std::uint16_t Ppqn = 0;
+    std::uint32_t TempoBpm = 0;
+    std::uint8_t TimeSigNum = 0;
+    std::uint8_t TimeSigDen = 0;
+    std::uint16_t TicksPerBar = 0;
+    std::uint16_t CkfTicksPerBar = 0;
+
+    // The CKF being built.
+    StreamSlot PatternStreams[CkfSections][CkfParts];
+    std::uint8_t PatternBars[CkfSections]{};
+    PartSetting PatternSettings[CkfSections][CkfParts]{};
+
+    // What the main window's controls show. Memo1, StringGrid1, Edit3 and Memo2 are never shown
+    // but their content is part of the behaviour.
+    std::string OpenDialog1FileName; // the style file chosen last
+    std::string Edit1 = " ";
+    std::string Edit3;
+    std::string Edit4 = " ";
+    std::vector<std::string> Memo1;     // load log
+    std::vector<ListingRow> StringGrid1; // event listing; row 0 is the empty header row
+    std::vector<std::string> ListBox1;  // one line per style section 1..SectionCount
+    int ListBox1ItemIndex = -1;
+    std::vector<std::string> ListBox2; // the sixteen channel lines of the selected section
+    int ListBox2ItemIndex = -1;
+    std::vector<std::string> Memo2;    // pitch-class counts, play counts, CKF layout lines
+    std::string StringGrid2[CkfSections + 1][CkfParts + 1]; // the CKF grid, [column][row]
+
+    // The log window's text: the trace of the last part conversion or section audition.
+    std::vector<std::string> ConversionLog;
+
+    Workspace();
+    // Whether a Load has created the streams; before that, stream commands do nothing.
+    bool HasStreams() const { return PatternStreams[0][0].has_value(); }
+};
+
+// The reset at the start of every Load, before the file is opened.
+void ResetForLoad(Workspace& ws);
+
+// Index guards for tables that damaged files can lead outside of.
+constexpr bool IsStyleSection(int s) { return s >= 0 && s < MaxStyleSections; }
+constexpr bool IsChannel(int c) { return c >= 0 && c < MidiChannels; }
+constexpr bool IsCkfSection(int j) { return j >= 0 && j < CkfSections; }
+constexpr bool IsCkfPart(int p) { return p >= 0 && p < CkfParts; }
+
+} // namespace vorelin
