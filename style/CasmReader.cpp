@@ -106,8 +106,10 @@ bool ReadGroupChunk(Workspace& ws, ByteReader& file, const std::string& sectionL
     const std::size_t settingsAt = header.Id == "Ctab" ? CtabSettingsAt : header.Id == "Ctb2" ? Ctb2SettingsAt : 0;
     if (settingsAt != 0) {
         // A table shorter than its kind gives 0 for the bytes it lacks.
+        const std::uint64_t wanted = std::min<std::uint64_t>(header.Length, settingsAt + ExtraByteCount);
         std::string bytes;
-        file.ReadUpTo(bytes, std::min<std::uint64_t>(header.Length, settingsAt + ExtraByteCount));
+        if (file.ReadUpTo(bytes, wanted) < wanted)
+            return false; // the file ends inside the table
         bytes.resize(settingsAt + ExtraByteCount, '\0');
         StorePartTable(ws, sectionList, reinterpret_cast<const std::uint8_t*>(bytes.data()), settingsAt);
     }

@@ -18,7 +18,11 @@ constexpr int SelectedSectionLine = 3; // the fourth line: past the set-up secti
 
 void ReadHeader(Workspace& ws, ByteReader& file) {
     std::uint8_t header[HeaderChunkSize] = {};
-    file.ReadBlock(header, sizeof header);
+    std::uint8_t track[TrackHeaderSize] = {};
+    if (!file.ReadBlock(header, sizeof header) || !file.ReadBlock(track, sizeof track)) {
+        file.Skip(file.Remaining()); // too short to hold a track: every later read fails
+        return;
+    }
     const std::uint8_t high = header[DivisionAt];
     const std::uint8_t low = header[DivisionAt + 1];
     if ((high & 0x80) == 0) {
@@ -28,8 +32,6 @@ void ReadHeader(Workspace& ws, ByteReader& file) {
     } else {
         ws.Memo1.push_back("SMTP: " + std::to_string(high) + ":" + std::to_string(low));
     }
-    std::uint8_t track[TrackHeaderSize] = {};
-    file.ReadBlock(track, sizeof track);
     ws.Memo1.push_back("track 1 size: " + std::to_string(BigEndian32(track + 4)));
 }
 } // namespace
