@@ -1,0 +1,79 @@
+#include "style/ChannelListing.h"
+#include "style/StyleLoader.h"
+#include "tests/support/RecordingUi.h"
+#include "tests/support/StyleBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vorelin;
+using namespace vorelin::testing;
+
+TEST(ChannelListing, LinesByKindOfChannel) {
+    Workspace ws;
+    ResetForLoad(ws);
+    const struct {
+        int channel, notes;
+        std::uint8_t dest, root, type, tone;
+        const char* line;
+    } cases[] = {
+        {0, 0, 9, 0, 0, 0, "Track: 0 EMPTY"},
+        {12, -1, 9, 0, 0, 0, "Track: 12 EMPTY"},
+        {9, 3, 9, 0, 0, 25, "Track: 09 Channel: 09 DRUMS SET 25"},
+        {8, 3, 8, 0, 0, 0, "Track: 08 Channel: 08 DRUMS SET 0"},
+        {10, 3, 10, 9, 10, 33, "Track: 10 Channel: 10 Chord: Amin7 Ins: Electric Bass (finger)"},
+        {7, 1, 7, 0, 0, 0, "Track: 07 Channel: 07 Chord: CMaj Ins: Acoustic Grand"},
+        {3, 1, 14, 12, 34, 200, "Track: 03 Channel: 14 Chord: ?? Ins: ?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ws.NoteOnCounts[2][c.channel] = c.notes;
+        ttrack& entry = ws.StyleParts[2][c.channel];
+        entry.DestChannel = c.dest;
+        entry.ChordRoot = c.root;
+        entry.ChordType = c.type;
+        ws.ChannelSettings[2][c.channel].Tone = c.tone;
+        EXPECT_EQ(ChannelLine(ws, 2, c.channel), c.line);
+    }
+}
+
+TEST(ChannelListing, LoadListsTheFourthSectionOrSectionZero) {
+    StyleBuilder four(480);
+    four.TimeSignature(0, 4, 2).Marker(0, "A").Marker(0, "B").Marker(0, "C").Marker(0, "D").NoteOn(0, 5, 61, 9);
+    StyleBuilder three(480);
+    three.TimeSignature(0, 4, 2).NoteOn(0, 6, 61, 9).Marker(0, "A").Marker(0, "B").Marker(0, "C");
+    for (auto* style : {&four, &three}) {
+        Workspace ws;
+        RecordingUi ui;
+        ResetForLoad(ws);
+        ReadStyle(ws, ui, style->EndOfTrack().Build());
+        ASSERT_EQ(ws.ListBox2.size(), 16u);
+        EXPECT_EQ(ws.ListBox2ItemIndex, -1);
+        const bool hasFour = ws.ListBox1.size() == 4;
+        EXPECT_EQ(ws.ListBox1ItemIndex, hasFour ? 3 : -1);
+        const int channel = hasFour ? 5 : 6; // section 4, or section 0 ahead of the markers
+        EXPECT_EQ(ws.ListBox2[static_cast<std::size_t>(channel)].rfind("Track: 0", 0), 0u);
+        EXPECT_NE(ws.ListBox2[static_cast<std::size_t>(channel)], "Track: " + std::to_string(channel) + " EMPTY");
+    }
+}
+
+TEST(ChannelListing, PitchClassesOfTheSelectedChannel) {
+    Workspace ws;
+    ResetForLoad(ws);
+    ws.PitchCounts[1][4][0] = 2;
+    ws.PitchCounts[1][4][6] = 7;
+    ws.ListBox1ItemIndex = 0;
+    ws.ListBox2ItemIndex = 4;
+    ws.Memo2 = {"old"};
+    ListBox2Click(ws);
+    EXPECT_EQ(ws.Memo2, (std::vector<std::string>{"C: 2", "F#: 7"}));
+    ws.ListBox2ItemIndex = 5;
+    ListBox2Click(ws);
+    EXPECT_TRUE(ws.Memo2.empty());
+    ws.ListBox2ItemIndex = -1; // no line selected: nothing to list, nothing read outside the tables
+    ListBox2Click(ws);
+    EXPECT_TRUE(ws.Memo2.empty());
+}
+
+} // namespace
