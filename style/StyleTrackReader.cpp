@@ -180,7 +180,8 @@ bool TrackReader::ChannelEvent(std::uint8_t status, ListingRow& row) {
         StoreSetting(status, &PartSetting::Tone, data[0]);
         break;
     case Status::ChannelPressure: row[4] = " (channel pressure)"; break;
-    default: row[4] = " (pitchwheel)"; break;
+    case Status::PitchWheel: row[4] = " (pitchwheel)"; break;
+    default: break;
     }
     return true;
 }

@@ -1,0 +1,80 @@
+// Conversion speed: each style from its bytes to a CKF image, and whole batches of all styles,
+// on one core and on all of them.
+#include "ckf/CkfWriter.h"
+#include "convert/SectionAssignment.h"
+#include "platform/UiServices.h"
+#include "style/StyleLoader.h"
+#include "workspace/Workspace.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace vorelin::bench {
+
+using StyleSet = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
+
+namespace {
+
+class SilentUi : public UiServices {
+public:
+    void ShowMessage(const std::string&) override {}
+};
+
+// What converting one style file costs: Load, "Convert now!" and the CKF file image.
+void LoadConvertSave(Workspace& ws, UiServices& ui, const std::vector<std::uint8_t>& file) {
+    ResetForLoad(ws);
+    ReadStyle(ws, ui, file);
+    ConvertStyle(ws, ui);
+    auto image = BuildCkfImage(ws, ui);
+    benchmark::DoNotOptimize(image);
+    benchmark::ClobberMemory();
+}
+
+void OneStyle(benchmark::State& state, const std::vector<std::uint8_t>* file) {
+    auto ws = std::make_unique<Workspace>();
+    SilentUi ui;
+    for ([[maybe_unused]] auto _ : state)
+        LoadConvertSave(*ws, ui, *file);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file->size()));
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Every thread converts the whole set with its own workspace, as the CLI's -j does; with
+// threads the items counted are summed, so items per second is styles per second in all.
+void Batch(benchmark::State& state, const StyleSet* styles) {
+    auto ws = std::make_unique<Workspace>();
+    SilentUi ui;
+    std::int64_t bytes = 0;
+    for (const auto& style : *styles)
+        bytes += static_cast<std::int64_t>(style.second.size());
+    for ([[maybe_unused]] auto _ : state) {
+        for (const auto& style : *styles)
+            LoadConvertSave(*ws, ui, style.second);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(styles->size()));
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+} // namespace
+
+void RegisterConvertBenchmarks(const StyleSet& styles) {
+    for (const auto& [name, bytes] : styles) {
+        benchmark::RegisterBenchmark(("BM_LoadConvertSave/" + name).c_str(), OneStyle, &bytes)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("BM_BatchAll", Batch, &styles)->Unit(benchmark::kMillisecond);
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    benchmark::RegisterBenchmark("BM_BatchAllThreads", Batch, &styles)
+        ->Threads(cores)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace vorelin::bench

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds VORELIN and runs it on the built-in demo style, from a fresh machine on.
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$repo"
+jobs=${VORELIN_JOBS:-$(nproc)}
+
+step() { printf '\n==== %s ====\n' "$*"; }
+
+# A build folder keeps the generator it was first configured with.
+configure() {
+    local dir=$1
+    shift
+    if [[ -f "$dir/CMakeCache.txt" ]]; then
+        cmake -S . -B "$dir" "$@"
+    else
+        cmake -S . -B "$dir" -G Ninja "$@"
+    fi
+}
+
+step "Installing build dependencies"
+bash scripts/install-deps.sh
+
+step "Configuring build/"
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+step "Building vorelin-cli and make-demo-style"
+cmake --build build -j "$jobs" --target vorelin-cli make-demo-style
+
+step "Writing the demo style to build/demo/Demo.sty"
+mkdir -p build/demo
+build/make-demo-style build/demo/Demo.sty
+
+step "vorelin-cli info build/demo/Demo.sty"
+build/vorelin-cli info build/demo/Demo.sty
+
+step "vorelin-cli convert build/demo/Demo.sty -o build/demo/Demo.ckf --force"
+build/vorelin-cli convert build/demo/Demo.sty -o build/demo/Demo.ckf --force
+
+step "vorelin-cli ckf-info build/demo/Demo.ckf"
+build/vorelin-cli ckf-info build/demo/Demo.ckf
