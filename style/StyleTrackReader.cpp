@@ -101,11 +101,13 @@ void TrackReader::Run() {
     m_ws.SectionCount = 0;
     m_ws.SectionStarts[0] = 0;
     m_ws.StringGrid1.assign(1, ListingRow{});
+    m_ws.StringGrid1.reserve(1 + m_file.Remaining() / 4); // most events take four bytes or more
 
     while (!m_done) {
-        ListingRow row;
+        ListingRow& row = m_ws.StringGrid1.emplace_back();
         const std::uint32_t timeBefore = m_time;
         if (!ReadEvent(row)) {
+            m_ws.StringGrid1.pop_back();
             // The file ends inside the track: keep what was read and close the last section
             // at the last whole event.
             m_time = timeBefore;
@@ -116,7 +118,6 @@ void TrackReader::Run() {
         RecomputeBarLengths();
         row[0] = std::to_string(m_row);
         row[1] = PositionText(m_time, m_ws.TicksPerBar, m_ws.Ppqn);
-        m_ws.StringGrid1.push_back(std::move(row));
         ++m_row;
     }
     ListSections();

@@ -1,6 +1,5 @@
 #include "workspace/TextFormat.h"
 
-#include "workspace/Texts.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -36,11 +35,32 @@ std::string Hex2(std::uint8_t byte) {
     return {Digits[byte >> 4], Digits[byte & 0x0F]};
 }
 
+namespace {
+// Decimal digits of value, at least minDigits of them, zeros in front: what "%.Nu" prints.
+char* PutPadded(char* out, unsigned value, int minDigits) {
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = count; i < minDigits; ++i)
+        *out++ = '0';
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
+}
+} // namespace
+
+// The position format by hand: the event listing prints it for every event of a track.
 std::string PositionText(std::uint32_t tick, std::uint32_t ticksPerBar, std::uint32_t ticksPerQuarter) {
-    const unsigned bar = SafeDiv(tick, ticksPerBar) + 1;
-    const unsigned beat = SafeDiv(tick, ticksPerQuarter) % 4 + 1;
-    const unsigned inQuarter = SafeMod(tick, ticksPerQuarter);
-    return Format(Texts::PositionFormat, bar, beat, inQuarter);
+    char text[32];
+    char* end = PutPadded(text, SafeDiv(tick, ticksPerBar) + 1, 3);
+    *end++ = ':';
+    end = PutPadded(end, SafeDiv(tick, ticksPerQuarter) % 4 + 1, 1);
+    *end++ = ':';
+    end = PutPadded(end, SafeMod(tick, ticksPerQuarter), 4);
+    return std::string(text, end);
 }
 
 } // namespace vorelin

@@ -14,8 +14,8 @@ inline constexpr const char* LineBreak = "\r\n";
 inline constexpr const char* EmptyPartName = "EMPTY";
 
 // Formats of the listings. Ticks and positions are unsigned 32-bit values, so they are printed
-// with %u; for every value below 2^31 this is the same text as %d.
-inline constexpr const char* PositionFormat = "%.3u:%.1u:%.4u";
+// with %u; for every value below 2^31 this is the same text as %d. Positions ("%.3d:%.1d:%.4d")
+// are put together by PositionText.
 inline constexpr const char* ChannelEmptyFormat = "Track: %d EMPTY";
 inline constexpr const char* ChannelDrumsFormat = "Track: %.2d Channel: %.2d DRUMS SET %d";
 inline constexpr const char* ChannelChordFormat = "Track: %.2d Channel: %.2d Chord: %s%s Ins: %s";
