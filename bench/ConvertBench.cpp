@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <sched.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -70,7 +71,11 @@ void RegisterConvertBenchmarks(const StyleSet& styles) {
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("BM_BatchAll", Batch, &styles)->Unit(benchmark::kMillisecond);
-    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    // The cores this process may use, which can be fewer than the machine reports.
+    cpu_set_t set;
+    const int cores = ::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0
+                          ? CPU_COUNT(&set)
+                          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     benchmark::RegisterBenchmark("BM_BatchAllThreads", Batch, &styles)
         ->Threads(cores)
         ->UseRealTime()

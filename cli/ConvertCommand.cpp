@@ -9,6 +9,7 @@
 #include "workspace/NameTables.h"
 
 #include <atomic>
+#include <sched.h>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -221,6 +222,14 @@ void PrintJson(std::ostream& out, const Result& result) {
     out << '\n';
 }
 
+// The cores this process may run on, which can be fewer than the machine has.
+unsigned AvailableCores() {
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Converts every input on a pool of threads; each has its own workspace.
 std::vector<Result> ConvertAll(const Options& options) {
     std::vector<Result> results(options.Inputs.size());
@@ -229,7 +238,7 @@ std::vector<Result> ConvertAll(const Options& options) {
         for (std::size_t i; (i = next++) < options.Inputs.size();)
             results[i] = ConvertOne(options, options.Inputs[i]);
     };
-    unsigned jobs = options.Jobs != 0 ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());
+    unsigned jobs = options.Jobs != 0 ? options.Jobs : AvailableCores();
     jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, options.Inputs.size()));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < jobs; ++t)
