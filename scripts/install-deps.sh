@@ -8,9 +8,7 @@ packages=(
     cmake
     g++
     ninja-build
-    pkg-config
     libgtest-dev
-    libgmock-dev
     libbenchmark-dev
     clang
     libclang-rt-14-dev # libFuzzer and the sanitizer runtimes for clang 14

@@ -7,7 +7,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
 jobs=${VORELIN_JOBS:-$(nproc)}
-fuzz_seconds=${VORELIN_FUZZ_SECONDS:-60}
+fuzz_seconds=${VORELIN_FUZZ_SECONDS:-120}
 styles_dir="$repo/../shared/styles"
 
 step() { printf '\n==== %s ====\n' "$*"; }
