@@ -147,7 +147,8 @@ void ConvertPart(Workspace& ws, UiServices& ui, int s, int c, int j, int p) {
     } else {
         pattern.Event(0, EndOfPatternCode, 0);
     }
-    if (pattern.Position() > length)
+    // A pattern cut short at the size a CKF file can hold is no more right than one that overruns.
+    if (pattern.Position() > length || pattern.Full())
         ui.ShowMessage(Texts::ErrorConvertingPatterns);
     if (pattern.Events() % 2 == 1)
         pattern.Event(0, TimeExtensionCode, 0);

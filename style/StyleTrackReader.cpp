@@ -230,7 +230,7 @@ bool TrackReader::MetaEvent(ListingRow& row) {
         if (!m_file.ReadBlock(data, sizeof data))
             return false;
         m_ws.TimeSigNum = data[0];
-        m_ws.TimeSigDen = data[1] < 8 ? static_cast<std::uint8_t>(1u << data[1]) : 0;
+        m_ws.TimeSigDen = static_cast<std::uint8_t>(data[1] < 8 ? 1u << data[1] : 0u); // 256 and up do not fit
         m_ws.Edit4 = Format("%u/%u", m_ws.TimeSigNum, m_ws.TimeSigDen);
         row[3] = Format(" (%u/%u)", m_ws.TimeSigNum, m_ws.TimeSigDen);
         row[4] = " (time signature)";
