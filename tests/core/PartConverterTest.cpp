@@ -1,5 +1,6 @@
 // The part converter: one style channel into one CKF pattern, and the rest-only pattern that
 // fills an empty part.
+#include "ckf/CkfWriter.h"
 #include "convert/PartConverter.h"
 
 #include "style/StyleLoader.h"
@@ -406,6 +407,18 @@ TEST_F(PartConverterTest, FillEmptyPatternWritesOnlyARest) {
         EXPECT_EQ(ws.PatternSettings[CkfSection][Part], settings);
         EXPECT_EQ(ws.ConversionLog, std::vector<std::string>{"kept"});
     }
+}
+
+TEST_F(PartConverterTest, GapTooLongForAnyCkfFileIsCutAndReported) {
+    // A damaged file: one tick per quarter and a note two billion ticks on.
+    Configure(1, 4, 4, 1);
+    Add(Section, {0, 0x90, 60, 100});
+    Add(Section, {2000000000, 0x80, 60, 0});
+    Convert();
+    EXPECT_EQ(ConversionErrors(), 1);
+    // Cut just past the limit: the event that crossed it, the note, the end and a filler.
+    EXPECT_LE(Pattern().size(), MaxCkfPatternBytes + 4 * 3);
+    EXPECT_EQ(Pattern().size() % 6, 0u);
 }
 
 TEST(PartConverterBeforeLoadTest, DoesNothing) {
