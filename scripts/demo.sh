@@ -2,22 +2,8 @@
 # Builds VORELIN and runs it on the built-in demo style, from a fresh machine on.
 set -euo pipefail
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cd "$repo"
-jobs=${VORELIN_JOBS:-$(nproc)}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-step() { printf '\n==== %s ====\n' "$*"; }
-
-# A build folder keeps the generator it was first configured with.
-configure() {
-    local dir=$1
-    shift
-    if [[ -f "$dir/CMakeCache.txt" ]]; then
-        cmake -S . -B "$dir" "$@"
-    else
-        cmake -S . -B "$dir" -G Ninja "$@"
-    fi
-}
 
 step "Installing build dependencies"
 bash scripts/install-deps.sh

@@ -4,24 +4,9 @@
 # run on the style loader. Stops at the first failure.
 set -euo pipefail
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cd "$repo"
-jobs=${VORELIN_JOBS:-$(nproc)}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 fuzz_seconds=${VORELIN_FUZZ_SECONDS:-120}
 styles_dir="$repo/../shared/styles"
-
-step() { printf '\n==== %s ====\n' "$*"; }
-
-# A build folder keeps the generator it was first configured with.
-configure() {
-    local dir=$1
-    shift
-    if [[ -f "$dir/CMakeCache.txt" ]]; then
-        cmake -S . -B "$dir" "$@"
-    else
-        cmake -S . -B "$dir" -G Ninja "$@"
-    fi
-}
 
 # A hung test fails on its own instead of eating the whole CI budget.
 run_ctest() {

@@ -13,17 +13,7 @@ using namespace vorelin::testing;
 
 constexpr int Bar = 1920;
 
-struct Loaded {
-    Workspace ws;
-    RecordingUi ui;
-};
-
-std::unique_ptr<Loaded> Load(const Bytes& file) {
-    auto loaded = std::make_unique<Loaded>();
-    ResetForLoad(loaded->ws);
-    ReadStyle(loaded->ws, loaded->ui, file);
-    return loaded;
-}
+std::unique_ptr<LoadedStyle> Load(const Bytes& file) { return LoadBytes(file); }
 
 // Sections 1..n named as given, one bar each, with a note on every channel listed.
 StyleBuilder Sections(const std::vector<std::string>& names, const std::vector<std::uint8_t>& channels) {

@@ -1,8 +1,9 @@
 // The CKF file image of the CKF being built, the names that go with it, and the atomic file write
 // that saves it.
-#include "ckf/CkfWriter.h"
 
+#include "ckf/CkfWriter.h"
 #include "platform/FileIo.h"
+#include "tests/support/RecordingUi.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,7 @@ using namespace vorelin;
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
-class RecordingUi : public UiServices {
-public:
-    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-    std::vector<std::string> Messages;
-};
+using vorelin::testing::RecordingUi;
 
 constexpr std::size_t Table = CkfHeaderSize; // file offset of the section table
 constexpr std::size_t Patterns = CkfPatternDataOffset;
@@ -50,11 +47,7 @@ class CkfWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetForLoad(ws);
-        ws.Ppqn = 480;
-        ws.TimeSigNum = 4;
-        ws.TimeSigDen = 4;
-        ws.TicksPerBar = 1920;
-        ws.CkfTicksPerBar = 384;
+        vorelin::testing::SetFourFour(ws);
         ws.TempoBpm = 120;
         ws.OpenDialog1FileName = "C:\\Styles\\Demo.sty";
     }

@@ -1,9 +1,10 @@
 // The part converter: one style channel into one CKF pattern, and the rest-only pattern that
 // fills an empty part.
+
 #include "ckf/CkfWriter.h"
 #include "convert/PartConverter.h"
-
 #include "style/StyleLoader.h"
+#include "tests/support/RecordingUi.h"
 #include "tests/support/StyleBuilder.h"
 #include "workspace/Texts.h"
 
@@ -19,11 +20,7 @@ namespace {
 using namespace vorelin;
 using Bytes = std::vector<std::uint8_t>;
 
-class RecordingUi : public UiServices {
-public:
-    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-    std::vector<std::string> Messages;
-};
+using vorelin::testing::RecordingUi;
 
 // "00 FF 03 ...": a failing comparison shows the pattern as events can be read.
 std::string Hex(const Bytes& bytes) {

@@ -1,8 +1,9 @@
 // Choosing style channels for CKF parts: drops on the CKF grid and "Convert now!".
-#include "convert/SectionAssignment.h"
 
+#include "convert/SectionAssignment.h"
 #include "style/StyleLoader.h"
 #include "tests/support/DemoStyle.h"
+#include "tests/support/RecordingUi.h"
 #include "workspace/Texts.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,7 @@ namespace {
 using namespace vorelin;
 using Bytes = std::vector<std::uint8_t>;
 
-class RecordingUi : public UiServices {
-public:
-    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-    std::vector<std::string> Messages;
-};
+using vorelin::testing::RecordingUi;
 
 constexpr int None = -1;
 constexpr int MainA = 2; // the CKF section "Main A"
@@ -51,11 +48,7 @@ protected:
         ui.Messages.clear();
         m_nextStart = 0;
         ResetForLoad(ws);
-        ws.Ppqn = 480;
-        ws.TimeSigNum = 4;
-        ws.TimeSigDen = 4;
-        ws.TicksPerBar = 1920;
-        ws.CkfTicksPerBar = 384;
+        vorelin::testing::SetFourFour(ws);
     }
 
     // Style section s, after the sections added before it.

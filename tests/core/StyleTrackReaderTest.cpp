@@ -14,17 +14,7 @@ using namespace vorelin::testing;
 constexpr int Quarter = 480;
 constexpr int Bar = 4 * Quarter;
 
-struct Loaded {
-    Workspace ws;
-    RecordingUi ui;
-};
-
-std::unique_ptr<Loaded> Load(const Bytes& file) {
-    auto loaded = std::make_unique<Loaded>();
-    ResetForLoad(loaded->ws);
-    ReadStyle(loaded->ws, loaded->ui, file);
-    return loaded;
-}
+std::unique_ptr<LoadedStyle> Load(const Bytes& file) { return LoadBytes(file); }
 
 // A 4/4 style at 480 ticks per quarter, with events added by the test before its end of track.
 StyleBuilder FourFour() {
