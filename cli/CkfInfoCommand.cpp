@@ -6,6 +6,7 @@
 #include "platform/FileIo.h"
 #include "workspace/Cp1252.h"
 #include "workspace/NameTables.h"
+#include "workspace/TextFormat.h"
 
 #include <cstddef>
 
@@ -34,22 +35,20 @@ std::string SettingText(const PartSetting& s) {
     return text;
 }
 
+// One part on a line of its own, in columns: name, where its pattern is, what it holds.
 std::string PartText(int p, const CkfPartReport& part) {
-    return std::string(CkfPartNames[p]) + " " + std::to_string(part.Offset) + "+" +
-           std::to_string(part.Size) + " " + std::to_string(part.Events.size()) + " ev " +
-           std::to_string(part.Notes) + " notes " + std::to_string(part.LengthTicks) + " ticks " +
-           SettingText(part.Setting);
+    return Format("    %-6s offset %5u size %5zu  %4zu events %4zu notes %6llu ticks  settings %s",
+                  CkfPartNames[p], static_cast<unsigned>(part.Offset), part.Size, part.Events.size(), part.Notes,
+                  static_cast<unsigned long long>(part.LengthTicks), SettingText(part.Setting).c_str());
 }
 
 void PrintSections(std::ostream& out, const CkfReport& report) {
-    out << "sections (per part: offset+size in bytes, events, notes, length in ticks,"
-           " tone/bank/volume/pane/reverb/chorus/table/break):\n";
+    out << "settings: tone/bank/volume/pane/reverb/chorus/table/break\n";
     for (int j = 0; j < CkfSections; ++j) {
         const CkfSectionReport& section = report.Sections[static_cast<std::size_t>(j)];
-        out << "  " << CkfSectionNames[j] << ", " << section.Bars << (section.Bars == 1 ? " bar:" : " bars:");
+        out << CkfSectionNames[j] << " (" << section.Bars << (section.Bars == 1 ? " bar)\n" : " bars)\n");
         for (int p = 0; p < CkfParts; ++p)
-            out << (p == 0 ? " " : " | ") << PartText(p, section.Parts[static_cast<std::size_t>(p)]);
-        out << '\n';
+            out << PartText(p, section.Parts[static_cast<std::size_t>(p)]) << '\n';
     }
 }
 
