@@ -175,7 +175,8 @@ void PrintText(std::ostream& out, const Result& result) {
     for (const auto& message : result.Messages)
         out << "message: " << OneLine(message) << '\n';
     for (int j = 0; j < CkfSections; ++j) {
-        out << "  " << CkfSectionNames[j] << " (" << result.PatternBars[j] << " bars):";
+        out << "  " << CkfSectionNames[j] << " (" << result.PatternBars[j]
+            << (result.PatternBars[j] == 1 ? " bar):" : " bars):");
         for (int p = 0; p < CkfParts; ++p) {
             const std::string& cell = result.Grid[j][static_cast<std::size_t>(p)];
             out << (p == 0 ? " " : " | ") << CkfPartNames[p] << ' ' << (cell.empty() ? "-" : cell);
