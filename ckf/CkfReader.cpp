@@ -1,6 +1,6 @@
 #include "ckf/CkfReader.h"
 
-#include "ckf/CkfWriter.h"
+#include "ckf/CkfFormat.h"
 #include "workspace/NameTables.h"
 #include "workspace/TextFormat.h"
 
@@ -11,35 +11,14 @@ namespace vorelin {
 
 namespace {
 
-// Header.
-constexpr char Magic[] = "CASIO Music Lib";
-constexpr std::size_t MagicSize = sizeof Magic - 1;
-constexpr std::size_t HeaderBodySizeAt = 18; // big-endian, high byte first
-struct FixedByte {
-    std::size_t Offset;
-    std::uint8_t Value;
-};
-constexpr FixedByte HeaderFixedBytes[] = {{20, 0x11}, {21, 2}, {22, 0}, {23, 0x0B}, {27, 5}};
+using namespace CkfFormat;
+
 struct ByteRange {
     std::size_t Begin;
     std::size_t End; // one past the last byte
 };
 constexpr ByteRange HeaderZeroRanges[] = {{MagicSize, HeaderBodySizeAt}, {24, 27}, {28, CkfHeaderSize}};
-
-// Section table; offsets are counted from the start of the table.
-constexpr std::size_t TableBodySizeAt = 0; // little-endian
-constexpr std::size_t StyleNameAt = 2;
-constexpr std::size_t StyleNameSize = 8;
-constexpr std::size_t TempoAt = 10;
-constexpr std::size_t TimeSignatureAt = 11;
-constexpr ByteRange TableZeroRange = {12, 18};
-constexpr std::size_t SectionBlocksAt = 18;
-constexpr std::size_t SectionBlockSize = 52;
-constexpr std::size_t BlockSettingsAt = 2;
-constexpr std::size_t PartSettingSize = 8;
-constexpr std::size_t BlockOffsetsAt = 42;
-constexpr std::size_t TableEndMarkAt = 538;
-constexpr std::uint8_t TableEndMark = 0xFF;
+constexpr ByteRange TableZeroRange = {TableZeroAt, TableZeroAt + TableZeroSize};
 
 // The time-signature byte is 8 * numerator + log2(denominator).
 constexpr unsigned TimeSigNumShift = 3;

@@ -10,29 +10,9 @@ namespace vorelin {
 
 namespace {
 
-constexpr char Magic[] = "CASIO Music Lib";
-constexpr std::size_t MagicSize = sizeof Magic - 1;
-constexpr std::size_t StyleNameSize = 8;
+using namespace CkfFormat;
+
 constexpr std::uint8_t MaxTempo = 255;
-
-namespace HeaderAt {
-constexpr std::size_t BodySizeHigh = 18;
-constexpr std::size_t BodySizeLow = 19;
-} // namespace HeaderAt
-// Fixed header bytes after the body size.
-constexpr std::pair<std::size_t, std::uint8_t> HeaderConstants[] = {{20, 0x11}, {21, 2}, {23, 0x0B}, {27, 5}};
-
-namespace TableAt {
-constexpr std::size_t BodySize = 0;
-constexpr std::size_t StyleName = 2;
-constexpr std::size_t Tempo = 10;
-constexpr std::size_t TimeSignature = 11;
-constexpr std::size_t FirstSection = 18;
-constexpr std::size_t SectionBlockSize = 52;
-constexpr std::size_t SettingsInBlock = 2;
-constexpr std::size_t OffsetsInBlock = 42;
-constexpr std::size_t Terminator = 538;
-} // namespace TableAt
 
 void PutLittle16(std::uint8_t* at, std::uint16_t value) {
     at[0] = static_cast<std::uint8_t>(value);
@@ -59,12 +39,12 @@ std::size_t FillSectionTable(Workspace& ws, std::uint8_t* table) {
     for (int j = 0; j < CkfSections; ++j) {
         if (ws.PatternBars[j] == 0)
             ws.PatternBars[j] = 1;
-        std::uint8_t* block = table + TableAt::FirstSection + TableAt::SectionBlockSize * static_cast<std::size_t>(j);
+        std::uint8_t* block = table + SectionBlocksAt + SectionBlockSize * static_cast<std::size_t>(j);
         PutLittle16(block, ws.PatternBars[j]);
         for (int p = 0; p < CkfParts; ++p) {
-            PutSettings(block + TableAt::SettingsInBlock + 8 * static_cast<std::size_t>(p), ws.PatternSettings[j][p]);
+            PutSettings(block + BlockSettingsAt + PartSettingSize * static_cast<std::size_t>(p), ws.PatternSettings[j][p]);
             const auto offset = static_cast<std::uint16_t>(total);
-            PutLittle16(block + TableAt::OffsetsInBlock + 2 * static_cast<std::size_t>(p), offset);
+            PutLittle16(block + BlockOffsetsAt + 2 * static_cast<std::size_t>(p), offset);
             if (ws.PatternStreams[j][p]->Size() == 0)
                 FillEmptyPattern(ws, j, p, ws.PatternBars[j]);
             const std::size_t size = ws.PatternStreams[j][p]->Size();
@@ -99,20 +79,20 @@ std::optional<std::vector<std::uint8_t>> BuildCkfImage(Workspace& ws, UiServices
     std::vector<std::uint8_t> image(CkfPatternDataOffset, 0);
     std::uint8_t* header = image.data();
     std::uint8_t* table = header + CkfHeaderSize;
-    table[TableAt::TimeSignature] = TimeSignatureByte(ws.TimeSigNum, ws.TimeSigDen);
+    table[TimeSignatureAt] = TimeSignatureByte(ws.TimeSigNum, ws.TimeSigDen);
     // A faster tempo than the byte holds plays at the fastest it can, not at its low 8 bits.
-    table[TableAt::Tempo] = ws.TempoBpm > MaxTempo ? MaxTempo : static_cast<std::uint8_t>(ws.TempoBpm);
+    table[TempoAt] = ws.TempoBpm > MaxTempo ? MaxTempo : static_cast<std::uint8_t>(ws.TempoBpm);
     const std::size_t patternBytes = FillSectionTable(ws, table);
-    table[TableAt::Terminator] = 0xFF;
-    table[TableAt::Terminator + 1] = 0xFF;
+    table[TableEndMarkAt] = TableEndMark;
+    table[TableEndMarkAt + 1] = TableEndMark;
     const auto bodySize = static_cast<std::uint16_t>(CkfTableSize + patternBytes);
-    PutLittle16(table + TableAt::BodySize, bodySize);
-    header[HeaderAt::BodySizeHigh] = static_cast<std::uint8_t>(bodySize >> 8);
-    header[HeaderAt::BodySizeLow] = static_cast<std::uint8_t>(bodySize);
-    PutStyleName(table + TableAt::StyleName, StyleNameOf(ws.OpenDialog1FileName));
+    PutLittle16(table + TableBodySizeAt, bodySize);
+    header[HeaderBodySizeAt] = static_cast<std::uint8_t>(bodySize >> 8);
+    header[HeaderBodySizeAt + 1] = static_cast<std::uint8_t>(bodySize);
+    PutStyleName(table + StyleNameAt, StyleNameOf(ws.OpenDialog1FileName));
     std::memcpy(header, Magic, MagicSize);
-    for (const auto& [at, value] : HeaderConstants)
-        header[at] = value;
+    for (const auto& fixed : HeaderFixedBytes)
+        header[fixed.Offset] = fixed.Value;
 
     image.reserve(CkfPatternDataOffset + patternBytes);
     for (const auto& section : ws.PatternStreams)

@@ -1,5 +1,6 @@
 #pragma once
 // The "Save CKF" command's core: the file image of the CKF being built.
+#include "ckf/CkfFormat.h"
 #include "platform/UiServices.h"
 #include "workspace/Workspace.h"
 
@@ -10,12 +11,6 @@
 #include <vector>
 
 namespace vorelin {
-
-constexpr std::size_t CkfHeaderSize = 64;
-constexpr std::size_t CkfTableSize = 540;
-constexpr std::size_t CkfPatternDataOffset = CkfHeaderSize + CkfTableSize;
-// The body size (table plus pattern data) is a 16-bit field.
-constexpr std::size_t MaxCkfPatternBytes = 0xFFFF - CkfTableSize;
 
 // Builds the file image: raises 0 bar counts to 1, fills empty patterns with rests, and adds
 // the layout lines to Memo2. Returns nothing (after a message) when the patterns do not fit

@@ -1,6 +1,6 @@
 #include "convert/PartConverter.h"
 
-#include "ckf/CkfWriter.h"
+#include "ckf/CkfFormat.h"
 #include "workspace/TextFormat.h"
 #include "workspace/Texts.h"
 
