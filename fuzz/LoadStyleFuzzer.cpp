@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes through the Load command's reading steps and on into conversion and the
 // CKF image, the path every damaged or hostile style file takes.
+#include "ckf/CkfReader.h"
 #include "ckf/CkfWriter.h"
 #include "convert/SectionAssignment.h"
 #include "platform/UiServices.h"
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vorelin::ReadStyle(*ws, ui, file);
     vorelin::ConvertStyle(*ws, ui);
     const auto image = vorelin::BuildCkfImage(*ws, ui);
-    volatile std::size_t sink = ui.Messages() + (image ? image->size() : 0);
+    const std::size_t problems = image ? vorelin::ReadCkf(*image).Problems.size() : 0;
+    volatile std::size_t sink = ui.Messages() + problems;
     static_cast<void>(sink);
     return 0;
 }

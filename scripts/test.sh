@@ -35,39 +35,52 @@ UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
 step "Building build-fuzz/ (clang, libFuzzer)"
 CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORELIN_BUILD_FUZZ=ON -DVORELIN_BUILD_TESTS=OFF -DVORELIN_BUILD_BENCH=OFF
-cmake --build build-fuzz -j "$jobs" --target fuzz_load_style fuzz_seeds
+cmake --build build-fuzz -j "$jobs" --target fuzz_load_style fuzz_read_ckf fuzz_seeds
 
-step "Fuzzing the style loader for ${fuzz_seconds} s"
-# The corpus is made anew each run from generated fixtures and the real styles, read in place.
-corpus=build-fuzz/corpus
-artifacts=build-fuzz/artifacts
-rm -rf "$corpus" "$artifacts"
-mkdir -p "$corpus" "$artifacts"
-build-fuzz/fuzz/fuzz_seeds "$corpus"
+# run_fuzzer TARGET SECONDS CORPUS: fails on any crash, leak, timeout or sanitizer report.
+run_fuzzer() {
+    local target=$1 seconds=$2 corpus=$3
+    local log=build-fuzz/$target.log artifacts=build-fuzz/artifacts-$target status=0
+    rm -rf "$artifacts"
+    mkdir -p "$artifacts"
+    echo "corpus: $(find "$corpus" -type f | wc -l) files"
+    UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+        "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || status=$?
+    if [[ $status -ne 0 ]]; then
+        # The report is at the end of the log, with the input that caused it saved under artifacts.
+        tail -n 200 "$log"
+        echo "fuzzing $target failed (exit $status); inputs that failed: $(ls "$artifacts")" >&2
+        exit "$status"
+    fi
+    grep -E 'files found|INITED|^Done |^stat::' "$log" || true
+}
+
+# The corpora are made anew each run from generated fixtures and the real styles, read in place,
+# and from the CKF files the regular build converts them to.
+style_corpus=build-fuzz/corpus
+ckf_corpus=build-fuzz/ckf-corpus
+rm -rf "$style_corpus" "$ckf_corpus"
+mkdir -p "$style_corpus" "$ckf_corpus"
+build-fuzz/fuzz/fuzz_seeds "$style_corpus"
 if [[ -d "$styles_dir" ]]; then
     shopt -s nullglob
     real_styles=("$styles_dir"/*.sty)
     shopt -u nullglob
     if [[ ${#real_styles[@]} -gt 0 ]]; then
-        cp -- "${real_styles[@]}" "$corpus/"
+        cp -- "${real_styles[@]}" "$style_corpus/"
     fi
     echo "seeded with ${#real_styles[@]} styles from $styles_dir"
 else
     echo "no styles folder at $styles_dir; seeding with generated fixtures only"
 fi
-echo "corpus: $(find "$corpus" -type f | wc -l) files"
+# Damaged seeds fail to convert; those that convert are enough.
+build/vorelin-cli convert -d "$ckf_corpus" --force "$style_corpus"/*.sty >/dev/null 2>&1 || true
 
-log=build-fuzz/fuzz.log
-status=0
-UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-    build-fuzz/fuzz/fuzz_load_style -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || status=$?
-if [[ $status -ne 0 ]]; then
-    # The report of a crash, leak or timeout is at the end, with the input saved under artifacts.
-    tail -n 200 "$log"
-    echo "fuzzing failed (exit $status); inputs that failed: $(ls "$artifacts")" >&2
-    exit "$status"
-fi
-grep -E 'files found|INITED|^Done |^stat::' "$log" || true
+step "Fuzzing the style loader for ${fuzz_seconds} s"
+run_fuzzer fuzz_load_style "$fuzz_seconds" "$style_corpus"
+
+step "Fuzzing the CKF checker for $((fuzz_seconds / 2)) s"
+run_fuzzer fuzz_read_ckf "$((fuzz_seconds / 2))" "$ckf_corpus"
 
 step "All tests passed"
