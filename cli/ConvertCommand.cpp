@@ -256,6 +256,14 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
     const auto options = ParseOptions(args, err);
     if (!options)
         return 2;
+    if (!options->Directory.empty()) {
+        std::error_code error;
+        fs::create_directories(options->Directory, error);
+        if (error) {
+            ReportFileError(err, options->Directory, error.message());
+            return 1;
+        }
+    }
     // Two styles of the same name would write the same file; refuse the second before any work.
     Options work = *options;
     std::vector<Result> refused;

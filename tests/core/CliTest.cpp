@@ -119,8 +119,7 @@ TEST_F(Cli, ExistingOutputIsReplacedOnlyWithForce) {
 TEST_F(Cli, BatchIntoAFolderKeepsGoingPastAFailure) {
     const fs::path second = m_folder / "Second.sty";
     fs::copy_file(m_demo, second);
-    const fs::path outDir = m_folder / "ckf";
-    fs::create_directories(outDir);
+    const fs::path outDir = m_folder / "new" / "ckf"; // made when missing
     const CliRun run = RunCli("convert -j 2 -d " + outDir.string() + " " + m_demo + " " + (m_folder / "none.sty").string() +
                                " " + second.string(),
                            m_folder);
