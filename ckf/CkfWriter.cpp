@@ -71,7 +71,9 @@ std::string StyleNameOf(const std::string& path) {
     return name;
 }
 
-std::string PresetCkfFileName(const Workspace& ws) { return StyleNameOf(ws.OpenDialog1FileName) + ".ckf"; }
+std::string PresetCkfFileName(const std::string& stylePath) { return StyleNameOf(stylePath) + ".ckf"; }
+
+std::string PresetCkfFileName(const Workspace& ws) { return PresetCkfFileName(ws.OpenDialog1FileName); }
 
 std::optional<std::vector<std::uint8_t>> BuildCkfImage(Workspace& ws, UiServices& ui) {
     if (!ws.HasStreams())

@@ -20,7 +20,9 @@ std::optional<std::vector<std::uint8_t>> BuildCkfImage(Workspace& ws, UiServices
 // The style's name: the file name without its directory and without its last extension.
 std::string StyleNameOf(const std::string& path);
 
-// The name the save dialog proposes: the style's full name followed by ".ckf".
+// The name the save dialog proposes for the style loaded from stylePath, or for the style
+// loaded last: the style's full name followed by ".ckf".
+std::string PresetCkfFileName(const std::string& stylePath);
 std::string PresetCkfFileName(const Workspace& ws);
 
 } // namespace vorelin

@@ -86,12 +86,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::o
 }
 
 // Where the CKF goes: -o, or the save dialog's preset name in -d DIR or beside the style.
-std::string OutputPath(const Options& options, const std::string& input, const Workspace& ws) {
+std::string OutputPath(const Options& options, const std::string& input) {
     if (!options.Output.empty())
         return options.Output;
-    const fs::path name = PresetCkfFileName(ws);
     const fs::path folder = options.Directory.empty() ? fs::path(input).parent_path() : fs::path(options.Directory);
-    return (folder / name).string();
+    return (folder / PresetCkfFileName(input)).string();
 }
 
 // The style section and channel a grid cell names, as "Convert now!" wrote it: Name(c).
@@ -151,7 +150,7 @@ Result ConvertOne(const Options& options, const std::string& input) {
         LoadStyle(*ws, log, input);
         ConvertStyle(*ws, log);
         const auto image = BuildCkfImage(*ws, log);
-        result.Output = OutputPath(options, input, *ws);
+        result.Output = OutputPath(options, input);
         if (image)
             WriteCkf(options, result, *image);
         else
@@ -271,8 +270,7 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
         std::map<std::string, std::string> seen;
         std::vector<std::string> unique;
         for (const auto& input : work.Inputs) {
-            const fs::path folder = work.Directory.empty() ? fs::path(input).parent_path() : fs::path(work.Directory);
-            const std::string target = (folder / (StyleNameOf(input) + ".ckf")).lexically_normal().string();
+            const std::string target = fs::path(OutputPath(work, input)).lexically_normal().string();
             if (auto [it, added] = seen.emplace(target, input); added) {
                 unique.push_back(input);
             } else {

@@ -129,6 +129,17 @@ TEST_F(Cli, BatchIntoAFolderKeepsGoingPastAFailure) {
     EXPECT_NE(run.Err.find("none.sty"), std::string::npos);
 }
 
+TEST_F(Cli, TwoStylesOfOneNameDoNotOverwriteEachOther) {
+    const fs::path other = m_folder / "other" / "Demo.sty";
+    fs::create_directories(other.parent_path());
+    fs::copy_file(m_demo, other);
+    const fs::path outDir = m_folder / "ckf";
+    const CliRun run = RunCli("convert -d " + outDir.string() + " " + m_demo + " " + other.string(), m_folder);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("also the output of " + m_demo), std::string::npos) << run.Err;
+    EXPECT_TRUE(fs::exists(outDir / "Demo.ckf"));
+}
+
 TEST_F(Cli, BadUsageExitsWithTwo) {
     for (const char* arguments : {"", "info", "convert", "convert a.sty b.sty -o x.ckf", "frobnicate", "info --bogus x"}) {
         SCOPED_TRACE(arguments);
