@@ -8,6 +8,7 @@
 #include "style/StyleLoader.h"
 #include "workspace/NameTables.h"
 
+#include <array>
 #include <atomic>
 #include <sched.h>
 #include <filesystem>
@@ -39,7 +40,8 @@ struct Result {
     std::string Input;
     std::string Output;
     std::vector<std::string> Messages; // UTF-8
-    std::vector<std::string> Grid[CkfSections];
+    // The CKF grid's part cells (UTF-8) by CKF section; empty for a style that was never loaded.
+    std::array<std::array<std::string, CkfParts>, CkfSections> Grid;
     int PatternBars[CkfSections] = {};
     std::vector<std::string> Warnings;
     std::size_t Size = 0;
@@ -161,7 +163,7 @@ Result ConvertOne(const Options& options, const std::string& input) {
     result.Messages = Utf8(log.Messages);
     for (int j = 0; j < CkfSections; ++j) {
         for (int p = 0; p < CkfParts; ++p)
-            result.Grid[j].push_back(Utf8(ws->StringGrid2[j + 1][p + 1]));
+            result.Grid[static_cast<std::size_t>(j)][static_cast<std::size_t>(p)] = Utf8(ws->StringGrid2[j + 1][p + 1]);
         result.PatternBars[j] = ws->PatternBars[j];
     }
     if (result.Error.empty())
@@ -177,7 +179,7 @@ void PrintText(std::ostream& out, const Result& result) {
         out << "  " << CkfSectionNames[j] << " (" << result.PatternBars[j]
             << (result.PatternBars[j] == 1 ? " bar):" : " bars):");
         for (int p = 0; p < CkfParts; ++p) {
-            const std::string& cell = result.Grid[j][static_cast<std::size_t>(p)];
+            const std::string& cell = result.Grid[static_cast<std::size_t>(j)][static_cast<std::size_t>(p)];
             out << (p == 0 ? " " : " | ") << CkfPartNames[p] << ' ' << (cell.empty() ? "-" : cell);
         }
         out << '\n';
@@ -204,8 +206,12 @@ void PrintJson(std::ostream& out, const Result& result) {
     json.Strings(result.Messages);
     json.Key("grid");
     json.BeginArray();
-    for (const auto& column : result.Grid)
-        json.Strings(column);
+    for (const auto& column : result.Grid) {
+        json.BeginArray();
+        for (const auto& cell : column)
+            json.String(cell);
+        json.EndArray();
+    }
     json.EndArray();
     json.Key("pattern_bars");
     json.Numbers(result.PatternBars, CkfSections);
