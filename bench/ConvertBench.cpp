@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <sched.h>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>

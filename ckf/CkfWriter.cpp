@@ -42,7 +42,8 @@ std::size_t FillSectionTable(Workspace& ws, std::uint8_t* table) {
         std::uint8_t* block = table + SectionBlocksAt + SectionBlockSize * static_cast<std::size_t>(j);
         PutLittle16(block, ws.PatternBars[j]);
         for (int p = 0; p < CkfParts; ++p) {
-            PutSettings(block + BlockSettingsAt + PartSettingSize * static_cast<std::size_t>(p), ws.PatternSettings[j][p]);
+            PutSettings(block + BlockSettingsAt + PartSettingSize * static_cast<std::size_t>(p),
+                        ws.PatternSettings[j][p]);
             const auto offset = static_cast<std::uint16_t>(total);
             PutLittle16(block + BlockOffsetsAt + 2 * static_cast<std::size_t>(p), offset);
             if (ws.PatternStreams[j][p]->Size() == 0)
@@ -71,9 +72,13 @@ std::string StyleNameOf(const std::string& path) {
     return name;
 }
 
-std::string PresetCkfFileName(const std::string& stylePath) { return StyleNameOf(stylePath) + ".ckf"; }
+std::string PresetCkfFileName(const std::string& stylePath) {
+    return StyleNameOf(stylePath) + ".ckf";
+}
 
-std::string PresetCkfFileName(const Workspace& ws) { return PresetCkfFileName(ws.OpenDialog1FileName); }
+std::string PresetCkfFileName(const Workspace& ws) {
+    return PresetCkfFileName(ws.OpenDialog1FileName);
+}
 
 std::optional<std::vector<std::uint8_t>> BuildCkfImage(Workspace& ws, UiServices& ui) {
     if (!ws.HasStreams())

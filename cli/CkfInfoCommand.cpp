@@ -38,8 +38,9 @@ std::string SettingText(const PartSetting& s) {
 // One part on a line of its own, in columns: name, where its pattern is, what it holds.
 std::string PartText(int p, const CkfPartReport& part) {
     return Format("    %-6s offset %5u size %5zu  %4zu events %4zu notes %6llu ticks  settings %s",
-                  CkfPartNames[p], static_cast<unsigned>(part.Offset), part.Size, part.Events.size(), part.Notes,
-                  static_cast<unsigned long long>(part.LengthTicks), SettingText(part.Setting).c_str());
+                  CkfPartNames[p], static_cast<unsigned>(part.Offset), part.Size, part.Events.size(),
+                  part.Notes, static_cast<unsigned long long>(part.LengthTicks),
+                  SettingText(part.Setting).c_str());
 }
 
 void PrintSections(std::ostream& out, const CkfReport& report) {

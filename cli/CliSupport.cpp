@@ -4,7 +4,9 @@
 
 namespace vorelin::cli {
 
-std::string Utf8(std::string_view text) { return Cp1252ToUtf8(text); }
+std::string Utf8(std::string_view text) {
+    return Cp1252ToUtf8(text);
+}
 
 std::vector<std::string> Utf8(const std::vector<std::string>& texts) {
     std::vector<std::string> out;

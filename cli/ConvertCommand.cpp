@@ -1,8 +1,8 @@
 // vorelin-cli convert: Load, "Convert now!" and "Save CKF" for each style, as the window does them.
+#include "ckf/CkfWriter.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/Json.h"
-#include "ckf/CkfWriter.h"
 #include "convert/SectionAssignment.h"
 #include "platform/FileIo.h"
 #include "style/StyleLoader.h"
@@ -10,11 +10,11 @@
 
 #include <array>
 #include <atomic>
-#include <sched.h>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sched.h>
 #include <sstream>
 #include <thread>
 
@@ -91,7 +91,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::o
 std::string OutputPath(const Options& options, const std::string& input) {
     if (!options.Output.empty())
         return options.Output;
-    const fs::path folder = options.Directory.empty() ? fs::path(input).parent_path() : fs::path(options.Directory);
+    const fs::path folder =
+        options.Directory.empty() ? fs::path(input).parent_path() : fs::path(options.Directory);
     return (folder / PresetCkfFileName(input)).string();
 }
 
@@ -163,7 +164,8 @@ Result ConvertOne(const Options& options, const std::string& input) {
     result.Messages = Utf8(log.Messages);
     for (int j = 0; j < CkfSections; ++j) {
         for (int p = 0; p < CkfParts; ++p)
-            result.Grid[static_cast<std::size_t>(j)][static_cast<std::size_t>(p)] = Utf8(ws->StringGrid2[j + 1][p + 1]);
+            result.Grid[static_cast<std::size_t>(j)][static_cast<std::size_t>(p)] =
+                Utf8(ws->StringGrid2[j + 1][p + 1]);
         result.PatternBars[j] = ws->PatternBars[j];
     }
     if (result.Error.empty())

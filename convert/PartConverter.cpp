@@ -18,7 +18,9 @@ constexpr std::uint8_t DrumsBank = 120;
 constexpr std::uint8_t MelodicBank = 64;
 constexpr std::uint8_t CentrePan = 64;
 
-bool IsNoteOff(std::uint8_t status) { return (status & 0xF0) == 0x80; }
+bool IsNoteOff(std::uint8_t status) {
+    return (status & 0xF0) == 0x80;
+}
 
 // Writes the events of one pattern, keeping the running position Q, the event count N and
 // the conversion log.
@@ -44,7 +46,8 @@ public:
             const std::uint32_t part = ticks < MaxTimeExtension ? ticks : MaxTimeExtension;
             if (lineAfter)
                 m_position += part;
-            Write(static_cast<std::uint8_t>(part % 256), TimeExtensionCode, static_cast<std::uint8_t>(part / 256));
+            Write(static_cast<std::uint8_t>(part % 256), TimeExtensionCode,
+                  static_cast<std::uint8_t>(part / 256));
             if (!lineAfter)
                 m_position += part;
             ticks -= part;
@@ -65,8 +68,8 @@ private:
         ++m_events;
         const std::uint32_t q = m_position;
         m_ws.ConversionLog.push_back(Format(Texts::ConvCkfFormat, q, SafeDiv(q, m_ws.CkfTicksPerBar) + 1,
-                                            q / CkfTicksPerQuarter % 4 + 1, q % CkfTicksPerQuarter, delta, key,
-                                            value));
+                                            q / CkfTicksPerQuarter % 4 + 1, q % CkfTicksPerQuarter, delta,
+                                            key, value));
     }
 
     Workspace& m_ws;

@@ -29,7 +29,9 @@ struct SharedDestinations {
     bool Used15 = false;
 };
 
-bool IsMinorOrDiminished(std::uint8_t chordType) { return chordType >= 8 && chordType <= 18; }
+bool IsMinorOrDiminished(std::uint8_t chordType) {
+    return chordType >= 8 && chordType <= 18;
+}
 
 // The lowest channel of section s with notes and the given destination, or -1.
 int FindChannel(const Workspace& ws, int s, std::uint8_t dest, Rules rules) {
@@ -107,7 +109,8 @@ void ConvertStyle(Workspace& ws, UiServices& ui) {
     for (int j = 0; j < CkfSections; ++j) {
         SharedDestinations shared; // shared by every style section of this name
         for (int s = 0; s < MaxStyleSections; ++s)
-            if (ws.SectionNames[s] == CkfSectionNames[j] && FillSection(ws, ui, s, j, Rules::Automatic, shared))
+            if (ws.SectionNames[s] == CkfSectionNames[j] &&
+                FillSection(ws, ui, s, j, Rules::Automatic, shared))
                 found[j] = true;
     }
     // In ascending order, so a copy sees its neighbour as this loop has left it.

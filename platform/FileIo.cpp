@@ -11,7 +11,9 @@
 namespace vorelin {
 
 namespace {
-std::string LastError() { return std::strerror(errno); }
+std::string LastError() {
+    return std::strerror(errno);
+}
 
 class Descriptor {
 public:

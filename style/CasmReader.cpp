@@ -42,7 +42,9 @@ bool ReadChunkHeader(ByteReader& file, ChunkHeader& header) {
     return true;
 }
 
-std::string HeaderLine(const ChunkHeader& header) { return header.Id + " : " + std::to_string(header.Length); }
+std::string HeaderLine(const ChunkHeader& header) {
+    return header.Id + " : " + std::to_string(header.Length);
+}
 
 // The section names a group applies to, held whole up to its first zero byte.
 std::string ReadSectionList(ByteReader& file, std::uint32_t length) {
@@ -54,7 +56,9 @@ std::string ReadSectionList(ByteReader& file, std::uint32_t length) {
     return text;
 }
 
-bool IsRhythmDestination(std::uint8_t dest) { return dest == 8 || dest == 9; }
+bool IsRhythmDestination(std::uint8_t dest) {
+    return dest == 8 || dest == 9;
+}
 
 bool IsIntroOrEnding(const std::string& name) {
     static const char* const Names[] = {"Intro A", "Intro B", "Intro C", "Ending A", "Ending B", "Ending C"};
@@ -103,7 +107,9 @@ bool ReadGroupChunk(Workspace& ws, ByteReader& file, const std::string& sectionL
     if (!ReadChunkHeader(file, header))
         return false;
     const std::size_t dataStart = file.Position();
-    const std::size_t settingsAt = header.Id == "Ctab" ? CtabSettingsAt : header.Id == "Ctb2" ? Ctb2SettingsAt : 0;
+    const std::size_t settingsAt = header.Id == "Ctab"   ? CtabSettingsAt
+                                   : header.Id == "Ctb2" ? Ctb2SettingsAt
+                                                         : 0;
     if (settingsAt != 0) {
         // A table shorter than its kind gives 0 for the bytes it lacks.
         const std::uint64_t wanted = std::min<std::uint64_t>(header.Length, settingsAt + ExtraByteCount);

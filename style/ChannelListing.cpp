@@ -6,7 +6,9 @@
 
 namespace vorelin {
 
-int SectionOfLine(int line) { return line < 0 ? 0 : line + 1; }
+int SectionOfLine(int line) {
+    return line < 0 ? 0 : line + 1;
+}
 
 std::string ChannelLine(const Workspace& ws, int s, int n) {
     if (!IsStyleSection(s) || !IsChannel(n))

@@ -41,7 +41,8 @@ void ReadStyle(Workspace& ws, UiServices& ui, const std::vector<std::uint8_t>& b
     ReadHeader(ws, file);
     ReadStyleTrack(ws, ui, file);
     ReadCasm(ws, ui, file);
-    ws.ListBox1ItemIndex = static_cast<int>(ws.ListBox1.size()) > SelectedSectionLine ? SelectedSectionLine : -1;
+    ws.ListBox1ItemIndex =
+        static_cast<int>(ws.ListBox1.size()) > SelectedSectionLine ? SelectedSectionLine : -1;
     ListSectionParts(ws);
 }
 

@@ -163,16 +163,29 @@ bool TrackReader::ChannelEvent(std::uint8_t status, ListingRow& row) {
         row[4] = " (nota)";
         StoreNote(status, data[0], data[1]);
         break;
-    case Status::Aftertouch: row[4] = " (aftertouch)"; break;
+    case Status::Aftertouch:
+        row[4] = " (aftertouch)";
+        break;
     case Status::Controller:
         row[4] = " (controller)";
         switch (data[0]) {
-        case Cc::Bank: StoreSetting(status, &PartSetting::Bank, data[1]); break;
-        case Cc::Volume: StoreSetting(status, &PartSetting::Volume, data[1]); break;
-        case Cc::Pan: StoreSetting(status, &PartSetting::Pane, data[1]); break;
-        case Cc::Reverb: StoreSetting(status, &PartSetting::Reverb, data[1]); break;
-        case Cc::Chorus: StoreSetting(status, &PartSetting::Chorus, data[1]); break;
-        default: break;
+        case Cc::Bank:
+            StoreSetting(status, &PartSetting::Bank, data[1]);
+            break;
+        case Cc::Volume:
+            StoreSetting(status, &PartSetting::Volume, data[1]);
+            break;
+        case Cc::Pan:
+            StoreSetting(status, &PartSetting::Pane, data[1]);
+            break;
+        case Cc::Reverb:
+            StoreSetting(status, &PartSetting::Reverb, data[1]);
+            break;
+        case Cc::Chorus:
+            StoreSetting(status, &PartSetting::Chorus, data[1]);
+            break;
+        default:
+            break;
         }
         break;
     case Status::ProgramChange:
@@ -180,9 +193,14 @@ bool TrackReader::ChannelEvent(std::uint8_t status, ListingRow& row) {
         row[4] = " (program change)";
         StoreSetting(status, &PartSetting::Tone, data[0]);
         break;
-    case Status::ChannelPressure: row[4] = " (channel pressure)"; break;
-    case Status::PitchWheel: row[4] = " (pitchwheel)"; break;
-    default: break;
+    case Status::ChannelPressure:
+        row[4] = " (channel pressure)";
+        break;
+    case Status::PitchWheel:
+        row[4] = " (pitchwheel)";
+        break;
+    default:
+        break;
     }
     return true;
 }
@@ -199,9 +217,15 @@ bool TrackReader::SystemEvent(std::uint8_t status, ListingRow& row) {
         row[4] = " (sysex)";
         return true;
     }
-    case Status::TimeCode: row[4] = " (mtc)"; return ReadData(data, 1, row);
-    case Status::SongPosition: row[4] = " (songpos)"; return ReadData(data, 2, row);
-    case Status::SongSelect: row[4] = " (songsel)"; return ReadData(data, 1, row);
+    case Status::TimeCode:
+        row[4] = " (mtc)";
+        return ReadData(data, 1, row);
+    case Status::SongPosition:
+        row[4] = " (songpos)";
+        return ReadData(data, 2, row);
+    case Status::SongSelect:
+        row[4] = " (songsel)";
+        return ReadData(data, 1, row);
     case 0xF6:
     case 0xF8:
     case 0xFA:
@@ -230,7 +254,8 @@ bool TrackReader::MetaEvent(ListingRow& row) {
         if (!m_file.ReadBlock(data, sizeof data))
             return false;
         m_ws.TimeSigNum = data[0];
-        m_ws.TimeSigDen = static_cast<std::uint8_t>(data[1] < 8 ? 1u << data[1] : 0u); // 256 and up do not fit
+        m_ws.TimeSigDen =
+            static_cast<std::uint8_t>(data[1] < 8 ? 1u << data[1] : 0u); // 256 and up do not fit
         m_ws.Edit4 = Format("%u/%u", m_ws.TimeSigNum, m_ws.TimeSigDen);
         row[3] = Format(" (%u/%u)", m_ws.TimeSigNum, m_ws.TimeSigDen);
         row[4] = " (time signature)";
@@ -259,8 +284,8 @@ bool TrackReader::MetaEvent(ListingRow& row) {
 
 void TrackReader::TextEvent(std::uint8_t type, const std::string& text) {
     if (type == MetaType::Copyright) {
-        m_ui.ShowMessage(std::string(Texts::CopyrightCautionHead) + Texts::LineBreak + text + Texts::LineBreak +
-                         Texts::CopyrightCautionTail);
+        m_ui.ShowMessage(std::string(Texts::CopyrightCautionHead) + Texts::LineBreak + text +
+                         Texts::LineBreak + Texts::CopyrightCautionTail);
     } else if (type == MetaType::Marker && m_ws.SectionCount + 1 < MaxStyleSections) {
         // Markers beyond the tables' last section are not boundaries: their notes stay there.
         SectionBoundary(text);
@@ -316,20 +341,22 @@ void TrackReader::SectionBoundary(const std::string& name) {
 
 void TrackReader::CloseLastSection() {
     const std::uint32_t length = m_time - m_sectionStart;
-    m_ws.Memo1.push_back("00 " + std::to_string(m_row) + "(" + std::to_string(SafeDiv(length, m_barLength)) + ")");
+    m_ws.Memo1.push_back("00 " + std::to_string(m_row) + "(" + std::to_string(SafeDiv(length, m_barLength)) +
+                         ")");
     m_ws.SectionBars[m_ws.SectionCount] = static_cast<std::uint16_t>(RoundedBars(length, m_barLength));
 }
 
 void TrackReader::RecomputeBarLengths() {
     m_barLength = SafeDiv(4u * m_ws.Ppqn, m_ws.TimeSigDen) * m_ws.TimeSigNum;
     m_ws.TicksPerBar = static_cast<std::uint16_t>(m_barLength);
-    m_ws.CkfTicksPerBar = static_cast<std::uint16_t>(SafeDiv(CkfTicksPerWhole, m_ws.TimeSigDen) * m_ws.TimeSigNum);
+    m_ws.CkfTicksPerBar =
+        static_cast<std::uint16_t>(SafeDiv(CkfTicksPerWhole, m_ws.TimeSigDen) * m_ws.TimeSigNum);
 }
 
 void TrackReader::ListSections() {
     for (int k = 1; k <= m_ws.SectionCount; ++k) {
-        m_ws.ListBox1.push_back(m_ws.SectionNames[k] + " (" + std::to_string(m_ws.SectionBars[k]) + " bars) " +
-                                PositionText(m_ws.SectionStarts[k], m_ws.TicksPerBar, m_ws.Ppqn));
+        m_ws.ListBox1.push_back(m_ws.SectionNames[k] + " (" + std::to_string(m_ws.SectionBars[k]) +
+                                " bars) " + PositionText(m_ws.SectionStarts[k], m_ws.TicksPerBar, m_ws.Ppqn));
     }
 }
 
@@ -356,6 +383,8 @@ std::uint32_t RoundedBars(std::uint32_t ticks, std::uint32_t barLength) {
     return whole;
 }
 
-void ReadStyleTrack(Workspace& ws, UiServices& ui, ByteReader& file) { TrackReader(ws, ui, file).Run(); }
+void ReadStyleTrack(Workspace& ws, UiServices& ui, ByteReader& file) {
+    TrackReader(ws, ui, file).Run();
+}
 
 } // namespace vorelin

@@ -1,6 +1,5 @@
 #include "workspace/TextFormat.h"
 
-
 #include <cstdarg>
 #include <cstdio>
 

@@ -11,8 +11,12 @@ std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2))
 std::string Hex2(std::uint8_t byte);
 
 // Quotient and remainder that give 0 for a zero divisor, as damaged files can lead to.
-constexpr std::uint32_t SafeDiv(std::uint32_t a, std::uint32_t b) { return b == 0 ? 0 : a / b; }
-constexpr std::uint32_t SafeMod(std::uint32_t a, std::uint32_t b) { return b == 0 ? 0 : a % b; }
+constexpr std::uint32_t SafeDiv(std::uint32_t a, std::uint32_t b) {
+    return b == 0 ? 0 : a / b;
+}
+constexpr std::uint32_t SafeMod(std::uint32_t a, std::uint32_t b) {
+    return b == 0 ? 0 : a % b;
+}
 
 // Bar, beat (quarter notes counted in fours) and tick within the quarter of a tick.
 std::string PositionText(std::uint32_t tick, std::uint32_t ticksPerBar, std::uint32_t ticksPerQuarter);

@@ -115,13 +115,13 @@ struct Workspace {
     std::string Edit1 = " ";
     std::string Edit3;
     std::string Edit4 = " ";
-    std::vector<std::string> Memo1;     // load log
+    std::vector<std::string> Memo1;      // load log
     std::vector<ListingRow> StringGrid1; // event listing; row 0 is the empty header row
-    std::vector<std::string> ListBox1;  // one line per style section 1..SectionCount
+    std::vector<std::string> ListBox1;   // one line per style section 1..SectionCount
     int ListBox1ItemIndex = -1;
     std::vector<std::string> ListBox2; // the sixteen channel lines of the selected section
     int ListBox2ItemIndex = -1;
-    std::vector<std::string> Memo2;    // pitch-class counts, play counts, CKF layout lines
+    std::vector<std::string> Memo2; // pitch-class counts, play counts, CKF layout lines
     std::string StringGrid2[CkfSections + 1][CkfParts + 1]; // the CKF grid, [column][row]
 
     // The log window's text: the trace of the last part conversion or section audition.
@@ -136,9 +136,17 @@ struct Workspace {
 void ResetForLoad(Workspace& ws);
 
 // Index guards for tables that damaged files can lead outside of.
-constexpr bool IsStyleSection(int s) { return s >= 0 && s < MaxStyleSections; }
-constexpr bool IsChannel(int c) { return c >= 0 && c < MidiChannels; }
-constexpr bool IsCkfSection(int j) { return j >= 0 && j < CkfSections; }
-constexpr bool IsCkfPart(int p) { return p >= 0 && p < CkfParts; }
+constexpr bool IsStyleSection(int s) {
+    return s >= 0 && s < MaxStyleSections;
+}
+constexpr bool IsChannel(int c) {
+    return c >= 0 && c < MidiChannels;
+}
+constexpr bool IsCkfSection(int j) {
+    return j >= 0 && j < CkfSections;
+}
+constexpr bool IsCkfPart(int p) {
+    return p >= 0 && p < CkfParts;
+}
 
 } // namespace vorelin

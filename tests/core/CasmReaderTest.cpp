@@ -13,7 +13,9 @@ using namespace vorelin::testing;
 
 constexpr int Bar = 1920;
 
-std::unique_ptr<LoadedStyle> Load(const Bytes& file) { return LoadBytes(file); }
+std::unique_ptr<LoadedStyle> Load(const Bytes& file) {
+    return LoadBytes(file);
+}
 
 // Sections 1..n named as given, one bar each, with a note on every channel listed.
 StyleBuilder Sections(const std::vector<std::string>& names, const std::vector<std::uint8_t>& channels) {
@@ -63,11 +65,13 @@ TEST(CasmReader, LaterGroupReplacesEarlierForChannelsBothGive) {
 
 TEST(CasmReader, OnlyPartTablesAreReadAsParts) {
     // Older styles close their groups with short chunks of another kind.
-    auto loaded = Load(Sections({"Main A"}, {9, 10})
-                           .Group("Main A", {Ctab(9, "Drums", 9), Ctab(10, "Bass", 10), {"Cntt", {0x09, 0x02}},
-                                             {"Cntt", {0x0A, 0x00}}})
-                           .EndOfTrack()
-                           .Build());
+    auto loaded = Load(
+        Sections({"Main A"}, {9, 10})
+            .Group(
+                "Main A",
+                {Ctab(9, "Drums", 9), Ctab(10, "Bass", 10), {"Cntt", {0x09, 0x02}}, {"Cntt", {0x0A, 0x00}}})
+            .EndOfTrack()
+            .Build());
     EXPECT_EQ(loaded->ws.StyleParts[1][9].DestChannel, 9);
     EXPECT_EQ(loaded->ws.StyleParts[1][10].DestChannel, 10);
     EXPECT_EQ(loaded->ws.StyleParts[1][10].PartName, "Bass");
@@ -76,7 +80,8 @@ TEST(CasmReader, OnlyPartTablesAreReadAsParts) {
 
 TEST(CasmReader, BothKindsOfPartTableGiveTheSameSettings) {
     const std::array<std::uint8_t, 6> settings = {1, 2, 100, 64, 127, 3};
-    for (const CasmChunk& table : {Ctab(10, "Bass", 10, 0, 0, settings), Ctb2(10, "Bass", 10, 0, 0, settings)}) {
+    for (const CasmChunk& table :
+         {Ctab(10, "Bass", 10, 0, 0, settings), Ctb2(10, "Bass", 10, 0, 0, settings)}) {
         SCOPED_TRACE(table.Id);
         auto loaded = Load(Sections({"Main A"}, {10}).Group("Main A", {table}).EndOfTrack().Build());
         EXPECT_EQ(loaded->ws.StyleParts[1][10].ExtraBytes, settings);
@@ -101,21 +106,27 @@ TEST(CasmReader, ChunksOfAnyLengthAreSteppedOver) {
 }
 
 TEST(CasmReader, LongSectionListIsHeldWhole) {
-    std::string list = "Main A,Main B,Main C,Main D,Fill In AA,Fill In BB,Fill In CC,Fill In DD,Intro A,Intro B,"
-                       "Intro C,Ending A,Ending B,Ending C,Fill In BA";
+    std::string list =
+        "Main A,Main B,Main C,Main D,Fill In AA,Fill In BB,Fill In CC,Fill In DD,Intro A,Intro B,"
+        "Intro C,Ending A,Ending B,Ending C,Fill In BA";
     ASSERT_GT(list.size(), 127u);
-    auto loaded = Load(Sections({"Fill In BA"}, {10}).Group(list, {Ctab(10, "Bass", 10)}).EndOfTrack().Build());
+    auto loaded =
+        Load(Sections({"Fill In BA"}, {10}).Group(list, {Ctab(10, "Bass", 10)}).EndOfTrack().Build());
     EXPECT_EQ(loaded->ws.StyleParts[1][10].PartName, "Bass");
 }
 
 TEST(CasmReader, DamagedPartTablesStayInsideTheTables) {
-    auto loaded = Load(Sections({"Main A"}, {10}).Group("Main A", {Ctab(16, "Bad", 9), Ctab(200, "Bad", 9)}).EndOfTrack().Build());
+    auto loaded = Load(Sections({"Main A"}, {10})
+                           .Group("Main A", {Ctab(16, "Bad", 9), Ctab(200, "Bad", 9)})
+                           .EndOfTrack()
+                           .Build());
     for (int c = 0; c < MidiChannels; ++c)
         EXPECT_EQ(loaded->ws.StyleParts[1][c].PartName, "EMPTY");
 }
 
 TEST(CasmReader, MissingCasmIsReported) {
-    auto loaded = Load(Sections({"Main A"}, {10}).EndOfTrack().Trailer({'M', 'T', 'r', 'k', 0, 0, 0, 0}).Build());
+    auto loaded =
+        Load(Sections({"Main A"}, {10}).EndOfTrack().Trailer({'M', 'T', 'r', 'k', 0, 0, 0, 0}).Build());
     EXPECT_EQ(loaded->ui.Messages, std::vector<std::string>{Texts::CasmNotFound});
     EXPECT_TRUE(loaded->ws.Memo1.empty());
 }
@@ -143,17 +154,18 @@ TEST(CasmReader, ClassifyPartDerivesTableAndBreak) {
         std::uint8_t dest, chordType, lowLimit, retrigger;
         std::uint8_t table, breakCode, bank, tone;
     } cases[] = {
-        {"Main A", 10, 10, 60, 1, 9, 0, 64, 33},   {"Main A", 12, 10, 60, 1, 7, 0, 64, 33},
-        {"Main A", 10, 20, 60, 1, 1, 0, 64, 33},   {"Main A", 12, 21, 60, 1, 6, 0, 64, 33},
-        {"Main A", 10, 0, 60, 1, 0, 0, 64, 33},    {"Main A", 15, 34, 60, 1, 2, 0, 64, 33},
-        {"Main A", 11, 35, 60, 1, 5, 0, 64, 33},   {"Main A", 5, 0, 60, 1, 5, 0, 64, 33},
-        {"Main A", 11, 0, 60, 0, 2, 1, 64, 33},    {"Main A", 11, 0, 64, 3, 2, 64, 64, 33},
-        {"Main A", 11, 0, 71, 0, 2, 177, 64, 33},  {"Ending B", 11, 10, 60, 1, 11, 0, 64, 33},
-        {"Intro A", 5, 0, 60, 1, 11, 0, 64, 33},   {"Intro A", 9, 0, 71, 0, 0, 0, 7, 0},
+        {"Main A", 10, 10, 60, 1, 9, 0, 64, 33},  {"Main A", 12, 10, 60, 1, 7, 0, 64, 33},
+        {"Main A", 10, 20, 60, 1, 1, 0, 64, 33},  {"Main A", 12, 21, 60, 1, 6, 0, 64, 33},
+        {"Main A", 10, 0, 60, 1, 0, 0, 64, 33},   {"Main A", 15, 34, 60, 1, 2, 0, 64, 33},
+        {"Main A", 11, 35, 60, 1, 5, 0, 64, 33},  {"Main A", 5, 0, 60, 1, 5, 0, 64, 33},
+        {"Main A", 11, 0, 60, 0, 2, 1, 64, 33},   {"Main A", 11, 0, 64, 3, 2, 64, 64, 33},
+        {"Main A", 11, 0, 71, 0, 2, 177, 64, 33}, {"Ending B", 11, 10, 60, 1, 11, 0, 64, 33},
+        {"Intro A", 5, 0, 60, 1, 11, 0, 64, 33},  {"Intro A", 9, 0, 71, 0, 0, 0, 7, 0},
         {"Main A", 8, 10, 71, 0, 0, 0, 7, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.section) + " dest " + std::to_string(c.dest) + " type " + std::to_string(c.chordType));
+        SCOPED_TRACE(std::string(c.section) + " dest " + std::to_string(c.dest) + " type " +
+                     std::to_string(c.chordType));
         Workspace ws;
         ResetForLoad(ws);
         ws.SectionNames[3] = c.section;
@@ -174,7 +186,8 @@ TEST(CasmReader, ClassifyPartDerivesTableAndBreak) {
 }
 
 TEST(CasmReader, PartWithoutNotesKeepsItsSettings) {
-    auto loaded = Load(Sections({"Main A"}, {10}).Group("Main A", {Ctab(11, "Pad", 11, 0, 10)}).EndOfTrack().Build());
+    auto loaded =
+        Load(Sections({"Main A"}, {10}).Group("Main A", {Ctab(11, "Pad", 11, 0, 10)}).EndOfTrack().Build());
     EXPECT_EQ(loaded->ws.StyleParts[1][11].PartName, "Pad");
     EXPECT_EQ(loaded->ws.ChannelSettings[1][11], PartSetting{});
 }

@@ -40,7 +40,8 @@ TEST(ChannelListing, LinesByKindOfChannel) {
 
 TEST(ChannelListing, LoadListsTheFourthSectionOrSectionZero) {
     StyleBuilder four(480);
-    four.TimeSignature(0, 4, 2).Marker(0, "A").Marker(0, "B").Marker(0, "C").Marker(0, "D").NoteOn(0, 5, 61, 9);
+    four.TimeSignature(0, 4, 2).Marker(0, "A").Marker(0, "B").Marker(0, "C").Marker(0, "D").NoteOn(0, 5, 61,
+                                                                                                   9);
     StyleBuilder three(480);
     three.TimeSignature(0, 4, 2).NoteOn(0, 6, 61, 9).Marker(0, "A").Marker(0, "B").Marker(0, "C");
     for (auto* style : {&four, &three}) {
@@ -54,7 +55,8 @@ TEST(ChannelListing, LoadListsTheFourthSectionOrSectionZero) {
         EXPECT_EQ(ws.ListBox1ItemIndex, hasFour ? 3 : -1);
         const int channel = hasFour ? 5 : 6; // section 4, or section 0 ahead of the markers
         EXPECT_EQ(ws.ListBox2[static_cast<std::size_t>(channel)].rfind("Track: 0", 0), 0u);
-        EXPECT_NE(ws.ListBox2[static_cast<std::size_t>(channel)], "Track: " + std::to_string(channel) + " EMPTY");
+        EXPECT_NE(ws.ListBox2[static_cast<std::size_t>(channel)],
+                  "Track: " + std::to_string(channel) + " EMPTY");
     }
 }
 

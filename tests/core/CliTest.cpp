@@ -46,9 +46,10 @@ CliRun RunCli(const std::string& arguments, const fs::path& folder) {
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = fs::temp_directory_path() /
-                   ("vorelin-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                    "-" + std::to_string(::getpid()));
+        m_folder =
+            fs::temp_directory_path() /
+            ("vorelin-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(::getpid()));
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
         m_demo = (m_folder / "Demo.sty").string();
@@ -120,9 +121,9 @@ TEST_F(Cli, BatchIntoAFolderKeepsGoingPastAFailure) {
     const fs::path second = m_folder / "Second.sty";
     fs::copy_file(m_demo, second);
     const fs::path outDir = m_folder / "new" / "ckf"; // made when missing
-    const CliRun run = RunCli("convert -j 2 -d " + outDir.string() + " " + m_demo + " " + (m_folder / "none.sty").string() +
-                               " " + second.string(),
-                           m_folder);
+    const CliRun run = RunCli("convert -j 2 -d " + outDir.string() + " " + m_demo + " " +
+                                  (m_folder / "none.sty").string() + " " + second.string(),
+                              m_folder);
     EXPECT_EQ(run.Status, 1);
     EXPECT_TRUE(fs::exists(outDir / "Demo.ckf"));
     EXPECT_TRUE(fs::exists(outDir / "Second.ckf"));
@@ -134,14 +135,16 @@ TEST_F(Cli, TwoStylesOfOneNameDoNotOverwriteEachOther) {
     fs::create_directories(other.parent_path());
     fs::copy_file(m_demo, other);
     const fs::path outDir = m_folder / "ckf";
-    const CliRun run = RunCli("convert -d " + outDir.string() + " " + m_demo + " " + other.string(), m_folder);
+    const CliRun run =
+        RunCli("convert -d " + outDir.string() + " " + m_demo + " " + other.string(), m_folder);
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Err.find("also the output of " + m_demo), std::string::npos) << run.Err;
     EXPECT_TRUE(fs::exists(outDir / "Demo.ckf"));
 }
 
 TEST_F(Cli, BadUsageExitsWithTwo) {
-    for (const char* arguments : {"", "info", "convert", "convert a.sty b.sty -o x.ckf", "frobnicate", "info --bogus x"}) {
+    for (const char* arguments :
+         {"", "info", "convert", "convert a.sty b.sty -o x.ckf", "frobnicate", "info --bogus x"}) {
         SCOPED_TRACE(arguments);
         EXPECT_EQ(RunCli(arguments, m_folder).Status, 2);
     }

@@ -1,5 +1,5 @@
-#include "workspace/Cp1252.h"
 #include "workspace/NameTables.h"
+#include "workspace/Cp1252.h"
 
 #include <gtest/gtest.h>
 

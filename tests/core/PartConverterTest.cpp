@@ -1,8 +1,8 @@
 // The part converter: one style channel into one CKF pattern, and the rest-only pattern that
 // fills an empty part.
 
-#include "ckf/CkfWriter.h"
 #include "convert/PartConverter.h"
+#include "ckf/CkfWriter.h"
 #include "style/StyleLoader.h"
 #include "tests/support/RecordingUi.h"
 #include "tests/support/StyleBuilder.h"

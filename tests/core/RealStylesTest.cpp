@@ -71,7 +71,8 @@ TEST_F(RealStyles, LoadAsTheManifestDescribes) {
         for (const auto& section : ws->StyleParts)
             for (const auto& part : section)
                 named = named || part.PartName != Texts::EmptyPartName;
-        const bool hasCasm = std::find(ui.Messages.begin(), ui.Messages.end(), Texts::CasmNotFound) == ui.Messages.end();
+        const bool hasCasm =
+            std::find(ui.Messages.begin(), ui.Messages.end(), Texts::CasmNotFound) == ui.Messages.end();
         EXPECT_EQ(named, hasCasm && ws->SectionCount > 2);
     }
 }

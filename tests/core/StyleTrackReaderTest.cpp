@@ -1,5 +1,5 @@
-#include "style/StyleLoader.h"
 #include "style/StyleTrackReader.h"
+#include "style/StyleLoader.h"
 #include "tests/support/RecordingUi.h"
 #include "tests/support/StyleBuilder.h"
 #include "workspace/Texts.h"
@@ -14,7 +14,9 @@ using namespace vorelin::testing;
 constexpr int Quarter = 480;
 constexpr int Bar = 4 * Quarter;
 
-std::unique_ptr<LoadedStyle> Load(const Bytes& file) { return LoadBytes(file); }
+std::unique_ptr<LoadedStyle> Load(const Bytes& file) {
+    return LoadBytes(file);
+}
 
 // A 4/4 style at 480 ticks per quarter, with events added by the test before its end of track.
 StyleBuilder FourFour() {
@@ -36,7 +38,10 @@ TEST(StyleTrackReader, ReadVarLenDecodesGroupsOfSevenBits) {
     const struct {
         Bytes bytes;
         std::uint32_t value;
-    } cases[] = {{{0x00}, 0}, {{0x7F}, 127}, {{0x81, 0x00}, 128}, {{0x81, 0x80, 0x00}, 16384},
+    } cases[] = {{{0x00}, 0},
+                 {{0x7F}, 127},
+                 {{0x81, 0x00}, 128},
+                 {{0x81, 0x80, 0x00}, 16384},
                  {{0xFF, 0xFF, 0xFF, 0x7F}, 0x0FFFFFFF}};
     for (const auto& c : cases) {
         ByteReader file(c.bytes);
@@ -77,7 +82,7 @@ TEST(StyleTrackReader, MarkersCutSectionsAndListThem) {
                            .Marker(0, "Intro A")
                            .NoteOn(0, 0, 60, 100)
                            .Marker(2 * Bar, "Main A")
-                           .Marker(Bar + Bar / 2, "Main B") // 1.5 bars: to the even neighbour, 2
+                           .Marker(Bar + Bar / 2, "Main B")         // 1.5 bars: to the even neighbour, 2
                            .Marker(Bar / 2 + 2 * Bar, "Fill In AA") // 2.5 bars: 2
                            .EndOfTrack(Bar + Bar / 2)               // 1.5 bars again: 2
                            .Build());
@@ -91,7 +96,8 @@ TEST(StyleTrackReader, MarkersCutSectionsAndListThem) {
     EXPECT_EQ(ws.ListBox1, lines);
     EXPECT_EQ(ws.SectionStarts[3], 2u * Bar);
     EXPECT_EQ(ws.NoteOnCounts[2][0], 1);
-    EXPECT_TRUE(loaded->ui.Messages.empty() || loaded->ui.Messages == std::vector<std::string>{Texts::CasmNotFound});
+    EXPECT_TRUE(loaded->ui.Messages.empty() ||
+                loaded->ui.Messages == std::vector<std::string>{Texts::CasmNotFound});
 }
 
 TEST(StyleTrackReader, OtherTextEventsDoNotStartSections) {
@@ -163,11 +169,12 @@ TEST(StyleTrackReader, TimeSignatureSetsBarLengths) {
         std::uint8_t numerator, power;
         std::uint16_t ticksPerBar, ckfTicksPerBar;
         const char* edit4;
-    } cases[] = {{4, 2, 1920, 384, "4/4"}, {3, 4 - 2, 1440, 288, "3/4"}, {6, 3, 1440, 288, "6/8"},
-                 {10, 3, 2400, 480, "10/8"}, {2, 0, 3840, 768, "2/1"}, {4, 8, 0, 0, "4/0"}};
+    } cases[] = {{4, 2, 1920, 384, "4/4"},   {3, 4 - 2, 1440, 288, "3/4"}, {6, 3, 1440, 288, "6/8"},
+                 {10, 3, 2400, 480, "10/8"}, {2, 0, 3840, 768, "2/1"},     {4, 8, 0, 0, "4/0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edit4);
-        auto loaded = Load(StyleBuilder(Quarter).TimeSignature(0, c.numerator, c.power).EndOfTrack(Bar).Build());
+        auto loaded =
+            Load(StyleBuilder(Quarter).TimeSignature(0, c.numerator, c.power).EndOfTrack(Bar).Build());
         EXPECT_EQ(loaded->ws.TicksPerBar, c.ticksPerBar);
         EXPECT_EQ(loaded->ws.CkfTicksPerBar, c.ckfTicksPerBar);
         EXPECT_EQ(loaded->ws.Edit4, c.edit4);
@@ -200,12 +207,14 @@ TEST(StyleTrackReader, ListingRowsShowEachEvent) {
 }
 
 TEST(StyleTrackReader, PositionCountsQuartersInFoursWhateverTheMetre) {
-    auto loaded = Load(StyleBuilder(Quarter).TimeSignature(0, 4, 2).Marker(15360, "Late").EndOfTrack(Bar).Build());
+    auto loaded =
+        Load(StyleBuilder(Quarter).TimeSignature(0, 4, 2).Marker(15360, "Late").EndOfTrack(Bar).Build());
     EXPECT_EQ(loaded->ws.ListBox1[0], "Late (1 bars) 009:1:0000");
 }
 
 TEST(StyleTrackReader, ZeroOrEmptyTempoKeepsTheTempoInForce) {
-    auto loaded = Load(FourFour().Tempo(0, 500000).Meta(0, 0x51, {0, 0, 0}).Meta(0, 0x51, {}).EndOfTrack().Build());
+    auto loaded =
+        Load(FourFour().Tempo(0, 500000).Meta(0, 0x51, {0, 0, 0}).Meta(0, 0x51, {}).EndOfTrack().Build());
     EXPECT_EQ(loaded->ws.TempoBpm, 120u);
 }
 
@@ -219,7 +228,8 @@ TEST(StyleTrackReader, LongSysexIsSkippedWhole) {
 }
 
 TEST(StyleTrackReader, UnknownStatusStopsReadingWithAMessage) {
-    auto loaded = Load(FourFour().NoteOn(0, 0, 60, 100).Event(0, {0xF4}).NoteOn(0, 0, 62, 100).EndOfTrack().Build());
+    auto loaded =
+        Load(FourFour().NoteOn(0, 0, 60, 100).Event(0, {0xF4}).NoteOn(0, 0, 62, 100).EndOfTrack().Build());
     EXPECT_EQ(loaded->ws.NoteOnCounts[0][0], 1);
     ASSERT_FALSE(loaded->ui.Messages.empty());
     EXPECT_EQ(loaded->ui.Messages[0], Texts::ErrorReadingFile);

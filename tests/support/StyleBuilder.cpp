@@ -10,7 +10,8 @@ void AppendBigEndian32(Bytes& out, std::uint32_t value) {
 
 void AppendChunk(Bytes& out, const std::string& id, const Bytes& data) {
     for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(i < static_cast<int>(id.size()) ? id[static_cast<std::size_t>(i)] : ' '));
+        out.push_back(static_cast<std::uint8_t>(
+            i < static_cast<int>(id.size()) ? id[static_cast<std::size_t>(i)] : ' '));
     AppendBigEndian32(out, static_cast<std::uint32_t>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
 }
@@ -121,8 +122,9 @@ StyleBuilder& StyleBuilder::Trailer(const Bytes& bytes) {
 
 Bytes StyleBuilder::Build() const {
     Bytes file;
-    AppendChunk(file, "MThd",
-                {0, 0, 0, 1, static_cast<std::uint8_t>(m_division >> 8), static_cast<std::uint8_t>(m_division)});
+    AppendChunk(
+        file, "MThd",
+        {0, 0, 0, 1, static_cast<std::uint8_t>(m_division >> 8), static_cast<std::uint8_t>(m_division)});
     AppendChunk(file, "MTrk", m_track);
     if (!m_groups.empty()) {
         Bytes casm;

@@ -1,10 +1,10 @@
 #pragma once
 // Builds small style files in code, so each fixture shows exactly what it tests.
 #include <array>
-#include <utility>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorelin::testing {
@@ -40,7 +40,8 @@ public:
     StyleBuilder& TimeSignature(std::uint32_t delta, std::uint8_t numerator, std::uint8_t denominatorPower);
     StyleBuilder& Tempo(std::uint32_t delta, std::uint32_t microsecondsPerQuarter);
     StyleBuilder& NoteOn(std::uint32_t delta, std::uint8_t channel, std::uint8_t key, std::uint8_t velocity);
-    StyleBuilder& NoteOff(std::uint32_t delta, std::uint8_t channel, std::uint8_t key, std::uint8_t velocity = 0);
+    StyleBuilder& NoteOff(std::uint32_t delta, std::uint8_t channel, std::uint8_t key,
+                          std::uint8_t velocity = 0);
     StyleBuilder& Program(std::uint32_t delta, std::uint8_t channel, std::uint8_t program);
     StyleBuilder& Controller(std::uint32_t delta, std::uint8_t channel, std::uint8_t controller,
                              std::uint8_t value);
