@@ -82,12 +82,7 @@ protected:
 
     void Convert(int s = Section) { ConvertPart(ws, ui, s, Channel, CkfSection, Part); }
     Bytes Pattern() const { return ws.PatternStreams[CkfSection][Part]->Bytes(); }
-    int ConversionErrors() const {
-        int count = 0;
-        for (const std::string& message : ui.Messages)
-            count += message == Texts::ErrorConvertingPatterns ? 1 : 0;
-        return count;
-    }
+    int ConversionErrors() const { return ui.Count(Texts::ErrorConvertingPatterns); }
 
     Workspace ws;
     RecordingUi ui;

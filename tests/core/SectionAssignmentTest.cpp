@@ -114,12 +114,7 @@ protected:
         }
     }
 
-    int ConversionErrors() const {
-        int count = 0;
-        for (const std::string& message : ui.Messages)
-            count += message == Texts::ErrorConvertingPatterns ? 1 : 0;
-        return count;
-    }
+    int ConversionErrors() const { return ui.Count(Texts::ErrorConvertingPatterns); }
 
     Workspace ws;
     RecordingUi ui;

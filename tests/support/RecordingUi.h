@@ -15,6 +15,13 @@ namespace vorelin::testing {
 class RecordingUi : public UiServices {
 public:
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+    // How many times a message was shown.
+    int Count(const std::string& text) const {
+        int count = 0;
+        for (const std::string& message : Messages)
+            count += message == text ? 1 : 0;
+        return count;
+    }
     std::vector<std::string> Messages;
 };
 
