@@ -6,6 +6,7 @@
 #include "style/StyleLoader.h"
 #include "tests/support/DemoStyle.h"
 #include "tests/support/RecordingUi.h"
+#include "tests/support/StyleBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,34 @@ TEST_F(Cli, TwoStylesOfOneNameDoNotOverwriteEachOther) {
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Err.find("also the output of " + m_demo), std::string::npos) << run.Err;
     EXPECT_TRUE(fs::exists(outDir / "Demo.ckf"));
+}
+
+TEST_F(Cli, ConvertWarnsOfWhatAKeyboardWouldPlayWrongly) {
+    // Only two sections: a fill of two bars, and a main section whose bass is written on E.
+    StyleBuilder style(480);
+    style.TimeSignature(0, 4, 2)
+        .Marker(0, "Main A")
+        .NoteOn(0, 10, 40, 100)
+        .NoteOff(1920, 10, 40)
+        .Marker(0, "Fill In AA")
+        .NoteOn(0, 9, 38, 100)
+        .NoteOff(3840, 9, 38)
+        .EndOfTrack()
+        .Group("Main A", {Ctab(10, "Bass", 10, 4)})
+        .Group("Fill In AA", {Ctab(9, "Drums", 9)});
+    const fs::path path = m_folder / "Odd.sty";
+    WriteFileAtomically(path.string(), style.Build());
+    const CliRun run = RunCli("convert " + path.string(), m_folder);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    for (const char* warning :
+         {"warning: Main A / BASS: its source Main A(10) is written for a chord on E, not C",
+          "warning: Main B / BASS: its source Main A(10)", // the copy sounds the same
+          "warning: Fill In AA: a fill of 2 bars", "warning: Intro A: no style part was found for it",
+          "warning: Ending B: no style part was found for it"}) {
+        SCOPED_TRACE(warning);
+        EXPECT_NE(run.Out.find(warning), std::string::npos) << run.Out;
+    }
+    EXPECT_EQ(run.Out.find("warning: Main A: "), std::string::npos) << run.Out;
 }
 
 TEST_F(Cli, BadUsageExitsWithTwo) {
