@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::uint32_t MaxDeltaInEvent = 255;
 constexpr std::uint8_t MaxMidiData = 0x7F;
-constexpr int DrumsPart = 0;
 constexpr std::uint8_t DrumsBank = 120;
 constexpr std::uint8_t MelodicBank = 64;
 constexpr std::uint8_t CentrePan = 64;

@@ -10,7 +10,6 @@ namespace vorelin {
 
 namespace {
 
-constexpr int DrumsPart = 0;
 constexpr int FirstChordPart = 2;
 constexpr std::uint8_t PreferredDestBase = 9; // a part's own destination channel is its number plus 9
 constexpr std::uint8_t SecondRhythmDest = 8;

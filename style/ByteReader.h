@@ -13,12 +13,12 @@ public:
 
     std::size_t Position() const { return m_position; }
     std::size_t Size() const { return m_bytes.size(); }
-    std::size_t Remaining() const { return m_position < m_bytes.size() ? m_bytes.size() - m_position : 0; }
+    std::size_t Remaining() const { return m_bytes.size() - m_position; }
     bool AtEnd() const { return Remaining() == 0; }
 
-    // Positions past the end are allowed; every later read then fails.
+    // A position past the end stops at the end; every later read then fails.
     void Seek(std::uint64_t position) {
-        m_position = position < m_bytes.size() ? static_cast<std::size_t>(position) : m_bytes.size() + 1;
+        m_position = position < m_bytes.size() ? static_cast<std::size_t>(position) : m_bytes.size();
     }
     void StepBack() {
         if (m_position > 0)

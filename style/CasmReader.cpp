@@ -56,10 +56,6 @@ std::string ReadSectionList(ByteReader& file, std::uint32_t length) {
     return text;
 }
 
-bool IsRhythmDestination(std::uint8_t dest) {
-    return dest == 8 || dest == 9;
-}
-
 bool IsIntroOrEnding(const std::string& name) {
     static const char* const Names[] = {"Intro A", "Intro B", "Intro C", "Ending A", "Ending B", "Ending C"};
     return std::any_of(std::begin(Names), std::end(Names), [&](const char* n) { return name == n; });

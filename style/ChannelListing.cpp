@@ -17,7 +17,7 @@ std::string ChannelLine(const Workspace& ws, int s, int n) {
         return Format(Texts::ChannelEmptyFormat, n);
     const ttrack& entry = ws.StyleParts[s][n];
     const int tone = ws.ChannelSettings[s][n].Tone;
-    if (entry.DestChannel == 8 || entry.DestChannel == 9)
+    if (IsRhythmDestination(entry.DestChannel))
         return Format(Texts::ChannelDrumsFormat, n, entry.DestChannel, tone);
     return Format(Texts::ChannelChordFormat, n, entry.DestChannel, NoteName(entry.ChordRoot),
                   ChordName(entry.ChordType), InstrumentName(tone));

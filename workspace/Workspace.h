@@ -135,6 +135,13 @@ struct Workspace {
 // The reset at the start of every Load, before the file is opened.
 void ResetForLoad(Workspace& ws);
 
+constexpr int DrumsPart = 0;
+
+// Destination channels 8 and 9 mark the rhythm parts of a style's part table.
+constexpr bool IsRhythmDestination(std::uint8_t dest) {
+    return dest == 8 || dest == 9;
+}
+
 // Index guards for tables that damaged files can lead outside of.
 constexpr bool IsStyleSection(int s) {
     return s >= 0 && s < MaxStyleSections;

@@ -53,7 +53,6 @@ public:
     StyleBuilder& Trailer(const Bytes& bytes);
 
     Bytes Build() const;
-    Bytes TrackBytes() const { return m_track; }
 
 private:
     struct GroupData {
