@@ -1,5 +1,7 @@
 #pragma once
 // Where things are in a CKF file: the writer and the reader both go by this one layout.
+#include "workspace/Workspace.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -8,8 +10,7 @@ namespace vorelin {
 constexpr std::size_t CkfHeaderSize = 64;
 constexpr std::size_t CkfTableSize = 540;
 constexpr std::size_t CkfPatternDataOffset = CkfHeaderSize + CkfTableSize;
-// The body size (table plus pattern data) is a 16-bit field.
-constexpr std::size_t MaxCkfPatternBytes = 0xFFFF - CkfTableSize;
+static_assert(MaxCkfPatternBytes == 0xFFFF - CkfTableSize, "the body size is a 16-bit field");
 
 namespace CkfFormat {
 

@@ -1,7 +1,6 @@
 #pragma once
 // Reads a CKF file image back: what its header, section table and patterns hold, and every
 // fault found in them. The program writes CKF files; this is how a written file is checked.
-#include "convert/PartConverter.h"
 #include "workspace/Workspace.h"
 
 #include <array>

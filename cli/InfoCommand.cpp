@@ -3,8 +3,8 @@
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "platform/FileIo.h"
-#include "style/ChannelListing.h"
 #include "style/StyleLoader.h"
+#include "workspace/ChannelListing.h"
 
 #include <memory>
 

@@ -1,6 +1,5 @@
 #include "convert/PartConverter.h"
 
-#include "ckf/CkfFormat.h"
 #include "workspace/TextFormat.h"
 #include "workspace/Texts.h"
 

@@ -7,16 +7,6 @@
 
 namespace vorelin {
 
-// The three-byte event of a CKF pattern: delta in CKF ticks, key or code, value.
-struct PatternEvent {
-    std::uint8_t Delta = 0;
-    std::uint8_t Key = 0;
-    std::uint8_t Value = 0;
-};
-constexpr std::uint8_t TimeExtensionCode = 0xFF; // advances by Delta + 256 * Value ticks
-constexpr std::uint8_t EndOfPatternCode = 0xFC;
-constexpr std::uint32_t MaxTimeExtension = 0xFFFF;
-
 // Converts ChannelStreams[s][c] into PatternStreams[j][p], sets PatternBars[j] and
 // PatternSettings[j][p], and rewrites the conversion log. Does nothing before a style is loaded.
 void ConvertPart(Workspace& ws, UiServices& ui, int s, int c, int j, int p);

@@ -1,7 +1,7 @@
 #include "convert/SectionAssignment.h"
 
 #include "convert/PartConverter.h"
-#include "style/ChannelListing.h"
+#include "workspace/ChannelListing.h"
 #include "workspace/NameTables.h"
 #include "workspace/TextFormat.h"
 #include "workspace/Texts.h"

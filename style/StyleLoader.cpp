@@ -3,8 +3,8 @@
 #include "platform/FileIo.h"
 #include "style/ByteReader.h"
 #include "style/CasmReader.h"
-#include "style/ChannelListing.h"
 #include "style/StyleTrackReader.h"
+#include "workspace/ChannelListing.h"
 
 #include <string>
 

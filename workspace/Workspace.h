@@ -72,6 +72,19 @@ struct PartSetting {
     bool operator==(const PartSetting&) const = default;
 };
 
+// The three-byte event of a CKF pattern: delta in CKF ticks, key or code, value.
+struct PatternEvent {
+    std::uint8_t Delta = 0;
+    std::uint8_t Key = 0;
+    std::uint8_t Value = 0;
+};
+constexpr std::uint8_t TimeExtensionCode = 0xFF; // advances by Delta + 256 * Value ticks
+constexpr std::uint8_t EndOfPatternCode = 0xFC;
+constexpr std::uint32_t MaxTimeExtension = 0xFFFF;
+// The most pattern bytes a CKF file can hold: its body size (the 540-byte section table plus
+// the patterns) is a 16-bit field.
+constexpr std::size_t MaxCkfPatternBytes = 0xFFFF - 540;
+
 // The part-table entry of one style channel in one style section.
 struct ttrack {
     std::uint8_t SourceChannel = 0;

@@ -1,4 +1,4 @@
-#include "style/ChannelListing.h"
+#include "workspace/ChannelListing.h"
 #include "style/StyleLoader.h"
 #include "tests/support/RecordingUi.h"
 #include "tests/support/StyleBuilder.h"

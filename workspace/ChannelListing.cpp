@@ -1,4 +1,4 @@
-#include "style/ChannelListing.h"
+#include "workspace/ChannelListing.h"
 
 #include "workspace/NameTables.h"
 #include "workspace/TextFormat.h"
