@@ -12,6 +12,7 @@ inline constexpr const char* ErrorOpening = "ERROR OPENNING";
 inline constexpr const char* ErrorPlaying = "ERROR PLAYING";
 inline constexpr const char* LineBreak = "\r\n";
 inline constexpr const char* EmptyPartName = "EMPTY";
+inline constexpr const char* GridCorner = "CKF"; // the CKF grid's top-left cell
 
 // Formats of the listings. Ticks and positions are unsigned 32-bit values, so they are printed
 // with %u; for every value below 2^31 this is the same text as %d. Positions ("%.3d:%.1d:%.4d")

@@ -1,6 +1,7 @@
 #include "workspace/Workspace.h"
 
 #include "workspace/NameTables.h"
+#include "workspace/Texts.h"
 
 #include <cstring>
 
@@ -52,7 +53,7 @@ bool ReadTimedEvent(MemoryStream& stream, TimedEvent& event) {
 }
 
 Workspace::Workspace() {
-    StringGrid2[0][0] = "CKF";
+    StringGrid2[0][0] = Texts::GridCorner;
     for (int j = 0; j < CkfSections; ++j)
         StringGrid2[j + 1][0] = CkfSectionNames[j];
     for (int p = 0; p < CkfParts; ++p)
@@ -63,7 +64,7 @@ void ResetForLoad(Workspace& ws) {
     for (int s = 0; s < MaxStyleSections; ++s) {
         for (int c = 0; c < MidiChannels; ++c) {
             ws.ChannelStreams[s][c].reset();
-            ws.StyleParts[s][c].PartName = "EMPTY";
+            ws.StyleParts[s][c].PartName = Texts::EmptyPartName;
         }
     }
     for (auto& name : ws.SectionNames)

@@ -285,14 +285,35 @@ TEST_P(CkfDamageTest, IsReported) {
 INSTANTIATE_TEST_SUITE_P(Damaged, CkfDamageTest, ::testing::ValuesIn(DamageCases()),
                          [](const ::testing::TestParamInfo<DamageCase>& param) { return param.param.Name; });
 
-// Every prefix of a file with notes, and random corruption of it: a report, never a crash.
-TEST(CkfReaderTest, SurvivesTruncationAndCorruption) {
+// The bytes whose every value but one is wrong: the whole header, and the section table's body
+// size, zero bytes and end mark. The style name, tempo, settings and patterns have many valid values.
+bool IsGuardedByte(std::size_t at) {
+    const std::size_t inTable = at - TableAt;
+    return at < TableAt || (at < CkfPatternDataOffset &&
+                            (inTable < 2 || (inTable >= 12 && inTable < 18) || inTable >= CkfTableSize - 2));
+}
+
+// Every prefix of a file with notes is reported; so is every change of a guarded byte, alone or
+// among random damage elsewhere.
+TEST(CkfReaderTest, ReportsTruncationAndCorruption) {
     CkfContent content;
     content.Patterns[2][1] = Pattern({{0, 36, 100}, {0x60, 36, 0}, {0x20, Ext, 0x01}, {0, End, 0}});
     const Bytes valid = BuildCkf(content);
+    ASSERT_TRUE(ReadCkf(valid).Valid());
     for (std::size_t size = 0; size < valid.size(); ++size) {
         const Bytes prefix(valid.begin(), valid.begin() + static_cast<long>(size));
         EXPECT_FALSE(ReadCkf(prefix).Valid()) << size;
+    }
+    for (std::size_t at = 0; at < CkfPatternDataOffset; ++at) {
+        if (!IsGuardedByte(at))
+            continue;
+        for (int value = 0; value < 256; ++value) {
+            Bytes damaged = valid;
+            damaged[at] = static_cast<std::uint8_t>(value);
+            if (damaged != valid) {
+                EXPECT_FALSE(ReadCkf(damaged).Valid()) << "byte " << at << " = " << value;
+            }
+        }
     }
     std::mt19937 random(1234);
     std::uniform_int_distribution<std::size_t> position(0, valid.size() - 1);
@@ -301,8 +322,14 @@ TEST(CkfReaderTest, SurvivesTruncationAndCorruption) {
         Bytes damaged = valid;
         for (int flips = 1 + round % 8; flips > 0; --flips)
             damaged[position(random)] = static_cast<std::uint8_t>(byte(random));
+        bool guardedChanged = false;
+        for (std::size_t at = 0; at < valid.size(); ++at)
+            guardedChanged = guardedChanged || (IsGuardedByte(at) && damaged[at] != valid[at]);
         const CkfReport report = ReadCkf(damaged);
         EXPECT_EQ(report.FileSize, damaged.size());
+        if (guardedChanged) {
+            EXPECT_FALSE(report.Valid()) << "round " << round;
+        }
     }
 }
 

@@ -96,8 +96,8 @@ TEST(StyleTrackReader, MarkersCutSectionsAndListThem) {
     EXPECT_EQ(ws.ListBox1, lines);
     EXPECT_EQ(ws.SectionStarts[3], 2u * Bar);
     EXPECT_EQ(ws.NoteOnCounts[2][0], 1);
-    EXPECT_TRUE(loaded->ui.Messages.empty() ||
-                loaded->ui.Messages == std::vector<std::string>{Texts::CasmNotFound});
+    // The fixture has no part table.
+    EXPECT_EQ(loaded->ui.Messages, std::vector<std::string>{Texts::CasmNotFound});
 }
 
 TEST(StyleTrackReader, OtherTextEventsDoNotStartSections) {
