@@ -58,6 +58,30 @@ std::string NotRegularReason(mode_t mode) {
     return "not a regular file";
 }
 
+// "32 MB" for whole megabytes, else the exact number of bytes.
+std::string SizeText(std::size_t bytes) {
+    constexpr std::size_t Megabyte = 1024 * 1024;
+    if (bytes >= Megabyte && bytes % Megabyte == 0)
+        return std::to_string(bytes / Megabyte) + " MB";
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+// Opens without waiting for a writer (a pipe) or taking a terminal, and refuses what is not a
+// regular file before anything is read from it.
+Descriptor OpenRegularFile(const std::string& path, struct stat& info) {
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.Get() < 0)
+        throw FileError(path, LastError());
+    if (::fstat(file.Get(), &info) != 0)
+        throw FileError(path, LastError());
+    if (!S_ISREG(info.st_mode))
+        throw FileError(path, NotRegularReason(info.st_mode));
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw FileError(path, LastError());
+    return Descriptor(file.Release());
+}
+
 std::string RandomSuffix() {
     thread_local std::mt19937_64 generator{std::random_device{}()};
     char text[17];
@@ -108,21 +132,23 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 }
 } // namespace
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0)
-        throw FileError(path, LastError());
+FileTooLargeError::FileTooLargeError(std::string path, std::size_t maxBytes)
+    : FileError(std::move(path), "larger than " + SizeText(maxBytes)), m_maxBytes(maxBytes) {}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxBytes) {
     struct stat info {};
-    if (::fstat(file.Get(), &info) != 0)
-        throw FileError(path, LastError());
-    if (S_ISDIR(info.st_mode))
-        throw FileError(path, std::strerror(EISDIR));
+    Descriptor file(OpenRegularFile(path, info));
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
+        throw FileTooLargeError(path, maxBytes);
     std::vector<std::uint8_t> bytes;
-    if (info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    // The size can be wrong (files of /proc report 0) or grow while we read: read at most one
+    // byte past the limit, which is enough to know the file is too large.
+    const std::size_t readLimit = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
     std::uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
+    while (bytes.size() < readLimit) {
+        const std::size_t wanted = std::min(sizeof buffer, readLimit - bytes.size());
+        const ssize_t count = ::read(file.Get(), buffer, wanted);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -132,6 +158,8 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
             break;
         bytes.insert(bytes.end(), buffer, buffer + count);
     }
+    if (bytes.size() > maxBytes)
+        throw FileTooLargeError(path, maxBytes);
     return bytes;
 }
 

@@ -1,6 +1,10 @@
-// Reading and saving whole files: the permissions a save leaves, saves from many threads at once,
-// and failures that leave everything as it was.
+// Reading and saving whole files: what cannot be a style is refused before it is read, the
+// permissions a save leaves, saves from many threads at once, and failures that leave everything
+// as it was.
 #include "platform/FileIo.h"
+#include "style/StyleLoader.h"
+#include "tests/support/RecordingUi.h"
+#include "tests/support/StyleBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +22,7 @@
 namespace {
 
 using namespace vorelin;
+using namespace vorelin::testing;
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -225,6 +230,133 @@ TEST_F(FileIoTest, LongestNameCanBeReplaced) {
 
     EXPECT_EQ(ReadBack(longest), "new");
     EXPECT_EQ(Entries(), std::vector<std::string>{longest.filename().string()});
+}
+
+// What a read refuses, each with the reason the user sees. Every case is made in the test folder
+// or is a fixed system file; nothing large is ever written (the big files are sparse).
+struct RefusedRead {
+    const char* Name;
+    std::string (*Make)(const fs::path& folder); // returns the path to read
+    std::size_t MaxBytes;
+    const char* Reason;
+};
+
+std::string DevZero(const fs::path&) {
+    return "/dev/zero";
+}
+std::string AFolder(const fs::path& folder) {
+    fs::create_directories(folder / "styles.sty");
+    return (folder / "styles.sty").string();
+}
+// A pipe nobody writes to: a read that waited for a writer would hang here.
+std::string APipe(const fs::path& folder) {
+    const fs::path pipe = folder / "pipe.sty";
+    EXPECT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    return pipe.string();
+}
+std::string SparseFile(const fs::path& folder, std::size_t size) {
+    const fs::path file = folder / "big.sty";
+    std::ofstream(file, std::ios::binary).close();
+    fs::resize_file(file, size);
+    return file.string();
+}
+std::string OneByteOverTheStyleLimit(const fs::path& folder) {
+    return SparseFile(folder, MaxStyleFileBytes + 1);
+}
+std::string OneByteOverASmallLimit(const fs::path& folder) {
+    return SparseFile(folder, 101);
+}
+// A file that reports size 0 and holds more: only the read itself finds out.
+std::string ProcFile(const fs::path&) {
+    return "/proc/self/maps";
+}
+
+const RefusedRead RefusedReads[] = {
+    {"DevZero", DevZero, MaxStyleFileBytes, "a device, not a file"},
+    {"Folder", AFolder, MaxStyleFileBytes, "a folder, not a file"},
+    {"Pipe", APipe, MaxStyleFileBytes, "a pipe, not a file"},
+    {"OverTheStyleLimit", OneByteOverTheStyleLimit, MaxStyleFileBytes, "larger than 32 MB"},
+    {"OverASmallLimit", OneByteOverASmallLimit, 100, "larger than 100 bytes"},
+    {"LongerThanItsSize", ProcFile, 16, "larger than 16 bytes"},
+};
+
+TEST_F(FileIoTest, ReadRefusesWhatCannotBeAStyle) {
+    for (const RefusedRead& refused : RefusedReads) {
+        SCOPED_TRACE(refused.Name);
+        const std::string path = refused.Make(dir);
+        try {
+            ReadWholeFile(path, refused.MaxBytes);
+            ADD_FAILURE() << "no FileError";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Path(), path);
+            EXPECT_EQ(error.Reason(), refused.Reason);
+        }
+    }
+}
+
+TEST_F(FileIoTest, ReadAcceptsAFileExactlyAtTheLimit) {
+    const Bytes content(100, 0xA5);
+    WriteFileAtomically(target, content);
+    EXPECT_EQ(ReadWholeFile(target, content.size()), content);
+    EXPECT_THROW(ReadWholeFile(target, content.size() - 1), FileTooLargeError);
+    EXPECT_EQ(ReadWholeFile(target), content);
+}
+
+// The load's own reasons, and the workspace as the reset at the start of the load left it: the
+// window shows the error and the user carries on.
+TEST_F(FileIoTest, LoadOfWhatCannotBeAStyleLeavesTheWorkspaceReset) {
+    const Bytes style = StyleBuilder(480)
+                            .TimeSignature(0, 4, 2)
+                            .Marker(0, "Main A")
+                            .NoteOn(0, 5, 60, 100)
+                            .Group("Main A", {Ctab(5, "Pad", 11)})
+                            .EndOfTrack(1920)
+                            .Build();
+    const struct {
+        const char* Name;
+        std::string (*Make)(const fs::path& folder);
+        const char* Reason;
+    } cases[] = {
+        {"DevZero", DevZero, "a device, not a file"},
+        {"Folder", AFolder, "a folder, not a file"},
+        {"Pipe", APipe, "a pipe, not a file"},
+        {"OverTheLimit", OneByteOverTheStyleLimit, "larger than 32 MB, more than any style file can be"},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.Name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string path = refused.Make(dir);
+        LoadedStyle loaded;
+        ResetForLoad(loaded.ws);
+        ReadStyle(loaded.ws, loaded.ui, style);
+        loaded.ws.StringGrid2[3][1] = "Main A(5)";
+        WriteTimedEvent(*loaded.ws.PatternStreams[2][0], TimedEvent{});
+        loaded.ws.PatternBars[2] = 4;
+        loaded.ui.Messages.clear();
+
+        try {
+            LoadStyle(loaded.ws, loaded.ui, path);
+            ADD_FAILURE() << "no FileError";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Path(), path);
+            EXPECT_EQ(error.Reason(), refused.Reason);
+        }
+
+        const Workspace& ws = loaded.ws;
+        EXPECT_TRUE(loaded.ui.Messages.empty());
+        EXPECT_EQ(ws.Edit1, path);
+        EXPECT_TRUE(ws.Memo1.empty());
+        EXPECT_TRUE(ws.ListBox1.empty());
+        EXPECT_EQ(ws.ListBox1ItemIndex, -1);
+        EXPECT_EQ(ws.StringGrid2[3][1], "");
+        EXPECT_EQ(ws.StringGrid2[3][0], "Main A");
+        EXPECT_EQ(ws.SectionNames[1], "");
+        EXPECT_EQ(ws.StyleParts[1][5].PartName, "EMPTY");
+        EXPECT_EQ(ws.PatternBars[2], 0);
+        EXPECT_EQ(ws.ChannelStreams[1][5]->Size(), 0u);
+        EXPECT_EQ(ws.PatternStreams[2][0]->Size(), 0u);
+    }
 }
 
 } // namespace
