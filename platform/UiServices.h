@@ -1,20 +1,42 @@
 #pragma once
-// What the core needs of the window framework: the modal message box, handling pending
-// window messages, and the state of the Repeat box. The window, the CLI and the tests each
-// implement it; the core never shows anything itself.
+// What the core needs of the window framework: the modal message box, handling pending window
+// messages, and word that a view changed while a command is still running. The window, the CLI
+// and the tests each implement it; the core never shows anything itself.
 #include <string>
 
 namespace vorelin {
+
+// The views that the core writes into, named after the workspace members that hold their content,
+// which are named after the controls that show them (ConversionLog is the log window's text,
+// PatternSettings the settings editor's grid).
+enum class View {
+    Edit1,
+    Edit3,
+    Edit4,
+    Memo1,
+    StringGrid1,
+    ListBox1,
+    ListBox2,
+    Memo2,
+    StringGrid2,
+    CheckBox1,
+    ConversionLog,
+    PatternSettings,
+};
 
 class UiServices {
 public:
     virtual ~UiServices() = default;
     // Shows a modal message and returns when the user has closed it. Text in Windows-1252.
     virtual void ShowMessage(const std::string& text) = 0;
-    // Handles all pending window messages (the player calls this while it waits).
+    // Handles all pending window messages (the player calls this while it waits), so any command
+    // of the window can run inside it.
     virtual void ProcessMessages() {}
-    // Whether the main window's "Repeat" box is ticked.
-    virtual bool RepeatChecked() const { return false; }
+    // The core changed what view shows in the middle of a command, before it hands control back
+    // to the host (ProcessMessages, ShowMessage): a play adds its count line to Memo2 between
+    // passes. The host may show it at once. When a command returns the host shows every view
+    // anew anyway, so changes on the way to that return need no word.
+    virtual void ViewChanged(View /*view*/) {}
 };
 
 } // namespace vorelin

@@ -34,6 +34,14 @@ void ReadHeader(Workspace& ws, ByteReader& file) {
     }
     ws.Memo1.push_back("track 1 size: " + std::to_string(BigEndian32(track + 4)));
 }
+
+std::vector<std::uint8_t> ReadStyleFile(const std::string& path) {
+    try {
+        return ReadWholeFile(path, MaxStyleFileBytes);
+    } catch (const FileTooLargeError& error) {
+        throw FileError(path, error.Reason() + ", more than any style file can be");
+    }
+}
 } // namespace
 
 void ReadStyle(Workspace& ws, UiServices& ui, const std::vector<std::uint8_t>& bytes) {
@@ -50,7 +58,7 @@ void LoadStyle(Workspace& ws, UiServices& ui, const std::string& path) {
     ResetForLoad(ws);
     ws.OpenDialog1FileName = path;
     ws.Edit1 = path;
-    ReadStyle(ws, ui, ReadWholeFile(path));
+    ReadStyle(ws, ui, ReadStyleFile(path));
 }
 
 } // namespace vorelin

@@ -3,6 +3,8 @@
 // controls show of them. Everything is a plain public member indexed directly:
 // style tables as [s][c], CKF tables as [j][p].
 
+#include "platform/MidiOutput.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -136,9 +138,16 @@ struct Workspace {
     int ListBox2ItemIndex = -1;
     std::vector<std::string> Memo2; // pitch-class counts, play counts, CKF layout lines
     std::string StringGrid2[CkfSections + 1][CkfParts + 1]; // the CKF grid, [column][row]
+    bool CheckBox1 = false; // "Repeat": the player reads it after each pass, Stop clears it
 
     // The log window's text: the trace of the last part conversion or section audition.
     std::vector<std::string> ConversionLog;
+
+    // The player's state, which a load leaves alone: the output port chosen in the port list, the
+    // output the last play opened, and whether Stop has been pressed since the play began.
+    std::int32_t OutputDevice = 0;
+    MidiHandle MidiOutHandle = NoMidiHandle;
+    bool StopRequested = false;
 
     Workspace();
     // Whether a Load has created the streams; before that, stream commands do nothing.
