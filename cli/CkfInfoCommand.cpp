@@ -2,21 +2,19 @@
 #include "ckf/CkfReader.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "cli/Json.h"
 #include "platform/FileIo.h"
 #include "workspace/Cp1252.h"
 #include "workspace/NameTables.h"
 #include "workspace/TextFormat.h"
 
 #include <cstddef>
+#include <new>
 
 namespace vorelin::cli {
 
 namespace {
 
-constexpr const char* Usage = "usage: vorelin-cli ckf-info FILE.ckf... [--json]\n";
-constexpr int StatusProblems = 1;
-constexpr int StatusUsage = 2;
+using json = nlohmann::ordered_json;
 
 std::string TimeSignatureText(const CkfReport& report) {
     if (!report.HasTable)
@@ -70,133 +68,69 @@ void PrintText(std::ostream& out, const std::string& path, const CkfReport& repo
         out << "no problems\n";
 }
 
-void WriteSetting(JsonWriter& json, const PartSetting& s) {
-    const struct {
-        const char* Key;
-        std::uint8_t Value;
-    } fields[] = {{"tone", s.Tone},     {"bank", s.Bank},     {"volume", s.Volume}, {"pane", s.Pane},
-                  {"reverb", s.Reverb}, {"chorus", s.Chorus}, {"table", s.Table},   {"break", s.Break}};
-    json.BeginObject();
-    for (const auto& field : fields) {
-        json.Key(field.Key);
-        json.Number(field.Value);
-    }
-    json.EndObject();
+json SettingJson(const PartSetting& s) {
+    return {{"tone", s.Tone},     {"bank", s.Bank},     {"volume", s.Volume}, {"pane", s.Pane},
+            {"reverb", s.Reverb}, {"chorus", s.Chorus}, {"table", s.Table},   {"break", s.Break}};
 }
 
-void WritePart(JsonWriter& json, int p, const CkfPartReport& part) {
-    json.BeginObject();
-    json.Key("name");
-    json.String(CkfPartNames[p]);
-    json.Key("offset");
-    json.Number(part.Offset);
-    json.Key("size");
-    json.Number(static_cast<std::int64_t>(part.Size));
-    json.Key("events");
-    json.Number(static_cast<std::int64_t>(part.Events.size()));
-    json.Key("notes");
-    json.Number(static_cast<std::int64_t>(part.Notes));
-    json.Key("length_ticks");
-    json.Number(static_cast<std::int64_t>(part.LengthTicks));
-    json.Key("settings");
-    WriteSetting(json, part.Setting);
-    json.EndObject();
+json PartJson(int p, const CkfPartReport& part) {
+    return {{"name", CkfPartNames[p]},
+            {"offset", part.Offset},
+            {"size", part.Size},
+            {"events", part.Events.size()},
+            {"notes", part.Notes},
+            {"length_ticks", part.LengthTicks},
+            {"settings", SettingJson(part.Setting)}};
 }
 
-void WriteSections(JsonWriter& json, const CkfReport& report) {
-    json.BeginArray();
+json SectionsJson(const CkfReport& report) {
+    json sections = json::array();
     // A file too short for its section table has no sections to show.
     for (int j = 0; report.HasTable && j < CkfSections; ++j) {
         const CkfSectionReport& section = report.Sections[static_cast<std::size_t>(j)];
-        json.BeginObject();
-        json.Key("name");
-        json.String(CkfSectionNames[j]);
-        json.Key("bars");
-        json.Number(section.Bars);
-        json.Key("parts");
-        json.BeginArray();
+        json parts = json::array();
         for (int p = 0; p < CkfParts; ++p)
-            WritePart(json, p, section.Parts[static_cast<std::size_t>(p)]);
-        json.EndArray();
-        json.EndObject();
+            parts.push_back(PartJson(p, section.Parts[static_cast<std::size_t>(p)]));
+        sections.push_back(
+            {{"name", CkfSectionNames[j]}, {"bars", section.Bars}, {"parts", std::move(parts)}});
     }
-    json.EndArray();
+    return sections;
 }
 
-void WriteReport(JsonWriter& json, const std::string& path, const CkfReport& report) {
-    json.BeginObject();
-    json.Key("file");
-    json.String(path);
-    json.Key("size");
-    json.Number(static_cast<std::int64_t>(report.FileSize));
-    json.Key("style_name");
-    json.String(Cp1252ToUtf8(report.StyleName));
-    json.Key("tempo");
-    json.Number(report.Tempo);
-    json.Key("time_signature");
-    json.String(TimeSignatureText(report));
-    json.Key("body_size");
-    json.Number(report.HeaderBodySize);
-    json.Key("sections");
-    WriteSections(json, report);
-    json.Key("problems");
-    json.BeginArray();
-    for (const auto& problem : report.Problems)
-        json.String(Cp1252ToUtf8(problem));
-    json.EndArray();
-    json.Key("valid");
-    json.Bool(report.Valid());
-    json.EndObject();
-}
-
-// Splits the arguments into file names and the --json flag; false on an unknown option.
-bool ParseArgs(const std::vector<std::string>& args, std::vector<std::string>& files, bool& asJson,
-               std::ostream& err) {
-    bool optionsEnded = false;
-    for (const auto& arg : args) {
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg == "--json") {
-            asJson = true;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            err << "vorelin-cli ckf-info: unknown option '" << arg << "'\n" << Usage;
-            return false;
-        } else {
-            files.push_back(arg);
-        }
-    }
-    if (files.empty()) {
-        err << Usage;
-        return false;
-    }
-    return true;
+void PrintJson(std::ostream& out, const std::string& path, const CkfReport& report) {
+    PrintJsonLine(out, {{"file", path},
+                        {"size", report.FileSize},
+                        {"style_name", Cp1252ToUtf8(report.StyleName)},
+                        {"tempo", report.Tempo},
+                        {"time_signature", TimeSignatureText(report)},
+                        {"body_size", report.HeaderBodySize},
+                        {"sections", SectionsJson(report)},
+                        {"problems", Utf8(report.Problems)},
+                        {"valid", report.Valid()}});
 }
 
 } // namespace
 
-int RunCkfInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> files;
-    bool asJson = false;
-    if (!ParseArgs(args, files, asJson, err))
-        return StatusUsage;
-    int status = 0;
+int RunCkfInfo(const CkfInfoOptions& options, std::ostream& out, std::ostream& err) {
+    int status = ExitOk;
     bool first = true;
-    for (const auto& path : files) {
+    for (const auto& path : options.Files) {
         CkfReport report;
         try {
             report = ReadCkf(ReadWholeFile(path));
         } catch (const FileError& error) {
             ReportFileError(err, error.Path(), error.Reason());
-            status = StatusProblems;
+            status = ExitFailed;
+            continue;
+        } catch (const std::bad_alloc&) {
+            ReportFileError(err, path, "not enough memory to read it");
+            status = ExitFailed;
             continue;
         }
         if (!report.Valid())
-            status = StatusProblems;
-        if (asJson) {
-            // One object per line, as the other commands print them.
-            JsonWriter json(out);
-            WriteReport(json, path, report);
-            out << '\n';
+            status = ExitFailed;
+        if (options.Json) {
+            PrintJson(out, path, report);
         } else {
             out << (first ? "" : "\n");
             PrintText(out, path, report);

@@ -1,6 +1,7 @@
 #include "cli/CliSupport.h"
 
 #include "workspace/Cp1252.h"
+#include "workspace/Texts.h"
 
 namespace vorelin::cli {
 
@@ -33,6 +34,20 @@ std::string OneLine(std::string_view text) {
 
 void ReportFileError(std::ostream& err, const std::string& path, const std::string& reason) {
     err << "vorelin-cli: " << path << ": " << reason << '\n';
+}
+
+void PrintJsonLine(std::ostream& out, const nlohmann::ordered_json& value) {
+    constexpr int OneLineIndent = -1;
+    out << value.dump(OneLineIndent, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+}
+
+std::string UnreadableStyleText() {
+    return std::string("not a readable style: its track cannot be read to its end (\"") +
+           Texts::ErrorReadingFile + "\")";
+}
+
+std::string NoPartTableText() {
+    return std::string("the style has no part table (\"") + Texts::CasmNotFound + "\")";
 }
 
 } // namespace vorelin::cli

@@ -1,6 +1,9 @@
 #pragma once
-// Pieces the CLI's commands share: collecting the core's messages and printing its texts.
+// Pieces the CLI's commands share: collecting the core's messages, printing its texts, and
+// the exit statuses.
 #include "platform/UiServices.h"
+
+#include <nlohmann/json.hpp>
 
 #include <ostream>
 #include <string>
@@ -8,6 +11,10 @@
 #include <vector>
 
 namespace vorelin::cli {
+
+constexpr int ExitOk = 0;     // every file went well
+constexpr int ExitFailed = 1; // a file could not be read, converted or written, or has a problem
+constexpr int ExitUsage = 2;  // a wrong command line
 
 // Keeps every message the core shows, in order, instead of a modal box.
 class MessageLog : public UiServices {
@@ -25,5 +32,14 @@ std::string OneLine(std::string_view text);
 
 // Reports a file that could not be read or written: "vorelin-cli: PATH: REASON".
 void ReportFileError(std::ostream& err, const std::string& path, const std::string& reason);
+
+// Prints one JSON value on a line of its own. The core's texts reach it as UTF-8; file names
+// are bytes as the system gave them, and a byte that is not part of valid UTF-8 is printed as
+// U+FFFD, so the line is valid JSON whatever the name.
+void PrintJsonLine(std::ostream& out, const nlohmann::ordered_json& value);
+
+// What the CLI says of a load that did not find a style's track and part table.
+std::string UnreadableStyleText();
+std::string NoPartTableText();
 
 } // namespace vorelin::cli

@@ -1,14 +1,36 @@
 #pragma once
-// The subcommands of vorelin-cli. Each takes its arguments (without the subcommand name),
-// prints to out and err, and returns the exit status.
+// The subcommands of vorelin-cli, each on the options its command line gave. Each prints to
+// out and err and returns the exit status.
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace vorelin::cli {
 
-int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int RunCkfInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+struct InfoOptions {
+    std::vector<std::string> Files;
+    bool Json = false;
+};
+
+struct ConvertOptions {
+    std::vector<std::string> Inputs;
+    std::string Output;    // -o: the one style's CKF file
+    std::string Directory; // -d: the folder of every CKF file
+    bool Force = false;
+    bool Json = false;
+    unsigned Jobs = 0; // 0: the cores this process may run on
+};
+
+struct CkfInfoOptions {
+    std::vector<std::string> Files;
+    bool Json = false;
+};
+
+int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err);
+int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err);
+int RunCkfInfo(const CkfInfoOptions& options, std::ostream& out, std::ostream& err);
+
+// The whole program: parses the command line and runs its command.
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 } // namespace vorelin::cli

@@ -1,8 +1,10 @@
-// vorelin-cli convert: Load, "Convert now!" and "Save CKF" for each style, as the window does them.
+// vorelin-cli convert: Load, "Convert now!" and "Save CKF" for each style, as the window does them,
+// writing only what the program's own CKF checker accepts.
+#include "ckf/CkfReader.h"
 #include "ckf/CkfWriter.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "cli/Json.h"
+#include "convert/KeyboardReadiness.h"
 #include "convert/SectionAssignment.h"
 #include "platform/FileIo.h"
 #include "style/StyleLoader.h"
@@ -13,9 +15,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sched.h>
-#include <sstream>
+#include <system_error>
 #include <thread>
 
 namespace vorelin::cli {
@@ -23,72 +26,23 @@ namespace vorelin::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int FirstFillSection = 4;
-constexpr int LastFillSection = 7;
-
-struct Options {
-    std::vector<std::string> Inputs;
-    std::string Output;    // -o
-    std::string Directory; // -d
-    bool Force = false;
-    bool Json = false;
-    unsigned Jobs = 0;
-};
+using json = nlohmann::ordered_json;
 
 struct Result {
     std::string Input;
-    std::string Output;
+    std::string Output;                // set once the CKF is to be written
     std::vector<std::string> Messages; // UTF-8
     // The CKF grid's part cells (UTF-8) by CKF section; empty for a style that was never loaded.
     std::array<std::array<std::string, CkfParts>, CkfSections> Grid;
     int PatternBars[CkfSections] = {};
-    std::vector<std::string> Warnings;
+    std::vector<std::string> Warnings; // UTF-8
+    std::vector<std::string> Problems; // UTF-8: what the CKF checker found in the image
     std::size_t Size = 0;
     std::string Error; // empty when the CKF was written
 };
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::ostream& err) {
-    Options options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--force")
-            options.Force = true;
-        else if (arg == "--json")
-            options.Json = true;
-        else if ((arg == "-o" || arg == "-d" || arg == "-j") && hasValue) {
-            const std::string& value = args[++i];
-            if (arg == "-o")
-                options.Output = value;
-            else if (arg == "-d")
-                options.Directory = value;
-            else {
-                char* end = nullptr;
-                const unsigned long jobs = std::strtoul(value.c_str(), &end, 10);
-                if (*end != '\0' || jobs == 0 || jobs > 1024) {
-                    err << "vorelin-cli convert: -j needs a number of jobs from 1 to 1024\n";
-                    return std::nullopt;
-                }
-                options.Jobs = static_cast<unsigned>(jobs);
-            }
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            err << "vorelin-cli convert: unknown option or missing value '" << arg << "'\n";
-            return std::nullopt;
-        } else
-            options.Inputs.push_back(arg);
-    }
-    if (options.Inputs.empty() || (!options.Output.empty() && !options.Directory.empty()) ||
-        (!options.Output.empty() && options.Inputs.size() != 1)) {
-        err << "usage: vorelin-cli convert STYLE.sty... [-o OUT.ckf | -d DIR] [--force] [--json] [-j N]\n"
-               "       (-o takes one style only)\n";
-        return std::nullopt;
-    }
-    return options;
-}
-
 // Where the CKF goes: -o, or the save dialog's preset name in -d DIR or beside the style.
-std::string OutputPath(const Options& options, const std::string& input) {
+std::string OutputPath(const ConvertOptions& options, const std::string& input) {
     if (!options.Output.empty())
         return options.Output;
     const fs::path folder =
@@ -96,45 +50,7 @@ std::string OutputPath(const Options& options, const std::string& input) {
     return (folder / PresetCkfFileName(input)).string();
 }
 
-// The style section and channel a grid cell names, as "Convert now!" wrote it: Name(c).
-std::optional<std::pair<int, int>> CellSource(const Workspace& ws, const std::string& cell) {
-    const std::size_t open = cell.rfind('(');
-    if (open == std::string::npos || cell.empty() || cell.back() != ')')
-        return std::nullopt;
-    const std::string name = cell.substr(0, open);
-    const int c = std::atoi(cell.c_str() + open + 1);
-    // A later section of the same name replaces an earlier one's conversion.
-    for (int s = MaxStyleSections - 1; s > 0; --s)
-        if (ws.SectionNames[s] == name && IsChannel(c) && ws.NoteOnCounts[s][c] > 0)
-            return std::make_pair(s, c);
-    return std::nullopt;
-}
-
-void CollectWarnings(const Workspace& ws, Result& result) {
-    for (int j = 0; j < CkfSections; ++j) {
-        const std::string section = CkfSectionNames[j];
-        bool empty = true;
-        for (int p = 0; p < CkfParts; ++p) {
-            const std::string& cell = ws.StringGrid2[j + 1][p + 1];
-            empty = empty && cell.empty();
-            const auto source = CellSource(ws, cell);
-            if (!source)
-                continue;
-            const int root = ws.StyleParts[source->first][source->second].ChordRoot;
-            if (root != 0)
-                result.Warnings.push_back(section + " / " + CkfPartNames[p] + ": its source " + Utf8(cell) +
-                                          " is written for a chord on " + NoteName(root) +
-                                          ", not C; it will sound transposed");
-        }
-        if (empty)
-            result.Warnings.push_back(section + ": no style part was found for it; it is saved as a rest");
-        else if (j >= FirstFillSection && j <= LastFillSection && ws.PatternBars[j] > 1)
-            result.Warnings.push_back(section + ": a fill of " + std::to_string(ws.PatternBars[j]) +
-                                      " bars; keyboards expect fills of one bar");
-    }
-}
-
-void WriteCkf(const Options& options, Result& result, const std::vector<std::uint8_t>& image) {
+void WriteCkf(const ConvertOptions& options, Result& result, const std::vector<std::uint8_t>& image) {
     std::error_code ignored;
     if (!options.Force && fs::exists(result.Output, ignored)) {
         result.Error = result.Output + ": exists already (use --force to replace it)";
@@ -144,33 +60,84 @@ void WriteCkf(const Options& options, Result& result, const std::vector<std::uin
     result.Size = image.size();
 }
 
-Result ConvertOne(const Options& options, const std::string& input) {
+// The image "Save CKF" would write, when the style is one and the image passes the checker;
+// otherwise nothing, with the reason in result.Error.
+std::optional<std::vector<std::uint8_t>> CheckedImage(Workspace& ws, MessageLog& log, Result& result) {
+    const LoadFindings found = LoadStyle(ws, log, result.Input);
+    if (!found.TrackComplete) {
+        result.Error = result.Input + ": " + UnreadableStyleText() + "; nothing was written";
+        return std::nullopt;
+    }
+    if (!found.PartTableFound)
+        result.Warnings.push_back(NoPartTableText());
+    ConvertStyle(ws, log);
+    if (!AnyPartPlaced(ws)) {
+        result.Error = result.Input + ": no style part was found for any CKF part: " +
+                       Utf8(WhyNoPartWasPlaced(ws, found.PartTableFound)) + "; nothing was written";
+        return std::nullopt;
+    }
+    auto image = BuildCkfImage(ws, log);
+    if (!image) {
+        result.Error = result.Input + ": nothing was written"; // the message says why
+        return std::nullopt;
+    }
+    const CkfReport report = ReadCkf(*image);
+    if (!report.Valid()) {
+        result.Problems = Utf8(report.Problems);
+        result.Error = result.Input + ": the CKF file it gives has " +
+                       std::to_string(report.Problems.size()) +
+                       (report.Problems.size() == 1 ? " problem" : " problems") + "; nothing was written";
+        return std::nullopt;
+    }
+    return image;
+}
+
+void ConvertLoaded(const ConvertOptions& options, Workspace& ws, MessageLog& log, Result& result) {
+    const auto image = CheckedImage(ws, log, result);
+    if (!image)
+        return;
+    for (const ReadinessWarning& warning : KeyboardReadiness(ws))
+        result.Warnings.push_back(Utf8(warning.Text));
+    result.Output = OutputPath(options, result.Input);
+    WriteCkf(options, result, *image);
+}
+
+void KeepGrid(const Workspace& ws, Result& result) {
+    for (int j = 0; j < CkfSections; ++j) {
+        for (int p = 0; p < CkfParts; ++p)
+            result.Grid[static_cast<std::size_t>(j)][static_cast<std::size_t>(p)] =
+                Utf8(ws.StringGrid2[j + 1][p + 1]);
+        result.PatternBars[j] = ws.PatternBars[j];
+    }
+}
+
+Result ConvertOne(const ConvertOptions& options, const std::string& input) {
     Result result;
     result.Input = input;
     auto ws = std::make_unique<Workspace>();
     MessageLog log;
     try {
-        LoadStyle(*ws, log, input);
-        ConvertStyle(*ws, log);
-        const auto image = BuildCkfImage(*ws, log);
-        result.Output = OutputPath(options, input);
-        if (image)
-            WriteCkf(options, result, *image);
-        else
-            result.Error = "nothing was saved";
+        ConvertLoaded(options, *ws, log, result);
     } catch (const FileError& error) {
         result.Error = error.Path() + ": " + error.Reason();
     }
+    if (!result.Error.empty())
+        result.Output.clear();
     result.Messages = Utf8(log.Messages);
-    for (int j = 0; j < CkfSections; ++j) {
-        for (int p = 0; p < CkfParts; ++p)
-            result.Grid[static_cast<std::size_t>(j)][static_cast<std::size_t>(p)] =
-                Utf8(ws->StringGrid2[j + 1][p + 1]);
-        result.PatternBars[j] = ws->PatternBars[j];
-    }
-    if (result.Error.empty())
-        CollectWarnings(*ws, result);
+    KeepGrid(*ws, result);
     return result;
+}
+
+// One style that runs out of memory is reported; the batch goes on with the others.
+Result ConvertGuarded(const ConvertOptions& options, const std::string& input) {
+    try {
+        return ConvertOne(options, input);
+    } catch (const std::bad_alloc&) {
+        Result result; // the failed conversion's memory is free again
+        result.Input = input;
+        result.Error = input + ": not enough memory to convert it; nothing was written";
+        return result;
+    }
 }
 
 void PrintText(std::ostream& out, const Result& result) {
@@ -188,46 +155,28 @@ void PrintText(std::ostream& out, const Result& result) {
     }
     for (const auto& warning : result.Warnings)
         out << "warning: " << warning << '\n';
+    for (const auto& problem : result.Problems)
+        out << "problem: " << problem << '\n';
     if (result.Error.empty())
         out << "output: " << result.Output << " (" << result.Size << " bytes)\n";
     else
         out << "error: " << result.Error << '\n';
 }
 
+json OrNull(const std::string& text) {
+    return text.empty() ? json(nullptr) : json(text);
+}
+
 void PrintJson(std::ostream& out, const Result& result) {
-    JsonWriter json(out);
-    json.BeginObject();
-    json.Key("file");
-    json.String(result.Input);
-    json.Key("output");
-    if (result.Error.empty())
-        json.String(result.Output);
-    else
-        json.Null();
-    json.Key("messages");
-    json.Strings(result.Messages);
-    json.Key("grid");
-    json.BeginArray();
-    for (const auto& column : result.Grid) {
-        json.BeginArray();
-        for (const auto& cell : column)
-            json.String(cell);
-        json.EndArray();
-    }
-    json.EndArray();
-    json.Key("pattern_bars");
-    json.Numbers(result.PatternBars, CkfSections);
-    json.Key("size");
-    json.Number(static_cast<std::int64_t>(result.Size));
-    json.Key("warnings");
-    json.Strings(result.Warnings);
-    json.Key("error");
-    if (result.Error.empty())
-        json.Null();
-    else
-        json.String(result.Error);
-    json.EndObject();
-    out << '\n';
+    PrintJsonLine(out, {{"file", result.Input},
+                        {"output", OrNull(result.Output)},
+                        {"messages", result.Messages},
+                        {"grid", result.Grid},
+                        {"pattern_bars", result.PatternBars},
+                        {"size", result.Size},
+                        {"warnings", result.Warnings},
+                        {"problems", result.Problems},
+                        {"error", OrNull(result.Error)}});
 }
 
 // The cores this process may run on, which can be fewer than the machine has.
@@ -239,69 +188,76 @@ unsigned AvailableCores() {
 }
 
 // Converts every input on a pool of threads; each has its own workspace.
-std::vector<Result> ConvertAll(const Options& options) {
-    std::vector<Result> results(options.Inputs.size());
+std::vector<Result> ConvertAll(const ConvertOptions& options, const std::vector<std::string>& inputs) {
+    std::vector<Result> results(inputs.size());
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
-        for (std::size_t i; (i = next++) < options.Inputs.size();)
-            results[i] = ConvertOne(options, options.Inputs[i]);
+        for (std::size_t i; (i = next++) < inputs.size();)
+            results[i] = ConvertGuarded(options, inputs[i]);
     };
     unsigned jobs = options.Jobs != 0 ? options.Jobs : AvailableCores();
-    jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, options.Inputs.size()));
+    jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, inputs.size()));
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < jobs; ++t)
-        pool.emplace_back(worker);
+    for (unsigned t = 1; t < jobs; ++t) {
+        try {
+            pool.emplace_back(worker);
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: the ones running share the work
+        }
+    }
     worker();
     for (auto& thread : pool)
         thread.join();
     return results;
 }
 
+// Two styles of the same name would write the same file: the second is refused before any work.
+std::vector<std::string> DistinctOutputs(const ConvertOptions& options, std::vector<Result>& refused) {
+    if (!options.Output.empty())
+        return options.Inputs;
+    std::map<std::string, std::string> seen;
+    std::vector<std::string> unique;
+    for (const auto& input : options.Inputs) {
+        const std::string target = fs::path(OutputPath(options, input)).lexically_normal().string();
+        if (auto [it, added] = seen.emplace(target, input); added) {
+            unique.push_back(input);
+        } else {
+            Result result;
+            result.Input = input;
+            result.Error = target + ": also the output of " + it->second;
+            refused.push_back(result);
+        }
+    }
+    return unique;
+}
+
+void Report(const ConvertOptions& options, const Result& result, std::ostream& out, std::ostream& err) {
+    if (!result.Error.empty())
+        err << "vorelin-cli: " << result.Error << '\n';
+    options.Json ? PrintJson(out, result) : PrintText(out, result);
+}
+
 } // namespace
 
-int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const auto options = ParseOptions(args, err);
-    if (!options)
-        return 2;
-    if (!options->Directory.empty()) {
+int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err) {
+    if (!options.Directory.empty()) {
         std::error_code error;
-        fs::create_directories(options->Directory, error);
+        fs::create_directories(options.Directory, error);
         if (error) {
-            ReportFileError(err, options->Directory, error.message());
-            return 1;
+            ReportFileError(err, options.Directory, error.message());
+            return ExitFailed;
         }
     }
-    // Two styles of the same name would write the same file; refuse the second before any work.
-    Options work = *options;
     std::vector<Result> refused;
-    if (work.Output.empty()) {
-        std::map<std::string, std::string> seen;
-        std::vector<std::string> unique;
-        for (const auto& input : work.Inputs) {
-            const std::string target = fs::path(OutputPath(work, input)).lexically_normal().string();
-            if (auto [it, added] = seen.emplace(target, input); added) {
-                unique.push_back(input);
-            } else {
-                Result result;
-                result.Input = input;
-                result.Error = target + ": also the output of " + it->second;
-                refused.push_back(result);
-            }
-        }
-        work.Inputs = unique;
+    const std::vector<std::string> inputs = DistinctOutputs(options, refused);
+    int status = refused.empty() ? ExitOk : ExitFailed;
+    for (const Result& result : ConvertAll(options, inputs)) {
+        if (!result.Error.empty())
+            status = ExitFailed;
+        Report(options, result, out, err);
     }
-    int status = refused.empty() ? 0 : 1;
-    for (const Result& result : ConvertAll(work)) {
-        if (!result.Error.empty()) {
-            err << "vorelin-cli: " << result.Error << '\n';
-            status = 1;
-        }
-        work.Json ? PrintJson(out, result) : PrintText(out, result);
-    }
-    for (const Result& result : refused) {
-        err << "vorelin-cli: " << result.Error << '\n';
-        work.Json ? PrintJson(out, result) : PrintText(out, result);
-    }
+    for (const Result& result : refused)
+        Report(options, result, out, err);
     return status;
 }
 

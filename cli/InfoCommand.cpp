@@ -1,16 +1,26 @@
 // vorelin-cli info: what the Load command finds in each style file.
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "cli/Json.h"
 #include "platform/FileIo.h"
 #include "style/StyleLoader.h"
 #include "workspace/ChannelListing.h"
 
 #include <memory>
+#include <new>
 
 namespace vorelin::cli {
 
 namespace {
+
+using json = nlohmann::ordered_json;
+
+// What one load left: the workspace, its messages, and what the CLI makes of its findings.
+struct Loaded {
+    std::unique_ptr<Workspace> Ws;
+    MessageLog Log;
+    std::vector<std::string> Warnings; // UTF-8
+    std::string Error;                 // UTF-8; empty for a readable style
+};
 
 std::vector<std::string> ChannelLines(const Workspace& ws, int s) {
     std::vector<std::string> lines;
@@ -19,9 +29,10 @@ std::vector<std::string> ChannelLines(const Workspace& ws, int s) {
     return lines;
 }
 
-void PrintText(std::ostream& out, const std::string& path, const Workspace& ws, const MessageLog& log) {
+void PrintText(std::ostream& out, const std::string& path, const Loaded& loaded) {
+    const Workspace& ws = *loaded.Ws;
     out << "file: " << path << '\n';
-    for (const auto& message : log.Messages)
+    for (const auto& message : loaded.Log.Messages)
         out << "message: " << OneLine(message) << '\n';
     out << "time signature: " << ws.Edit4 << '\n'
         << "ticks per quarter: " << ws.Ppqn << '\n'
@@ -32,80 +43,72 @@ void PrintText(std::ostream& out, const std::string& path, const Workspace& ws, 
         for (const auto& line : ChannelLines(ws, s))
             out << "    " << line << '\n';
     }
+    for (const auto& warning : loaded.Warnings)
+        out << "warning: " << warning << '\n';
+    if (!loaded.Error.empty())
+        out << "error: " << loaded.Error << '\n';
 }
 
-void PrintJson(std::ostream& out, const std::string& path, const Workspace& ws, const MessageLog& log) {
-    JsonWriter json(out);
-    json.BeginObject();
-    json.Key("file");
-    json.String(path);
-    json.Key("messages");
-    json.Strings(Utf8(log.Messages));
-    json.Key("ppqn");
-    json.Number(ws.Ppqn);
-    json.Key("tempo_bpm");
-    json.Number(ws.TempoBpm);
-    json.Key("time_signature");
-    json.String(Utf8(ws.Edit4));
-    json.Key("section_count");
-    json.Number(ws.SectionCount);
-    json.Key("sections");
-    json.BeginArray();
-    for (int s = 1; s <= ws.SectionCount; ++s) {
-        json.BeginObject();
-        json.Key("line");
-        json.String(Utf8(ws.ListBox1[static_cast<std::size_t>(s - 1)]));
-        json.Key("name");
-        json.String(Utf8(ws.SectionNames[s]));
-        json.Key("bars");
-        json.Number(ws.SectionBars[s]);
-        json.Key("start");
-        json.Number(ws.SectionStarts[s]);
-        json.Key("note_on_counts");
-        json.Numbers(ws.NoteOnCounts[s], MidiChannels);
-        json.Key("channels");
-        json.Strings(ChannelLines(ws, s));
-        json.EndObject();
+json SectionJson(const Workspace& ws, int s) {
+    return {{"line", Utf8(ws.ListBox1[static_cast<std::size_t>(s - 1)])},
+            {"name", Utf8(ws.SectionNames[s])},
+            {"bars", ws.SectionBars[s]},
+            {"start", ws.SectionStarts[s]},
+            {"note_on_counts", ws.NoteOnCounts[s]},
+            {"channels", ChannelLines(ws, s)}};
+}
+
+void PrintJson(std::ostream& out, const std::string& path, const Loaded& loaded) {
+    const Workspace& ws = *loaded.Ws;
+    json sections = json::array();
+    for (int s = 1; s <= ws.SectionCount; ++s)
+        sections.push_back(SectionJson(ws, s));
+    PrintJsonLine(out, {{"file", path},
+                        {"messages", Utf8(loaded.Log.Messages)},
+                        {"ppqn", ws.Ppqn},
+                        {"tempo_bpm", ws.TempoBpm},
+                        {"time_signature", Utf8(ws.Edit4)},
+                        {"section_count", ws.SectionCount},
+                        {"sections", std::move(sections)},
+                        {"warnings", loaded.Warnings},
+                        {"error", loaded.Error.empty() ? json(nullptr) : json(loaded.Error)}});
+}
+
+// Loads one style as if it were the first loaded in a new window; false when it could not be read
+// at all (the reason is on err).
+bool Load(const std::string& path, Loaded& loaded, std::ostream& err) {
+    try {
+        loaded.Ws = std::make_unique<Workspace>();
+        const LoadFindings found = LoadStyle(*loaded.Ws, loaded.Log, path);
+        if (!found.TrackComplete)
+            loaded.Error = UnreadableStyleText();
+        else if (!found.PartTableFound)
+            loaded.Warnings.push_back(NoPartTableText());
+        return true;
+    } catch (const FileError& error) {
+        ReportFileError(err, error.Path(), error.Reason());
+    } catch (const std::bad_alloc&) {
+        ReportFileError(err, path, "not enough memory to load it");
     }
-    json.EndArray();
-    json.EndObject();
-    out << '\n';
+    return false;
 }
 
 } // namespace
 
-int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    bool asJson = false;
-    std::vector<std::string> files;
-    for (const auto& arg : args) {
-        if (arg == "--json")
-            asJson = true;
-        else if (arg.size() > 1 && arg[0] == '-') {
-            err << "vorelin-cli info: unknown option '" << arg << "'\n";
-            return 2;
-        } else
-            files.push_back(arg);
-    }
-    if (files.empty()) {
-        err << "usage: vorelin-cli info STYLE.sty... [--json]\n";
-        return 2;
-    }
-    int status = 0;
-    for (const auto& path : files) {
-        // Each file is read as if it were the first loaded in a new window.
-        auto ws = std::make_unique<Workspace>();
-        MessageLog log;
-        try {
-            LoadStyle(*ws, log, path);
-        } catch (const FileError& error) {
-            ReportFileError(err, error.Path(), error.Reason());
-            status = 1;
+int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err) {
+    int status = ExitOk;
+    for (const auto& path : options.Files) {
+        Loaded loaded;
+        if (!Load(path, loaded, err)) {
+            status = ExitFailed;
             continue;
         }
-        if (asJson)
-            PrintJson(out, path, *ws, log);
-        else
-            PrintText(out, path, *ws, log);
+        // What was read is shown even for a file that is not a style; the status says it failed.
+        if (!loaded.Error.empty()) {
+            ReportFileError(err, path, loaded.Error);
+            status = ExitFailed;
+        }
+        options.Json ? PrintJson(out, path, loaded) : PrintText(out, path, loaded);
     }
     return status;
 }

@@ -67,6 +67,7 @@ int ChooseChannel(const Workspace& ws, int s, int p, Rules rules, SharedDestinat
 
 void PlacePart(Workspace& ws, UiServices& ui, int s, int c, int j, int p) {
     ws.StringGrid2[j + 1][p + 1] = Format(Texts::GridCellFormat, ws.SectionNames[s].c_str(), c);
+    ws.PatternSources[j][p] = PatternSource{s, c};
     ConvertPart(ws, ui, s, c, j, p);
 }
 
@@ -89,6 +90,7 @@ void CopyCkfSection(Workspace& ws, int from, int to) {
         ws.PatternStreams[to][p] = ws.PatternStreams[from][p];
         ws.PatternBars[to] = ws.PatternBars[from];
         ws.PatternSettings[to][p] = ws.PatternSettings[from][p];
+        ws.PatternSources[to][p] = ws.PatternSources[from][p];
     }
 }
 

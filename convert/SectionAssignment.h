@@ -1,5 +1,6 @@
 #pragma once
 // Choosing style channels for CKF parts: by a drop on the CKF grid, or automatically.
+// Each part placed records its style section and channel in PatternSources beside its grid cell.
 #include "platform/UiServices.h"
 #include "workspace/Workspace.h"
 

@@ -10,6 +10,8 @@ packages=(
     ninja-build
     libgtest-dev
     libbenchmark-dev
+    libcli11-dev       # vorelin-cli's command line
+    nlohmann-json3-dev # vorelin-cli's JSON output
     clang
     libclang-rt-14-dev # libFuzzer and the sanitizer runtimes for clang 14
 )

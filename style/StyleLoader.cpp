@@ -5,6 +5,7 @@
 #include "style/CasmReader.h"
 #include "style/StyleTrackReader.h"
 #include "workspace/ChannelListing.h"
+#include "workspace/Texts.h"
 
 #include <string>
 
@@ -42,23 +43,45 @@ std::vector<std::uint8_t> ReadStyleFile(const std::string& path) {
         throw FileError(path, error.Reason() + ", more than any style file can be");
     }
 }
+
+// Passes every message on and notes the two that say the file is not what a style should be;
+// the readers report these only through the message box.
+class FindingsUi : public UiServices {
+public:
+    explicit FindingsUi(UiServices& ui) : m_ui(ui) {}
+    void ShowMessage(const std::string& text) override {
+        if (text == Texts::ErrorReadingFile)
+            Findings.TrackComplete = false;
+        else if (text == Texts::CasmNotFound)
+            Findings.PartTableFound = false;
+        m_ui.ShowMessage(text);
+    }
+    void ProcessMessages() override { m_ui.ProcessMessages(); }
+
+    LoadFindings Findings{true, true};
+
+private:
+    UiServices& m_ui;
+};
 } // namespace
 
-void ReadStyle(Workspace& ws, UiServices& ui, const std::vector<std::uint8_t>& bytes) {
+LoadFindings ReadStyle(Workspace& ws, UiServices& ui, const std::vector<std::uint8_t>& bytes) {
     ByteReader file(bytes);
+    FindingsUi watched(ui);
     ReadHeader(ws, file);
-    ReadStyleTrack(ws, ui, file);
-    ReadCasm(ws, ui, file);
+    ReadStyleTrack(ws, watched, file);
+    ReadCasm(ws, watched, file);
     ws.ListBox1ItemIndex =
         static_cast<int>(ws.ListBox1.size()) > SelectedSectionLine ? SelectedSectionLine : -1;
     ListSectionParts(ws);
+    return watched.Findings;
 }
 
-void LoadStyle(Workspace& ws, UiServices& ui, const std::string& path) {
+LoadFindings LoadStyle(Workspace& ws, UiServices& ui, const std::string& path) {
     ResetForLoad(ws);
     ws.OpenDialog1FileName = path;
     ws.Edit1 = path;
-    ReadStyle(ws, ui, ReadStyleFile(path));
+    return ReadStyle(ws, ui, ReadStyleFile(path));
 }
 
 } // namespace vorelin

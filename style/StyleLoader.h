@@ -10,16 +10,25 @@
 
 namespace vorelin {
 
+// What a load found beyond the workspace tables: the window shows the message boxes and carries
+// on; a batch front end decides from this whether the file was a style at all.
+struct LoadFindings {
+    // The track was read to its end-of-track event: "Error llegint fitxer" was not shown.
+    bool TrackComplete = false;
+    // A CASM chunk followed the track: "CASM section not found!" was not shown.
+    bool PartTableFound = false;
+};
+
 // Real styles are well under 100 KB; a file above this size cannot be one and is not read.
 constexpr std::size_t MaxStyleFileBytes = 32 * 1024 * 1024;
 
 // Resets the workspace, reads the style file at path and fills the workspace and the main
 // window's lists. Throws FileError when the file cannot be read, is not a regular file or is
 // larger than MaxStyleFileBytes; the workspace then stays reset.
-void LoadStyle(Workspace& ws, UiServices& ui, const std::string& path);
+LoadFindings LoadStyle(Workspace& ws, UiServices& ui, const std::string& path);
 
 // The reading steps of the Load command on a file image already in memory: header, track,
 // part table, section list and the channel list of the fourth section. The caller has reset.
-void ReadStyle(Workspace& ws, UiServices& ui, const std::vector<std::uint8_t>& file);
+LoadFindings ReadStyle(Workspace& ws, UiServices& ui, const std::vector<std::uint8_t>& file);
 
 } // namespace vorelin

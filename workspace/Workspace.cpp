@@ -80,6 +80,9 @@ void ResetForLoad(Workspace& ws) {
             slot.emplace();
     for (auto& bars : ws.PatternBars)
         bars = 0;
+    for (auto& section : ws.PatternSources)
+        for (auto& source : section)
+            source = PatternSource{};
     ws.Memo1.clear();
     ws.ListBox1.clear();
     ws.ListBox1ItemIndex = -1;

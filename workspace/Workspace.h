@@ -97,6 +97,15 @@ struct ttrack {
     std::array<std::uint8_t, 6> ExtraBytes{};
 };
 
+// The style section and channel a CKF part was converted from; -1 in both when it has none.
+struct PatternSource {
+    int Section = -1;
+    int Channel = -1;
+
+    bool Placed() const { return Section >= 0; }
+    bool operator==(const PatternSource&) const = default;
+};
+
 // One row of the event listing: number, position, status, data, description.
 using ListingRow = std::array<std::string, 5>;
 
@@ -123,6 +132,8 @@ struct Workspace {
     StreamSlot PatternStreams[CkfSections][CkfParts];
     std::uint8_t PatternBars[CkfSections]{};
     PartSetting PatternSettings[CkfSections][CkfParts]{};
+    // Recorded when a part is placed and copied with it, so nothing has to read the grid text back.
+    PatternSource PatternSources[CkfSections][CkfParts]{};
 
     // What the main window's controls show. Memo1, StringGrid1, Edit3 and Memo2 are never shown
     // but their content is part of the behaviour.

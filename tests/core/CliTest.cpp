@@ -1,5 +1,7 @@
-// vorelin-cli end to end, on the built-in demo style: the same results as the core calls the
-// window makes, and the failures a user meets reported without losing anything.
+// vorelin-cli end to end, on the built-in demo style and small fixtures: the same results as the
+// core calls the window makes, an exit status that tells a style from what is not one, and JSON
+// that parses whatever the file names hold.
+#include "ckf/CkfReader.h"
 #include "ckf/CkfWriter.h"
 #include "convert/SectionAssignment.h"
 #include "platform/FileIo.h"
@@ -9,39 +11,97 @@
 #include "tests/support/StyleBuilder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <random>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace vorelin;
 using namespace vorelin::testing;
 namespace fs = std::filesystem;
+using nlohmann::json;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool UnderAddressSanitizer = true;
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
 
 struct CliRun {
     int Status = -1;
     std::string Out;
     std::string Err;
+
+    // Every line of the output as JSON; a line that does not parse fails the test.
+    std::vector<json> Json() const {
+        std::vector<json> values;
+        std::size_t begin = 0;
+        for (std::size_t end; (end = Out.find('\n', begin)) != std::string::npos; begin = end + 1) {
+            json value = json::parse(Out.substr(begin, end - begin), nullptr, false);
+            EXPECT_FALSE(value.is_discarded()) << "not JSON: " << Out.substr(begin, end - begin);
+            values.push_back(std::move(value));
+        }
+        EXPECT_EQ(begin, Out.size()) << "output does not end with a line break";
+        return values;
+    }
 };
 
-CliRun RunCli(const std::string& arguments, const fs::path& folder) {
-    const fs::path errFile = folder / "stderr.txt";
-    const std::string command = std::string(VORELIN_CLI_PATH) + " " + arguments + " 2>" + errFile.string();
+std::string ReadText(const fs::path& path) {
+    const auto bytes = ReadWholeFile(path.string());
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Runs vorelin-cli with exactly these arguments (no shell between) in folder; addressSpace limits
+// the memory the program may map.
+CliRun RunCli(const std::vector<std::string>& args, const fs::path& folder,
+              rlim_t addressSpace = RLIM_INFINITY) {
+    const std::string outPath = (folder / "stdout.txt").string();
+    const std::string errPath = (folder / "stderr.txt").string();
+    std::vector<std::string> words = {VORELIN_CLI_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     CliRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const rlimit limit{addressSpace, addressSpace};
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0 ||
+            ::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(127);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
         return run;
-    std::array<char, 4096> buffer;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        run.Out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const auto err = ReadWholeFile(errFile.string());
-    run.Err.assign(err.begin(), err.end());
+    run.Out = ReadText(outPath);
+    run.Err = ReadText(errPath);
     return run;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
 }
 
 class Cli : public ::testing::Test {
@@ -53,43 +113,89 @@ protected:
              "-" + std::to_string(::getpid()));
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
-        m_demo = (m_folder / "Demo.sty").string();
-        WriteFileAtomically(m_demo, DemoStyle());
+        m_demo = Write("Demo.sty", DemoStyle());
     }
     void TearDown() override { fs::remove_all(m_folder); }
+
+    std::string Write(const std::string& name, const Bytes& bytes) const {
+        const std::string path = (m_folder / name).string();
+        WriteFileAtomically(path, bytes);
+        return path;
+    }
+    CliRun Run(const std::vector<std::string>& args, rlim_t addressSpace = RLIM_INFINITY) const {
+        return RunCli(args, m_folder, addressSpace);
+    }
+    // The CKF files in the test's folder and below.
+    std::vector<std::string> CkfFiles() const {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(m_folder))
+            if (entry.path().extension() == ".ckf")
+                files.push_back(entry.path().filename().string());
+        return files;
+    }
 
     fs::path m_folder;
     std::string m_demo;
 };
 
+// Drums on channel 9 of "Main A", and whatever the case adds; EndOfTrack and Group are the case's.
+StyleBuilder MainADrums(std::uint8_t numerator = 4, std::uint8_t denominatorPower = 2) {
+    StyleBuilder style(480);
+    style.TimeSignature(0, numerator, denominatorPower)
+        .Marker(0, "Main A")
+        .NoteOn(0, 9, 36, 100)
+        .NoteOff(480, 9, 36);
+    return style;
+}
+
+Bytes RandomBytes(std::size_t count) {
+    std::mt19937 random(5000);
+    Bytes bytes(count);
+    for (auto& byte : bytes)
+        byte = static_cast<std::uint8_t>(random());
+    return bytes;
+}
+
 TEST_F(Cli, InfoJsonShowsWhatTheLoadFound) {
-    const CliRun run = RunCli("info --json " + m_demo, m_folder);
-    ASSERT_EQ(run.Status, 0) << run.Err;
+    const CliRun run = Run({"info", "--json", m_demo});
+    ASSERT_EQ(run.Status, ExitOk) << run.Err;
     auto ws = std::make_unique<Workspace>();
     RecordingUi ui;
     LoadStyle(*ws, ui, m_demo);
-    EXPECT_NE(run.Out.find("\"time_signature\":\"4/4\""), std::string::npos);
-    EXPECT_NE(run.Out.find("\"ppqn\":480"), std::string::npos);
-    EXPECT_NE(run.Out.find("\"section_count\":" + std::to_string(ws->SectionCount)), std::string::npos);
-    EXPECT_NE(run.Out.find("\"line\":\"" + ws->ListBox1[3] + "\""), std::string::npos);
-    EXPECT_NE(run.Out.find("\"messages\":[]"), std::string::npos);
-    EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 1);
+    const std::vector<json> lines = run.Json();
+    ASSERT_EQ(lines.size(), 1u);
+    const json& info = lines[0];
+    EXPECT_EQ(info["file"], m_demo);
+    EXPECT_EQ(info["time_signature"], "4/4");
+    EXPECT_EQ(info["ppqn"], 480);
+    EXPECT_EQ(info["tempo_bpm"], ws->TempoBpm);
+    EXPECT_EQ(info["section_count"], ws->SectionCount);
+    EXPECT_EQ(info["messages"], json::array());
+    EXPECT_EQ(info["warnings"], json::array());
+    EXPECT_TRUE(info["error"].is_null());
+    ASSERT_EQ(info["sections"].size(), ws->SectionCount);
+    const json& fourth = info["sections"][3];
+    EXPECT_EQ(fourth["line"], ws->ListBox1[3]);
+    EXPECT_EQ(fourth["name"], ws->SectionNames[4]);
+    EXPECT_EQ(fourth["bars"], ws->SectionBars[4]);
+    EXPECT_EQ(fourth["note_on_counts"][9], ws->NoteOnCounts[4][9]);
+    ASSERT_EQ(fourth["channels"].size(), std::size_t{MidiChannels});
+    EXPECT_EQ(fourth["channels"][9], ws->ListBox2[9]); // the fourth section is the one listed
 }
 
 TEST_F(Cli, UnreadableFileIsReportedAndTheOthersStillRun) {
     const std::string missing = (m_folder / "missing.sty").string();
-    const CliRun run = RunCli("info " + missing + " " + m_demo, m_folder);
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(run.Err.find(missing), std::string::npos);
-    EXPECT_NE(run.Err.find("No such file"), std::string::npos);
-    EXPECT_NE(run.Out.find("file: " + m_demo), std::string::npos);
+    const CliRun run = Run({"info", missing, m_demo});
+    EXPECT_EQ(run.Status, ExitFailed);
+    EXPECT_TRUE(Contains(run.Err, missing + ": No such file")) << run.Err;
+    EXPECT_TRUE(Contains(run.Out, "file: " + m_demo + "\n")) << run.Out;
+    EXPECT_FALSE(Contains(run.Out, missing));
 }
 
 TEST_F(Cli, ConvertWritesWhatTheWindowsCoreCallsWrite) {
-    const CliRun run = RunCli("convert --json " + m_demo, m_folder);
-    ASSERT_EQ(run.Status, 0) << run.Err;
+    const CliRun run = Run({"convert", "--json", m_demo});
+    ASSERT_EQ(run.Status, ExitOk) << run.Err;
     const fs::path output = m_folder / "Demo.ckf";
-    ASSERT_TRUE(fs::exists(output));
     auto ws = std::make_unique<Workspace>();
     RecordingUi ui;
     LoadStyle(*ws, ui, m_demo);
@@ -97,24 +203,38 @@ TEST_F(Cli, ConvertWritesWhatTheWindowsCoreCallsWrite) {
     const auto image = BuildCkfImage(*ws, ui);
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(ReadWholeFile(output.string()), *image);
-    EXPECT_NE(run.Out.find("\"size\":" + std::to_string(image->size())), std::string::npos);
-    EXPECT_NE(run.Out.find("\"Main A(9)\""), std::string::npos);
 
-    const CliRun check = RunCli("ckf-info " + output.string(), m_folder);
-    EXPECT_EQ(check.Status, 0) << check.Out;
+    const std::vector<json> lines = run.Json();
+    ASSERT_EQ(lines.size(), 1u);
+    const json& result = lines[0];
+    EXPECT_EQ(result["file"], m_demo);
+    EXPECT_EQ(result["output"], output.string());
+    EXPECT_EQ(result["size"], image->size());
+    EXPECT_TRUE(result["error"].is_null());
+    EXPECT_EQ(result["problems"], json::array());
+    for (int j = 0; j < CkfSections; ++j) {
+        EXPECT_EQ(result["pattern_bars"][static_cast<std::size_t>(j)], ws->PatternBars[j]);
+        for (int p = 0; p < CkfParts; ++p)
+            EXPECT_EQ(result["grid"][static_cast<std::size_t>(j)][static_cast<std::size_t>(p)],
+                      ws->StringGrid2[j + 1][p + 1]);
+    }
+    EXPECT_EQ(result["grid"][2][0], "Main A(9)");
+
+    EXPECT_EQ(Run({"ckf-info", output.string()}).Status, ExitOk);
 }
 
 TEST_F(Cli, ExistingOutputIsReplacedOnlyWithForce) {
     const fs::path output = m_folder / "out" / "kept.ckf";
     fs::create_directories(output.parent_path());
     WriteFileAtomically(output.string(), {1, 2, 3});
-    const CliRun refused = RunCli("convert " + m_demo + " -o " + output.string(), m_folder);
-    EXPECT_EQ(refused.Status, 1);
-    EXPECT_NE(refused.Err.find("--force"), std::string::npos);
+    const CliRun refused = Run({"convert", m_demo, "-o", output.string()});
+    EXPECT_EQ(refused.Status, ExitFailed);
+    EXPECT_TRUE(Contains(refused.Err, "--force")) << refused.Err;
     EXPECT_EQ(ReadWholeFile(output.string()), (std::vector<std::uint8_t>{1, 2, 3}));
 
-    const CliRun forced = RunCli("convert " + m_demo + " -o " + output.string() + " --force", m_folder);
-    EXPECT_EQ(forced.Status, 0) << forced.Err;
+    // The long spellings are the same options.
+    const CliRun forced = Run({"convert", m_demo, "--output=" + output.string(), "--force"});
+    EXPECT_EQ(forced.Status, ExitOk) << forced.Err;
     EXPECT_GT(fs::file_size(output), 604u);
 }
 
@@ -122,13 +242,12 @@ TEST_F(Cli, BatchIntoAFolderKeepsGoingPastAFailure) {
     const fs::path second = m_folder / "Second.sty";
     fs::copy_file(m_demo, second);
     const fs::path outDir = m_folder / "new" / "ckf"; // made when missing
-    const CliRun run = RunCli("convert -j 2 -d " + outDir.string() + " " + m_demo + " " +
-                                  (m_folder / "none.sty").string() + " " + second.string(),
-                              m_folder);
-    EXPECT_EQ(run.Status, 1);
+    const CliRun run = Run({"convert", "-j", "2", "-d", outDir.string(), m_demo,
+                            (m_folder / "none.sty").string(), second.string()});
+    EXPECT_EQ(run.Status, ExitFailed);
     EXPECT_TRUE(fs::exists(outDir / "Demo.ckf"));
     EXPECT_TRUE(fs::exists(outDir / "Second.ckf"));
-    EXPECT_NE(run.Err.find("none.sty"), std::string::npos);
+    EXPECT_TRUE(Contains(run.Err, "none.sty")) << run.Err;
 }
 
 TEST_F(Cli, TwoStylesOfOneNameDoNotOverwriteEachOther) {
@@ -136,10 +255,9 @@ TEST_F(Cli, TwoStylesOfOneNameDoNotOverwriteEachOther) {
     fs::create_directories(other.parent_path());
     fs::copy_file(m_demo, other);
     const fs::path outDir = m_folder / "ckf";
-    const CliRun run =
-        RunCli("convert -d " + outDir.string() + " " + m_demo + " " + other.string(), m_folder);
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(run.Err.find("also the output of " + m_demo), std::string::npos) << run.Err;
+    const CliRun run = Run({"convert", "-d", outDir.string(), m_demo, other.string()});
+    EXPECT_EQ(run.Status, ExitFailed);
+    EXPECT_TRUE(Contains(run.Err, "also the output of " + m_demo)) << run.Err;
     EXPECT_TRUE(fs::exists(outDir / "Demo.ckf"));
 }
 
@@ -156,27 +274,261 @@ TEST_F(Cli, ConvertWarnsOfWhatAKeyboardWouldPlayWrongly) {
         .EndOfTrack()
         .Group("Main A", {Ctab(10, "Bass", 10, 4)})
         .Group("Fill In AA", {Ctab(9, "Drums", 9)});
-    const fs::path path = m_folder / "Odd.sty";
-    WriteFileAtomically(path.string(), style.Build());
-    const CliRun run = RunCli("convert " + path.string(), m_folder);
-    ASSERT_EQ(run.Status, 0) << run.Err;
-    for (const char* warning :
-         {"warning: Main A / BASS: its source Main A(10) is written for a chord on E, not C",
-          "warning: Main B / BASS: its source Main A(10)", // the copy sounds the same
-          "warning: Fill In AA: a fill of 2 bars", "warning: Intro A: no style part was found for it",
-          "warning: Ending B: no style part was found for it"}) {
-        SCOPED_TRACE(warning);
-        EXPECT_NE(run.Out.find(warning), std::string::npos) << run.Out;
+    const std::string path = Write("Odd.sty", style.Build());
+    const CliRun run = Run({"convert", "--json", path});
+    ASSERT_EQ(run.Status, ExitOk) << run.Err;
+    const std::vector<json> lines = run.Json();
+    ASSERT_EQ(lines.size(), 1u);
+    const json expected = {
+        "Intro A: no style part was found for it; it is saved as a rest",
+        "Intro B: no style part was found for it; it is saved as a rest",
+        "Main A / BASS: its source Main A(10) is written for a chord on E, not C; it will sound transposed",
+        "Main B / BASS: its source Main A(10) is written for a chord on E, not C; it will sound transposed",
+        "Fill In AA: a fill of 2 bars; keyboards expect fills of one bar",
+        "Fill In AB: a fill of 2 bars; keyboards expect fills of one bar",
+        "Fill In BB: a fill of 2 bars; keyboards expect fills of one bar",
+        "Fill In BA: a fill of 2 bars; keyboards expect fills of one bar",
+        "Ending A: no style part was found for it; it is saved as a rest",
+        "Ending B: no style part was found for it; it is saved as a rest",
+    };
+    EXPECT_EQ(lines[0]["warnings"], expected);
+
+    // The text output prints the same warnings, one to a line.
+    const CliRun text = Run({"convert", "--force", path});
+    EXPECT_TRUE(
+        Contains(text.Out, "\nwarning: Fill In AA: a fill of 2 bars; keyboards expect fills of one bar\n"))
+        << text.Out;
+}
+
+TEST_F(Cli, HelpAndVersionForTheProgramAndEveryCommand) {
+    const std::vector<std::string> commands = {"", "info", "convert", "ckf-info"};
+    for (const std::string& command : commands) {
+        SCOPED_TRACE("command '" + command + "'");
+        auto args = [&](const char* flag) {
+            std::vector<std::string> list;
+            if (!command.empty())
+                list.push_back(command);
+            list.push_back(flag);
+            return list;
+        };
+        const CliRun help = Run(args("--help"));
+        EXPECT_EQ(help.Status, ExitOk) << help.Err;
+        const std::string usage = "Usage: vorelin-cli" + (command.empty() ? "" : " " + command);
+        EXPECT_TRUE(Contains(help.Out, usage)) << help.Out;
+        EXPECT_TRUE(Contains(help.Out, "--version")) << help.Out;
+        EXPECT_EQ(Run(args("-h")).Out, help.Out);
+
+        const CliRun version = Run(args("--version"));
+        EXPECT_EQ(version.Status, ExitOk) << version.Err;
+        EXPECT_EQ(version.Out, std::string("vorelin-cli ") + VORELIN_VERSION + "\n");
     }
-    EXPECT_EQ(run.Out.find("warning: Main A: "), std::string::npos) << run.Out;
+    EXPECT_TRUE(Contains(Run({"--help"}).Out, "ckf-info"));
+    EXPECT_TRUE(Contains(Run({"convert", "--help"}).Out, "--jobs"));
 }
 
 TEST_F(Cli, BadUsageExitsWithTwo) {
-    for (const char* arguments :
-         {"", "info", "convert", "convert a.sty b.sty -o x.ckf", "frobnicate", "info --bogus x"}) {
-        SCOPED_TRACE(arguments);
-        EXPECT_EQ(RunCli(arguments, m_folder).Status, 2);
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"info"},
+        {"convert"},
+        {"ckf-info"},
+        {"convert", "a.sty", "b.sty", "-o", "x.ckf"},
+        {"convert", "a.sty", "-o", "x.ckf", "-d", "dir"},
+        {"convert", "-j", "0", "a.sty"},
+        {"convert", "-j", "many", "a.sty"},
+        {"convert", "a.sty", "-o"},
+        {"frobnicate"},
+        {"--bogus"},
+        {"info", "--bogus", "x.sty"},
+        {"ckf-info", "--verbose", "x.ckf"},
+        {"info", "-odd.sty"}, // a file name that begins with '-' needs "--" before it
+    };
+    for (const auto& args : cases) {
+        std::string line;
+        for (const auto& arg : args)
+            line += arg + " ";
+        SCOPED_TRACE(line);
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.Status, ExitUsage);
+        EXPECT_TRUE(run.Out.empty()) << run.Out;
+        EXPECT_TRUE(Contains(run.Err, "--help")) << run.Err;
     }
+    EXPECT_TRUE(CkfFiles().empty());
+}
+
+TEST_F(Cli, DoubleDashBeforeAFileNameThatBeginsWithADash) {
+    fs::rename(m_demo, m_folder / "-odd.sty");
+    EXPECT_EQ(Run({"info", "--", "-odd.sty"}).Status, ExitOk);
+    const CliRun convert = Run({"convert", "--json", "--", "-odd.sty"});
+    EXPECT_EQ(convert.Status, ExitOk) << convert.Err;
+    EXPECT_TRUE(fs::exists(m_folder / "-odd.ckf"));
+    EXPECT_EQ(Run({"ckf-info", "--", "-odd.ckf"}).Status, ExitOk);
+}
+
+TEST_F(Cli, WhatIsNotAStyleFailsAndWritesNothing) {
+    const struct {
+        const char* Name;
+        Bytes File;
+        const char* Why;
+    } cases[] = {
+        {"random bytes", RandomBytes(5000), "its track cannot be read to its end (\"Error llegint fitxer\")"},
+        {"a track cut short", MainADrums().Build(), "its track cannot be read to its end"},
+        {"markers without notes",
+         StyleBuilder(480)
+             .TimeSignature(0, 4, 2)
+             .Marker(0, "Main A")
+             .EndOfTrack(1920)
+             .Group("Main A", {})
+             .Build(),
+         "no style part was found for any CKF part: its sections named like CKF sections hold no notes"},
+        {"no section named like a CKF section",
+         StyleBuilder(480)
+             .TimeSignature(0, 4, 2)
+             .Marker(0, "Verse")
+             .NoteOn(0, 9, 36, 100)
+             .NoteOff(480, 9, 36)
+             .EndOfTrack(1440)
+             .Group("Verse", {Ctab(9, "Drums", 9)})
+             .Build(),
+         "no style part was found for any CKF part: none of its sections is named like a CKF section"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = Write("Odd.sty", c.File);
+        const CliRun convert = Run({"convert", "--json", path});
+        EXPECT_EQ(convert.Status, ExitFailed);
+        EXPECT_TRUE(Contains(convert.Err, path + ": ")) << convert.Err;
+        EXPECT_TRUE(Contains(convert.Err, c.Why)) << convert.Err;
+        EXPECT_TRUE(CkfFiles().empty());
+        const std::vector<json> lines = convert.Json();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0]["output"].is_null());
+        EXPECT_EQ(lines[0]["size"], 0);
+        EXPECT_TRUE(Contains(lines[0]["error"].get<std::string>(), c.Why));
+    }
+}
+
+TEST_F(Cli, InfoFailsForAFileWhoseTrackCannotBeRead) {
+    const std::string path = Write("Random.sty", RandomBytes(5000));
+    const CliRun run = Run({"info", "--json", path, m_demo});
+    EXPECT_EQ(run.Status, ExitFailed);
+    EXPECT_TRUE(Contains(run.Err, path + ": not a readable style")) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "Error llegint fitxer")) << run.Err;
+    const std::vector<json> lines = run.Json();
+    ASSERT_EQ(lines.size(), 2u);
+    // What was read is still shown, with the messages of the load.
+    EXPECT_EQ(lines[0]["messages"][0], "Error llegint fitxer");
+    EXPECT_TRUE(Contains(lines[0]["error"].get<std::string>(), "not a readable style"));
+    EXPECT_TRUE(lines[1]["error"].is_null());
+}
+
+// Without a part table no channel is assigned to a CKF part, so "Convert now!" places nothing;
+// info reads it as a style with a warning.
+TEST_F(Cli, AStyleWithoutAPartTableIsAWarningForInfoAndNothingToConvert) {
+    const std::string path = Write("NoCasm.sty", MainADrums().EndOfTrack(1440).Build());
+    const CliRun info = Run({"info", "--json", path});
+    EXPECT_EQ(info.Status, ExitOk) << info.Err;
+    const std::vector<json> lines = info.Json();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["warnings"], json({"the style has no part table (\"CASM section not found!\")"}));
+    EXPECT_TRUE(lines[0]["error"].is_null());
+    EXPECT_TRUE(Contains(Run({"info", path}).Out, "\nwarning: the style has no part table"));
+
+    const CliRun convert = Run({"convert", path});
+    EXPECT_EQ(convert.Status, ExitFailed);
+    EXPECT_TRUE(
+        Contains(convert.Out, "\nwarning: the style has no part table (\"CASM section not found!\")\n"))
+        << convert.Out;
+    EXPECT_TRUE(
+        Contains(convert.Err, "no style part was found for any CKF part: the style has no part table"))
+        << convert.Err;
+    EXPECT_TRUE(CkfFiles().empty());
+}
+
+// Damaged styles that load and convert, but whose CKF a keyboard would not play right.
+TEST_F(Cli, AnImageTheCheckerRejectsIsNotWritten) {
+    const struct {
+        const char* Name;
+        std::uint8_t Numerator;
+        std::uint8_t DenominatorPower;
+        const char* Problem;
+    } cases[] = {
+        {"a time signature of 0", 0, 2, "time signature byte 0x02 gives 0/4, a bar without beats"},
+        {"a note value too short for the time signature", 4, 8,
+         "Intro A / DRUMS: pattern length 0 ticks, its 1 bar needs 1536"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = Write("Damaged.sty", MainADrums(c.Numerator, c.DenominatorPower)
+                                                          .EndOfTrack(1440)
+                                                          .Group("Main A", {Ctab(9, "Drums", 9)})
+                                                          .Build());
+        const CliRun run = Run({"convert", "--json", path});
+        EXPECT_EQ(run.Status, ExitFailed);
+        EXPECT_TRUE(Contains(run.Err, path + ": the CKF file it gives has ")) << run.Err;
+        EXPECT_TRUE(CkfFiles().empty());
+        const std::vector<json> lines = run.Json();
+        ASSERT_EQ(lines.size(), 1u);
+        const json& problems = lines[0]["problems"];
+        EXPECT_NE(std::find(problems.begin(), problems.end(), c.Problem), problems.end()) << problems.dump();
+        EXPECT_TRUE(lines[0]["output"].is_null());
+
+        const CliRun text = Run({"convert", path});
+        EXPECT_TRUE(Contains(text.Out, std::string("\nproblem: ") + c.Problem + "\n")) << text.Out;
+    }
+}
+
+TEST_F(Cli, JsonStaysValidForAnyFileName) {
+    const struct {
+        const char* Name;
+        std::string Style;
+        std::string InJson; // the style's name as the JSON says it
+        std::string CkfInJson;
+    } cases[] = {
+        {"a quote", "say \"hi\".sty", "say \"hi\".sty", "say \"hi\".ckf"},
+        // The CKF is named as the save dialog would name it, which takes a backslash for a folder.
+        {"a backslash", "back\\slash.sty", "back\\slash.sty", "slash.ckf"},
+        {"control characters", "tab\there\x01.sty", "tab\there\x01.sty", "tab\there\x01.ckf"},
+        {"UTF-8", "caf\xC3\xA9.sty", "caf\xC3\xA9.sty", "caf\xC3\xA9.ckf"},
+        {"bytes that are not UTF-8", "caf\xE9\xFF.sty", "caf\xEF\xBF\xBD\xEF\xBF\xBD.sty", // each as U+FFFD
+         "caf\xEF\xBF\xBD\xEF\xBF\xBD.ckf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(m_folder / "out");
+        fs::copy_file(m_demo, m_folder / c.Style, fs::copy_options::overwrite_existing);
+        const std::string ckf = "out/" + PresetCkfFileName(c.Style);
+
+        const CliRun convert = Run({"convert", "--json", "-d", "out", c.Style});
+        ASSERT_EQ(convert.Status, ExitOk) << convert.Err;
+        const CliRun info = Run({"info", "--json", c.Style});
+        const CliRun ckfInfo = Run({"ckf-info", "--json", ckf});
+        for (const CliRun* run : {&convert, &info, &ckfInfo}) {
+            const std::vector<json> lines = run->Json();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0]["file"].get<std::string>(), run == &ckfInfo ? "out/" + c.CkfInJson : c.InJson);
+        }
+        EXPECT_EQ(convert.Json()[0]["output"], "out/" + c.CkfInJson);
+    }
+}
+
+// A style too large for the memory the program may use is reported; the others are written.
+TEST_F(Cli, OutOfMemoryInOneStyleLetsTheOthersFinish) {
+    if (UnderAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer maps more memory than the limit allows";
+    constexpr rlim_t AddressSpace = 64u << 20;
+    // A header and a megabyte of zeros: the track reader takes each three as a note and prepares
+    // its listing for all of them at once.
+    Bytes big = StyleBuilder(480).Build();
+    big.resize(big.size() + (1u << 20), 0);
+    const std::string bigPath = Write("Big.sty", big);
+    fs::copy_file(m_demo, m_folder / "Second.sty");
+    const CliRun run = Run({"convert", "-j", "2", "-d", "out", m_demo, bigPath, "Second.sty"}, AddressSpace);
+    EXPECT_EQ(run.Status, ExitFailed);
+    EXPECT_TRUE(Contains(run.Err, bigPath + ": not enough memory")) << run.Err;
+    EXPECT_TRUE(fs::exists(m_folder / "out" / "Demo.ckf"));
+    EXPECT_TRUE(fs::exists(m_folder / "out" / "Second.ckf"));
+    EXPECT_FALSE(fs::exists(m_folder / "out" / "Big.ckf"));
 }
 
 } // namespace

@@ -1,0 +1,129 @@
+// What each CKF part was made from: recorded by the section assignment as it places a part,
+// copied with a neighbour's section, and cleared by a new load.
+#include "convert/SectionAssignment.h"
+#include "tests/support/RecordingUi.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+using namespace vorelin;
+using vorelin::testing::RecordingUi;
+
+constexpr PatternSource None{};
+constexpr int MainA = 2; // CKF section
+constexpr int MainB = 3;
+constexpr int Bass = 1; // CKF part
+
+class PatternSourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetForLoad(ws);
+        vorelin::testing::SetFourFour(ws);
+    }
+
+    // Style section s of one bar, after the sections added before it.
+    void AddSection(int s, const std::string& name) {
+        ws.SectionNames[s] = name;
+        ws.SectionBars[s] = 1;
+        ws.SectionStarts[s] = static_cast<std::uint32_t>(s) * 1920u;
+        if (s > ws.SectionCount)
+            ws.SectionCount = static_cast<std::uint16_t>(s);
+    }
+
+    // Channel c of section s plays one note and is assigned to destination dest.
+    void AddPart(int s, int c, std::uint8_t dest) {
+        ws.StyleParts[s][c].DestChannel = dest;
+        ws.NoteOnCounts[s][c] = 1;
+        WriteTimedEvent(*ws.ChannelStreams[s][c], {ws.SectionStarts[s], 0x90, 60, 100, 0});
+        WriteTimedEvent(*ws.ChannelStreams[s][c], {ws.SectionStarts[s] + 480, 0x80, 60, 0, 0});
+    }
+
+    void DropChannel(int s, int c, int j, int p) {
+        ws.ListBox1ItemIndex = s - 1; // line k of the section list is style section k + 1
+        ws.ListBox2ItemIndex = c;
+        StringGrid2DragDrop(ws, ui, DragSource::ChannelList, j + 1, p + 1);
+    }
+
+    const std::string& Cell(int j, int p) const { return ws.StringGrid2[j + 1][p + 1]; }
+
+    Workspace ws;
+    RecordingUi ui;
+};
+
+TEST_F(PatternSourcesTest, ConvertNowRecordsEachPlacedPartAndCopiesThemToNeighbours) {
+    AddSection(1, "Main A");
+    AddPart(1, 9, 9);
+    AddPart(1, 10, 10);
+    AddPart(1, 12, 13);
+
+    ConvertStyle(ws, ui);
+
+    const std::array<PatternSource, CkfParts> expected = {{{1, 9}, {1, 10}, None, None, {1, 12}}};
+    for (int p = 0; p < CkfParts; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(ws.PatternSources[MainA][p], expected[static_cast<std::size_t>(p)]);
+        // "Main B" found nothing and is a copy of "Main A", sources included.
+        EXPECT_EQ(ws.PatternSources[MainB][p], expected[static_cast<std::size_t>(p)]);
+    }
+    for (int j : {0, 1, 4, 5, 6, 7, 8, 9})
+        for (int p = 0; p < CkfParts; ++p)
+            EXPECT_EQ(ws.PatternSources[j][p], None) << j << "/" << p;
+}
+
+TEST_F(PatternSourcesTest, LaterSectionOfTheSameNameReplacesOnlyWhatItFinds) {
+    AddSection(1, "Main A");
+    AddSection(2, "Main A");
+    AddPart(1, 9, 9);
+    AddPart(1, 10, 10);
+    AddPart(2, 9, 9);
+
+    ConvertStyle(ws, ui);
+
+    EXPECT_EQ(ws.PatternSources[MainA][0], (PatternSource{2, 9}));
+    EXPECT_EQ(ws.PatternSources[MainA][Bass], (PatternSource{1, 10}));
+}
+
+// The grid text cannot say which section a part came from: two sources give one text.
+TEST_F(PatternSourcesTest, TellsApartSourcesWhoseGridTextsAreEqual) {
+    const struct {
+        const char* Name;
+        std::string First;
+        std::string Second;
+    } cases[] = {
+        {"two sections of one name", "Main A", "Main A"},
+        {"a name with a zero byte shows only what is before it", "Main A", std::string("Main A\0x", 8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        AddSection(1, c.First);
+        AddSection(2, c.Second);
+        AddPart(1, 10, 10);
+        AddPart(2, 10, 10);
+
+        DropChannel(1, 10, MainA, Bass);
+        DropChannel(2, 10, MainB, Bass);
+
+        EXPECT_EQ(Cell(MainA, Bass), Cell(MainB, Bass));
+        EXPECT_EQ(ws.PatternSources[MainA][Bass], (PatternSource{1, 10}));
+        EXPECT_EQ(ws.PatternSources[MainB][Bass], (PatternSource{2, 10}));
+    }
+}
+
+TEST_F(PatternSourcesTest, ASectionDropRecordsItsPartsAndANewLoadClearsThem) {
+    AddSection(1, "Intro A");
+    AddPart(1, 9, 9);
+    ws.ListBox1ItemIndex = 0;
+    StringGrid2DragDrop(ws, ui, DragSource::SectionList, MainB + 1, 0);
+    EXPECT_EQ(ws.PatternSources[MainB][0], (PatternSource{1, 9}));
+    EXPECT_EQ(ws.PatternSources[MainB][Bass], None);
+
+    ResetForLoad(ws);
+    EXPECT_EQ(ws.PatternSources[MainB][0], None);
+}
+
+} // namespace
