@@ -14,6 +14,7 @@ namespace vorelin {
 namespace {
 
 constexpr const char* FileDriver = "file";
+constexpr const char* JackClientName = "VORELIN";
 // Tried after FluidSynth's default, in this order, where FluidSynth was built with them.
 constexpr const char* FallbackDrivers[] = {"pulseaudio", "pipewire", "alsa", "jack"};
 
@@ -117,6 +118,14 @@ std::vector<std::string> SoundCardDrivers(fluid_settings_t* settings) {
     return drivers;
 }
 
+// The WAV file, or for JACK a client that is heard: FluidSynth leaves its ports unconnected.
+void SetAudioOutput(fluid_settings_t* settings, const std::string& wavFile) {
+    if (!wavFile.empty())
+        fluid_settings_setstr(settings, "audio.file.name", wavFile.c_str());
+    fluid_settings_setint(settings, "audio.jack.autoconnect", 1);
+    fluid_settings_setstr(settings, "audio.jack.id", JackClientName);
+}
+
 std::string Joined(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& name : names)
@@ -202,24 +211,28 @@ bool FluidSynthOutput::Open(std::int32_t device, MidiHandle& handle) {
     if (fluid_synth_sfload(synth->Engine, m_soundFont.c_str(), 1) == FLUID_FAILED)
         return Fail(WithFluidError("cannot load the sound font " + m_soundFont));
 
-    std::vector<std::string> drivers = {FileDriver};
-    if (m_options.WavFile.empty())
-        drivers = SoundCardDrivers(synth->Settings);
-    else
-        fluid_settings_setstr(synth->Settings, "audio.file.name", m_options.WavFile.c_str());
-    for (const std::string& driver : drivers) {
-        fluid_settings_setstr(synth->Settings, "audio.driver", driver.c_str());
-        synth->Driver = new_fluid_audio_driver(synth->Settings, synth->Engine);
-        if (synth->Driver != nullptr)
-            break;
-    }
-    if (synth->Driver == nullptr)
-        return Fail(WithFluidError("no audio output could be opened (tried " + Joined(drivers) + ")"));
+    if (!StartAudio(*synth))
+        return false;
 
     handle = ++m_lastHandle;
     m_open.emplace(handle, std::move(synth));
     m_lastError.clear();
     return true;
+}
+
+bool FluidSynthOutput::StartAudio(Synth& synth) {
+    const std::vector<std::string> drivers =
+        m_options.WavFile.empty() ? SoundCardDrivers(synth.Settings) : std::vector<std::string>{FileDriver};
+    SetAudioOutput(synth.Settings, m_options.WavFile);
+    for (const std::string& driver : drivers) {
+        fluid_settings_setstr(synth.Settings, "audio.driver", driver.c_str());
+        synth.Driver = new_fluid_audio_driver(synth.Settings, synth.Engine);
+        if (synth.Driver != nullptr) {
+            m_audioDriver = driver;
+            return true;
+        }
+    }
+    return Fail(WithFluidError("no audio output could be opened (tried " + Joined(drivers) + ")"));
 }
 
 // FluidSynth's own results are not the output's: a note off for a note that no longer sounds, or

@@ -41,7 +41,8 @@ public:
     // The name with the sound font it plays: "VORELIN built-in synthesizer (TimGM6mb.sf2)".
     std::string DeviceFullName(std::int32_t device) override;
     // Makes a synthesizer, loads the sound font into it and starts its audio output: FluidSynth's
-    // default audio driver first, then PulseAudio, PipeWire, ALSA and JACK, the first that opens.
+    // default audio driver first, then PulseAudio, PipeWire, ALSA and JACK, the first that opens
+    // (on JACK connected to the system's playback ports).
     bool Open(std::int32_t device, MidiHandle& handle) override;
     // Channel messages go to the synthesizer; system messages are taken and ignored. Data bytes
     // keep their low seven bits.
@@ -55,14 +56,20 @@ public:
     const std::string& SoundFont() const { return m_soundFont; }
     // Why the last open failed, for a diagnostic listing; empty after one that succeeded.
     const std::string& LastError() const { return m_lastError; }
+    // FluidSynth's name of the audio driver the last open that succeeded plays through ("alsa",
+    // "pulseaudio", "jack", "file").
+    const std::string& AudioDriver() const { return m_audioDriver; }
 
 private:
     struct Synth;
     bool Fail(std::string reason);
+    // The first audio driver that opens, or Fail.
+    bool StartAudio(Synth& synth);
 
     FluidSynthOptions m_options;
     std::string m_soundFont;
     std::string m_lastError;
+    std::string m_audioDriver;
     std::map<MidiHandle, std::unique_ptr<Synth>> m_open;
     MidiHandle m_lastHandle = NoMidiHandle;
 };

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The MIDI outputs end to end, on a machine without a sound card:
-#   jack   RtMidi's JACK output, found by name in the program's device list, sends to
-#          jack_midi_dump on a JACK server of its own with the dummy driver; the bytes that
-#          arrive must be exactly those sent, the reset included.
+#   jack   on a JACK server of its own with the dummy driver: RtMidi's JACK output, found by
+#          name in the program's device list, sends to jack_midi_dump, and the bytes that
+#          arrive must be exactly those sent, the reset included; and the built-in synthesizer,
+#          with no ALSA device and no PulseAudio to play on, falls back to JACK and connects
+#          itself to the system's playback ports.
 #   synth  the built-in synthesizer renders into WAV files that sox measures: a C major chord
 #          must sound, a program change alone must not.
 # Usage: scripts/midi-tests.sh [--build DIR | --program PATH] [jack] [synth]
@@ -33,7 +35,7 @@ if [[ -z "$program" ]]; then
     program=$build_dir/tests/midi/midi-check
 fi
 
-# Library leaks of FluidSynth and JACK under LeakSanitizer, when midi-check is built with it.
+# The libraries' own leaks, where midi-check is built with LeakSanitizer.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$repo/tests/midi/lsan.supp}
 export JACK_NO_START_SERVER=1
 
@@ -140,6 +142,31 @@ test_jack() {
         return
     fi
     pass "jack: $(wc -l <<<"$expected") messages arrived as sent ($(head -n 1 "$work/send.out"))"
+    test_synth_on_jack
+}
+
+# Whether a port of the synthesizer's JACK client is connected to a playback port.
+synth_connected() {
+    jack_lsp -c | awk '/^VORELIN:/ { own = 1; next } /^[^ \t]/ { own = 0 }
+        own && /system:playback_/ { found = 1 } END { exit !found }'
+}
+
+# As on a machine without a sound card, whatever this one has: ALSA without a default device and
+# no PulseAudio or PipeWire server to reach.
+test_synth_on_jack() {
+    : >"$work/empty-alsa.conf"
+    ALSA_CONFIG_PATH=$work/empty-alsa.conf PULSE_SERVER=unix:$work/no-pulse PIPEWIRE_REMOTE=$work/no-pipewire \
+        "$program" sound 1500 >"$work/sound.out" 2>"$work/sound.err" &
+    local pid=$! connected=no status=0
+    wait_until 5 synth_connected && connected=yes
+    wait "$pid" || status=$?
+    if [[ $status -ne 0 || -s "$work/sound.err" || $connected != yes ]] ||
+        ! grep -qx 'audio driver: jack' "$work/sound.out"; then
+        cat "$work/sound.out" "$work/sound.err" >&2
+        fail "jack: the synthesizer did not play on JACK (exit $status, connected: $connected)"
+        return
+    fi
+    pass "jack: the synthesizer fell back to JACK and connected itself to system:playback"
 }
 
 # rms WAV: the RMS amplitude sox measures.

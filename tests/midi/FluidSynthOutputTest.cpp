@@ -45,6 +45,15 @@ std::string ReadAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The first bytes of a file, as a download cut short leaves it.
+void CopyStart(const std::string& from, const std::string& to, std::size_t bytes) {
+    std::ifstream in(from, std::ios::binary);
+    std::string start(bytes, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(bytes));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    std::ofstream(to, std::ios::binary) << start;
+}
+
 TEST_F(FluidSynthOutputTest, IsOneDeviceWithItsWholeName) {
     FluidSynthOutput synth(FluidSynthOptions{{"/usr/share/sounds/sf2/TimGM6mb.sf2"}, {}});
     EXPECT_EQ(synth.DeviceCount(), 1);
@@ -82,20 +91,36 @@ TEST_F(FluidSynthOutputTest, MissingSoundFontFailsTheOpenQuietly) {
     EXPECT_FALSE(fs::exists(Path("out.wav")));
 }
 
-// FluidSynth itself finds the fault here, and would say so on stderr if it were let.
-TEST_F(FluidSynthOutputTest, BrokenSoundFontFailsTheOpenQuietly) {
+// FluidSynth itself finds these faults, and it and the libraries under it would say so on stderr
+// if they were let: a file that is no sound font, one cut short, a WAV file that cannot be made.
+TEST_F(FluidSynthOutputTest, BrokenSoundFontOrWavFileFailsTheOpenQuietly) {
     std::ofstream(Path("broken.sf2")) << "RIFF this is no sound font";
-    ::testing::internal::CaptureStderr();
-    FluidSynthOutput synth(FluidSynthOptions{{Path("broken.sf2")}, Path("out.wav")});
-    MidiHandle handle = 5;
-    const bool opened = synth.Open(0, handle);
-    const std::string printed = ::testing::internal::GetCapturedStderr();
+    const std::string real = FluidSynthOutput().SoundFont();
+    ASSERT_NE(real, "") << "no General MIDI sound font: run scripts/install-deps.sh";
+    CopyStart(real, Path("short.sf2"), 5000);
+    struct Case {
+        std::string SoundFont;
+        std::string WavFile;
+        std::string Reason;
+    };
+    const std::vector<Case> cases = {
+        {Path("broken.sf2"), Path("out.wav"), "cannot load the sound font " + Path("broken.sf2")},
+        {Path("short.sf2"), Path("out.wav"), "cannot load the sound font " + Path("short.sf2")},
+        {real, Path("no-such-folder/out.wav"), "no audio output could be opened (tried file)"},
+    };
+    for (const Case& test : cases) {
+        ::testing::internal::CaptureStderr();
+        FluidSynthOutput synth(FluidSynthOptions{{test.SoundFont}, test.WavFile});
+        MidiHandle handle = 5;
+        const bool opened = synth.Open(0, handle);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(handle, NoMidiHandle);
-    EXPECT_NE(synth.LastError().find("cannot load the sound font " + Path("broken.sf2")), std::string::npos)
-        << synth.LastError();
-    EXPECT_EQ(printed, "");
+        EXPECT_FALSE(opened) << test.Reason;
+        EXPECT_EQ(handle, NoMidiHandle);
+        EXPECT_NE(synth.LastError().find(test.Reason), std::string::npos) << synth.LastError();
+        EXPECT_EQ(printed, "") << test.Reason;
+    }
+    EXPECT_FALSE(fs::exists(Path("out.wav")));
 }
 
 // Here that is most often a machine without a sound card, where every audio driver fails (and

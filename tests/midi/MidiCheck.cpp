@@ -2,6 +2,8 @@
 //   midi-check list                  the program's device list, number, name and full name
 //   midi-check send PORT             opens PORT (a device's full name) in the program's list and
 //                                    sends note on, note off and a controller, then resets and closes
+//   midi-check sound MS             the built-in synthesizer on the sound card: a C major chord
+//                                    held for MS milliseconds, with the audio driver it opened
 //   midi-check render WAV chord|program [SOUNDFONT]
 //                                    the built-in synthesizer into WAV: half a second of a C major
 //                                    chord on channel 0, or a program change alone (silence)
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,7 +33,8 @@ void Pause(int ms) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: midi-check list | send PORT | render WAV chord|program [SOUNDFONT]\n");
+    std::fprintf(stderr,
+                 "usage: midi-check list | send PORT | sound MS | render WAV chord|program [SOUNDFONT]\n");
     return 2;
 }
 
@@ -78,6 +82,24 @@ int Send(const std::string& port) {
     return sent ? 0 : 1;
 }
 
+int Sound(int holdMs) {
+    FluidSynthOutput synth;
+    MidiHandle handle = NoMidiHandle;
+    if (!synth.Open(0, handle)) {
+        std::fprintf(stderr, "midi-check: cannot open the synthesizer: %s\n", synth.LastError().c_str());
+        return 1;
+    }
+    std::printf("audio driver: %s\n", synth.AudioDriver().c_str());
+    std::fflush(stdout);
+    bool sent = SendAll(synth, handle, {ShortMessage(0xC0, 0, 0)});
+    for (const std::uint8_t key : ChordKeys)
+        sent = sent && SendAll(synth, handle, {ShortMessage(0x90, key, Velocity)});
+    Pause(holdMs);
+    synth.Reset(handle);
+    synth.Close(handle);
+    return sent ? 0 : 1;
+}
+
 int Render(const std::string& wav, const std::string& what, const std::string& soundFont) {
     FluidSynthOptions options;
     options.WavFile = wav;
@@ -114,6 +136,8 @@ int main(int argc, char** argv) {
         return List();
     if (args.size() == 2 && args[0] == "send")
         return Send(args[1]);
+    if (args.size() == 2 && args[0] == "sound")
+        return Sound(std::atoi(args[1].c_str()));
     if ((args.size() == 3 || args.size() == 4) && args[0] == "render" &&
         (args[2] == "chord" || args[2] == "program"))
         return Render(args[1], args[2], args.size() == 4 ? args[3] : std::string());

@@ -2,10 +2,13 @@
 // the right backend's device, and the handles must stay unique over the run although every
 // backend counts its own from 1.
 #include "platform/SystemMidiOutput.h"
+#include "tests/midi/JackEnvironment.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingMidiOutput.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <memory>
 #include <set>
@@ -144,6 +147,30 @@ TEST(SystemMidiOutput, EmptyListOpensNothing) {
     MidiHandle handle = 5;
     EXPECT_FALSE(list.Open(0, handle));
     EXPECT_EQ(handle, NoMidiHandle);
+}
+
+// The program's own list, on whatever this machine has: the synthesizer comes first and whole,
+// every name is there, and making the list prints nothing and opens nothing.
+TEST(SystemMidiOutput, TheProgramsListStartsWithTheBuiltInSynthesizer) {
+    const NoJackServer noServer;
+    ::testing::internal::CaptureStderr();
+    const std::unique_ptr<MidiOutput> midi = MakeSystemMidiOutput();
+    std::vector<std::string> names;
+    for (std::int32_t device = 0; device < midi->DeviceCount(); ++device)
+        names.push_back(midi->DeviceName(device));
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(printed, "");
+#ifdef VORELIN_WITH_FLUIDSYNTH
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names[0], "VORELIN built-in synthesizer");
+#endif
+    std::error_code error;
+    if (!std::filesystem::exists("/dev/snd/seq", error)) {
+        EXPECT_LE(names.size(), 1u) << "no MIDI system here, so no port but the synthesizer";
+    }
+    for (const std::string& name : names)
+        EXPECT_NE(name, "");
 }
 
 } // namespace
