@@ -54,7 +54,7 @@ void KeepFluidMessage(int level, const char* message, void* /*data*/) {
 void InstallFluidLog() {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
+        for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
             fluid_set_log_function(level, KeepFluidMessage, nullptr);
     });
 }

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <iostream>
 #include <utility>
+#include <vector>
 
 namespace vorelin {
 namespace {
@@ -119,6 +120,15 @@ RtMidiOutput::RtMidiOutput(RtMidiOptions options) : m_options(std::move(options)
 RtMidiOutput::~RtMidiOutput() = default;
 
 std::unique_ptr<RtMidiOut> RtMidiOutput::NewClient(MidiSystem system) {
+    // Asked for a system it was built without, RtMidi takes another one instead, whose ports would
+    // then be listed twice.
+    std::vector<RtMidi::Api> built;
+    RtMidi::getCompiledApi(built);
+    if (std::find(built.begin(), built.end(), ToApi(system)) == built.end()) {
+        KeepError(RtMidiError::INVALID_PARAMETER,
+                  "RtMidi was built without " + RtMidi::getApiDisplayName(ToApi(system)), &m_errors);
+        return nullptr;
+    }
     const CerrSilenced quiet;
     try {
         auto out = std::make_unique<RtMidiOut>(ToApi(system), m_options.ClientName);
