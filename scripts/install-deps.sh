@@ -14,6 +14,15 @@ packages=(
     nlohmann-json3-dev # vorelin-cli's JSON output
     clang
     libclang-rt-14-dev # libFuzzer and the sanitizer runtimes for clang 14
+    # MIDI outputs: the system's ports through RtMidi, the built-in synthesizer on FluidSynth with
+    # a General MIDI sound font, and for their end-to-end tests a JACK server with jack_midi_dump
+    # and sox to measure what the synthesizer rendered.
+    pkg-config
+    librtmidi-dev
+    libfluidsynth-dev
+    timgm6mb-soundfont
+    jackd2
+    sox
 )
 
 missing=()

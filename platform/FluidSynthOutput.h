@@ -1,0 +1,77 @@
+#pragma once
+// The built-in synthesizer: one output device that plays General MIDI through FluidSynth, with a
+// sound font from the system's packages, on the sound card (or into a WAV file, for tests).
+// The synthesizer and its audio output are made when the device is opened, not before, so a
+// machine without a sound card starts as well as any other and only a play fails to open.
+#include "platform/MidiOutput.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorelin {
+
+// Shown whole in the port list.
+inline constexpr const char* BuiltInSynthName = "VORELIN built-in synthesizer";
+
+// The General MIDI sound fonts the synthesizer looks for, best first: FluidR3_GM
+// (fluid-soundfont-gm), TimGM6mb (timgm6mb-soundfont), the system's default GM sound font, and
+// the one FluidSynth itself was built to know.
+std::vector<std::string> DefaultSoundFonts();
+
+struct FluidSynthOptions {
+    // Tried in order; the first that is a regular file is loaded.
+    std::vector<std::string> SoundFonts = DefaultSoundFonts();
+    // When set, each open renders into this WAV file (FluidSynth's "file" audio driver, in real
+    // time) instead of playing on the sound card; the file is complete once the handle is closed.
+    std::string WavFile;
+};
+
+class FluidSynthOutput : public MidiOutput {
+public:
+    explicit FluidSynthOutput(FluidSynthOptions options = {});
+    ~FluidSynthOutput() override;
+    FluidSynthOutput(const FluidSynthOutput&) = delete;
+    FluidSynthOutput& operator=(const FluidSynthOutput&) = delete;
+
+    int DeviceCount() override { return 1; }
+    std::string DeviceName(std::int32_t device) override;
+    // The name with the sound font it plays: "VORELIN built-in synthesizer (TimGM6mb.sf2)".
+    std::string DeviceFullName(std::int32_t device) override;
+    // Makes a synthesizer, loads the sound font into it and starts its audio output: FluidSynth's
+    // default audio driver first, then PulseAudio, PipeWire, ALSA and JACK, the first that opens
+    // (on JACK connected to the system's playback ports).
+    bool Open(std::int32_t device, MidiHandle& handle) override;
+    // Channel messages go to the synthesizer; system messages are taken and ignored. Data bytes
+    // keep their low seven bits.
+    bool SendShortMessage(MidiHandle handle, std::uint32_t message) override;
+    // Every note off and every sound cut, on all channels.
+    void Reset(MidiHandle handle) override;
+    // Stops the audio output and deletes the synthesizer.
+    void Close(MidiHandle handle) override;
+
+    // The sound font an open loads; empty when none of the options' files exists.
+    const std::string& SoundFont() const { return m_soundFont; }
+    // Why the last open failed, for a diagnostic listing; empty after one that succeeded.
+    const std::string& LastError() const { return m_lastError; }
+    // FluidSynth's name of the audio driver the last open that succeeded plays through ("alsa",
+    // "pulseaudio", "jack", "file").
+    const std::string& AudioDriver() const { return m_audioDriver; }
+
+private:
+    struct Synth;
+    bool Fail(std::string reason);
+    // The first audio driver that opens, or Fail.
+    bool StartAudio(Synth& synth);
+
+    FluidSynthOptions m_options;
+    std::string m_soundFont;
+    std::string m_lastError;
+    std::string m_audioDriver;
+    std::map<MidiHandle, std::unique_ptr<Synth>> m_open;
+    MidiHandle m_lastHandle = NoMidiHandle;
+};
+
+} // namespace vorelin

@@ -1,0 +1,239 @@
+#include "platform/RtMidiOutput.h"
+
+#include "platform/AudioLibraries.h"
+
+#include <RtMidi.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <initializer_list>
+#include <iostream>
+#include <utility>
+#include <vector>
+
+namespace vorelin {
+namespace {
+
+constexpr std::uint8_t DataMask = 0x7F;
+constexpr std::uint8_t FirstStatus = 0x80;
+constexpr std::uint8_t ControlChange = 0xB0;
+constexpr std::uint8_t AllSoundOff = 120;
+constexpr std::uint8_t ResetAllControllers = 121;
+constexpr std::uint8_t AllNotesOff = 123;
+constexpr std::uint8_t ChannelCount = 16;
+constexpr const char* OwnPortName = "output";
+
+// The bytes of the message that a status byte starts, status included; 0 for what is not the
+// start of a short message: a data byte, system exclusive, and the undefined system statuses.
+std::size_t MessageLength(std::uint8_t status) {
+    if (status < FirstStatus)
+        return 0;
+    switch (status >> 4) {
+    case 0xC: // program change
+    case 0xD: // channel pressure
+        return 2;
+    case 0xF:
+        break;
+    default:
+        return 3;
+    }
+    switch (status) {
+    case 0xF1: // time code quarter frame
+    case 0xF3: // song select
+        return 2;
+    case 0xF2: // song position
+        return 3;
+    case 0xF6:
+    case 0xF8:
+    case 0xFA:
+    case 0xFB:
+    case 0xFC:
+    case 0xFE:
+    case 0xFF:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+RtMidi::Api ToApi(MidiSystem system) {
+    return system == MidiSystem::Jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
+}
+
+void KeepError(RtMidiError::Type /*type*/, const std::string& text, void* errors) {
+    auto& kept = *static_cast<RtMidiErrors*>(errors);
+    kept.Last = text;
+    kept.Reported = true;
+}
+
+// RtMidi reports what goes wrong while an RtMidiOut is being made on std::cerr, before it can be
+// given an error callback; the text reaches LastError through the exception or the later calls.
+class CerrSilenced {
+public:
+    CerrSilenced() : m_saved(std::cerr.rdbuf(nullptr)) {}
+    ~CerrSilenced() { std::cerr.rdbuf(m_saved); } // also clears the failure the dropped output set
+    CerrSilenced(const CerrSilenced&) = delete;
+    CerrSilenced& operator=(const CerrSilenced&) = delete;
+
+private:
+    std::streambuf* m_saved;
+};
+
+bool IsDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
+} // namespace
+
+std::string ShortPortName(MidiSystem system, const std::string& name) {
+    const std::size_t space = name.rfind(' ');
+    if (system != MidiSystem::Alsa || space == std::string::npos)
+        return name;
+    const std::string numbers = name.substr(space + 1);
+    const std::size_t colon = numbers.find(':');
+    if (colon == std::string::npos || !IsDigits(numbers.substr(0, colon)) ||
+        !IsDigits(numbers.substr(colon + 1)))
+        return name;
+    return name.substr(0, space);
+}
+
+bool IsOwnPort(const std::string& clientName, const std::string& name) {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string client = name.substr(0, colon);
+    if (client == clientName)
+        return true;
+    const std::string renamed = clientName + "-";
+    return client.rfind(renamed, 0) == 0 && IsDigits(client.substr(renamed.size()));
+}
+
+RtMidiOutput::RtMidiOutput(RtMidiOptions options) : m_options(std::move(options)) {
+    QuietAudioLibraries();
+    for (const MidiSystem system : m_options.Systems)
+        ListPorts(system);
+}
+
+RtMidiOutput::~RtMidiOutput() = default;
+
+std::unique_ptr<RtMidiOut> RtMidiOutput::NewClient(MidiSystem system) {
+    // Asked for a system it was built without, RtMidi takes another one instead, whose ports would
+    // then be listed twice.
+    std::vector<RtMidi::Api> built;
+    RtMidi::getCompiledApi(built);
+    if (std::find(built.begin(), built.end(), ToApi(system)) == built.end()) {
+        KeepError(RtMidiError::INVALID_PARAMETER,
+                  "RtMidi was built without " + RtMidi::getApiDisplayName(ToApi(system)), &m_errors);
+        return nullptr;
+    }
+    const CerrSilenced quiet;
+    try {
+        auto out = std::make_unique<RtMidiOut>(ToApi(system), m_options.ClientName);
+        out->setErrorCallback(KeepError, &m_errors);
+        return out;
+    } catch (const RtMidiError& error) {
+        KeepError(error.getType(), error.getMessage(), &m_errors);
+        return nullptr;
+    }
+}
+
+void RtMidiOutput::ListPorts(MidiSystem system) {
+    const std::unique_ptr<RtMidiOut> lister = NewClient(system);
+    if (lister == nullptr)
+        return;
+    try {
+        const unsigned int count = lister->getPortCount();
+        for (unsigned int port = 0; port < count; ++port) {
+            std::string name = lister->getPortName(port);
+            if (!name.empty() && !IsOwnPort(m_options.ClientName, name))
+                m_ports.push_back(Port{system, std::move(name)});
+        }
+    } catch (const RtMidiError& error) {
+        KeepError(error.getType(), error.getMessage(), &m_errors);
+    }
+}
+
+std::string RtMidiOutput::DeviceName(std::int32_t device) {
+    if (device < 0 || device >= DeviceCount())
+        return {};
+    const Port& port = m_ports[static_cast<std::size_t>(device)];
+    return ShortPortName(port.System, port.Name);
+}
+
+std::string RtMidiOutput::DeviceFullName(std::int32_t device) {
+    if (device < 0 || device >= DeviceCount())
+        return {};
+    return m_ports[static_cast<std::size_t>(device)].Name;
+}
+
+bool RtMidiOutput::Open(std::int32_t device, MidiHandle& handle) {
+    handle = NoMidiHandle;
+    if (device < 0 || device >= DeviceCount())
+        return false;
+    const Port& port = m_ports[static_cast<std::size_t>(device)];
+    std::unique_ptr<RtMidiOut> out = NewClient(port.System);
+    if (out == nullptr)
+        return false;
+    try {
+        const unsigned int count = out->getPortCount();
+        for (unsigned int number = 0; number < count; ++number) {
+            if (out->getPortName(number) == port.Name) {
+                m_errors.Reported = false;
+                out->openPort(number, OwnPortName);
+                break;
+            }
+        }
+    } catch (const RtMidiError& error) {
+        KeepError(error.getType(), error.getMessage(), &m_errors);
+        return false;
+    }
+    if (!out->isPortOpen())
+        return false;
+    handle = ++m_lastHandle;
+    m_open.emplace(handle, std::move(out));
+    return true;
+}
+
+bool RtMidiOutput::Send(RtMidiOut& out, const std::uint8_t* bytes, std::size_t count) {
+    m_errors.Reported = false;
+    try {
+        out.sendMessage(bytes, count);
+    } catch (const RtMidiError& error) {
+        KeepError(error.getType(), error.getMessage(), &m_errors);
+        return false;
+    }
+    return !m_errors.Reported;
+}
+
+bool RtMidiOutput::SendShortMessage(MidiHandle handle, std::uint32_t message) {
+    const auto found = m_open.find(handle);
+    if (found == m_open.end())
+        return false;
+    const std::array<std::uint8_t, 3> bytes = {MessageStatus(message),
+                                               static_cast<std::uint8_t>(MessageData1(message) & DataMask),
+                                               static_cast<std::uint8_t>(MessageData2(message) & DataMask)};
+    const std::size_t length = MessageLength(bytes[0]);
+    return length == 0 || Send(*found->second, bytes.data(), length);
+}
+
+void RtMidiOutput::Reset(MidiHandle handle) {
+    const auto found = m_open.find(handle);
+    if (found == m_open.end())
+        return;
+    for (std::uint8_t channel = 0; channel < ChannelCount; ++channel) {
+        const auto status = static_cast<std::uint8_t>(ControlChange | channel);
+        for (const std::uint8_t controller : {AllNotesOff, AllSoundOff, ResetAllControllers}) {
+            const std::array<std::uint8_t, 3> bytes = {status, controller, 0};
+            Send(*found->second, bytes.data(), bytes.size());
+        }
+    }
+}
+
+void RtMidiOutput::Close(MidiHandle handle) {
+    m_open.erase(handle);
+}
+
+} // namespace vorelin

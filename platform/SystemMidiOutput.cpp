@@ -1,0 +1,94 @@
+#include "platform/SystemMidiOutput.h"
+
+#ifdef VORELIN_WITH_FLUIDSYNTH
+#include "platform/FluidSynthOutput.h"
+#endif
+#ifdef VORELIN_WITH_RTMIDI
+#include "platform/RtMidiOutput.h"
+#endif
+
+#include <algorithm>
+#include <utility>
+
+namespace vorelin {
+
+SystemMidiOutput::SystemMidiOutput(std::vector<std::unique_ptr<MidiOutput>> backends) {
+    for (std::unique_ptr<MidiOutput>& output : backends) {
+        if (output == nullptr)
+            continue;
+        const std::int32_t count = std::max(output->DeviceCount(), 0);
+        m_backends.push_back(Backend{std::move(output), m_deviceCount, count});
+        m_deviceCount += count;
+    }
+}
+
+bool SystemMidiOutput::Locate(std::int32_t device, std::size_t& backend, std::int32_t& local) const {
+    for (std::size_t index = 0; index < m_backends.size(); ++index) {
+        const Backend& candidate = m_backends[index];
+        if (device >= candidate.First && device - candidate.First < candidate.Count) {
+            backend = index;
+            local = device - candidate.First;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string SystemMidiOutput::DeviceName(std::int32_t device) {
+    std::size_t backend = 0;
+    std::int32_t local = 0;
+    return Locate(device, backend, local) ? m_backends[backend].Output->DeviceName(local) : std::string();
+}
+
+std::string SystemMidiOutput::DeviceFullName(std::int32_t device) {
+    std::size_t backend = 0;
+    std::int32_t local = 0;
+    return Locate(device, backend, local) ? m_backends[backend].Output->DeviceFullName(local) : std::string();
+}
+
+bool SystemMidiOutput::Open(std::int32_t device, MidiHandle& handle) {
+    handle = NoMidiHandle;
+    std::size_t backend = 0;
+    std::int32_t local = 0;
+    if (!Locate(device, backend, local))
+        return false;
+    MidiOutput* output = m_backends[backend].Output.get();
+    MidiHandle backendHandle = NoMidiHandle;
+    if (!output->Open(local, backendHandle))
+        return false;
+    handle = ++m_lastHandle;
+    m_open.emplace(handle, OpenDevice{output, backendHandle});
+    return true;
+}
+
+bool SystemMidiOutput::SendShortMessage(MidiHandle handle, std::uint32_t message) {
+    const auto found = m_open.find(handle);
+    return found != m_open.end() && found->second.Output->SendShortMessage(found->second.Handle, message);
+}
+
+void SystemMidiOutput::Reset(MidiHandle handle) {
+    const auto found = m_open.find(handle);
+    if (found != m_open.end())
+        found->second.Output->Reset(found->second.Handle);
+}
+
+void SystemMidiOutput::Close(MidiHandle handle) {
+    const auto found = m_open.find(handle);
+    if (found == m_open.end())
+        return;
+    found->second.Output->Close(found->second.Handle);
+    m_open.erase(found);
+}
+
+std::unique_ptr<MidiOutput> MakeSystemMidiOutput() {
+    std::vector<std::unique_ptr<MidiOutput>> backends;
+#ifdef VORELIN_WITH_FLUIDSYNTH
+    backends.push_back(std::make_unique<FluidSynthOutput>());
+#endif
+#ifdef VORELIN_WITH_RTMIDI
+    backends.push_back(std::make_unique<RtMidiOutput>());
+#endif
+    return std::make_unique<SystemMidiOutput>(std::move(backends));
+}
+
+} // namespace vorelin

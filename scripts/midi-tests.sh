@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# The MIDI outputs end to end, on a machine without a sound card:
+#   jack   on a JACK server of its own with the dummy driver: RtMidi's JACK output, found by
+#          name in the program's device list, sends to jack_midi_dump, and the bytes that
+#          arrive must be exactly those sent, the reset included; and the built-in synthesizer,
+#          with no ALSA device and no PulseAudio to play on, falls back to JACK and connects
+#          itself to the system's playback ports.
+#   synth  the built-in synthesizer renders into WAV files that sox measures: a C major chord
+#          must sound, a program change alone must not.
+# Usage: scripts/midi-tests.sh [--build DIR | --program PATH] [jack] [synth]
+# With no test named it runs both. Alone it builds midi-check in DIR (build/ unless told);
+# ctest runs each test with --program. A test is skipped (exit 0, "skipped: ...") only when the
+# tool it needs (jackd, sox) is not installed; scripts/install-deps.sh installs them.
+set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+build_dir=build
+program=
+tests=()
+while [[ $# -gt 0 ]]; do
+    case $1 in
+    --build) build_dir=$2; shift 2 ;;
+    --program) program=$2; shift 2 ;;
+    jack | synth) tests+=("$1"); shift ;;
+    *) echo "usage: scripts/midi-tests.sh [--build DIR | --program PATH] [jack] [synth]" >&2; exit 2 ;;
+    esac
+done
+[[ ${#tests[@]} -gt 0 ]] || tests=(jack synth)
+
+if [[ -z "$program" ]]; then
+    step "Building midi-check in $build_dir/"
+    [[ -f "$build_dir/CMakeCache.txt" ]] || configure "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$build_dir" -j "$jobs" --target midi-check
+    program=$build_dir/tests/midi/midi-check
+fi
+
+# The libraries' own leaks, where midi-check is built with LeakSanitizer.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$repo/tests/midi/lsan.supp}
+export JACK_NO_START_SERVER=1
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vorelin-midi.XXXXXX")
+jackd_pid=
+dump_pid=
+# jack_midi_dump leaves its client cleanly on SIGINT; on SIGTERM the server spends seconds
+# waiting for it before it can stop.
+stop() {
+    local signal=$1 pid=$2
+    [[ -n "$pid" ]] || return 0
+    kill "-$signal" "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+cleanup() {
+    stop INT "$dump_pid"
+    stop TERM "$jackd_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+skipped=0
+pass() { echo "passed: $*"; passed=$((passed + 1)); }
+fail() { echo "FAILED: $*" >&2; failed=$((failed + 1)); }
+skip() { echo "skipped: $*"; skipped=$((skipped + 1)); }
+
+# wait_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; false on timeout.
+wait_until() {
+    local tries=$(($1 * 10))
+    shift
+    while ! "$@" >/dev/null 2>&1; do
+        tries=$((tries - 1))
+        [[ $tries -gt 0 ]] || return 1
+        sleep 0.1
+    done
+}
+
+has_port() { jack_lsp | grep -qx "$1"; }
+dump_lines_at_least() { [[ $(grep -c '^ *[0-9]*:' "$work/dump.txt") -ge $1 ]]; }
+
+# The bytes of each event jack_midi_dump printed ("   0: 90 3c 64 note on ..."), one event a line.
+dumped_bytes() {
+    awk '/^ *[0-9]+:/ {
+        line = ""
+        for (i = 2; i <= NF && $i ~ /^[0-9a-f][0-9a-f]$/; i++) line = line (line == "" ? "" : " ") $i
+        print line
+    }' "$work/dump.txt"
+}
+
+# What midi-check send puts out: note on, note off, volume, then the reset on all 16 channels.
+expected_bytes() {
+    printf '90 3c 64\n80 3c 00\nb0 07 5a\n'
+    local channel
+    for channel in {0..15}; do
+        printf 'b%x 7b 00\nb%x 78 00\nb%x 79 00\n' "$channel" "$channel" "$channel"
+    done
+}
+
+start_jack() {
+    local server=vorelin-midi-$$-$RANDOM
+    export JACK_DEFAULT_SERVER=$server
+    jackd --no-realtime -n "$server" -d dummy -r 48000 >"$work/jackd.log" 2>&1 &
+    jackd_pid=$!
+    if ! wait_until 10 jack_lsp; then
+        cat "$work/jackd.log" >&2
+        return 1
+    fi
+    jack_midi_dump >"$work/dump.txt" 2>"$work/dump.err" &
+    dump_pid=$!
+    wait_until 10 has_port midi-monitor:input
+}
+
+test_jack() {
+    local tool
+    for tool in jackd jack_midi_dump jack_lsp; do
+        if ! command -v "$tool" >/dev/null; then
+            skip "jack: $tool is not installed (package jackd2)"
+            return
+        fi
+    done
+    if ! start_jack; then
+        fail "jack: the JACK server or jack_midi_dump did not start"
+        return
+    fi
+    local expected
+    expected=$(expected_bytes)
+    if ! "$program" send midi-monitor:input >"$work/send.out" 2>"$work/send.err"; then
+        cat "$work/send.out" "$work/send.err" >&2
+        fail "jack: midi-check send failed"
+        return
+    fi
+    if [[ -s "$work/send.err" ]]; then
+        cat "$work/send.err" >&2
+        fail "jack: something printed on stderr while sending"
+        return
+    fi
+    wait_until 5 dump_lines_at_least "$(wc -l <<<"$expected")" || true
+    if ! diff <(echo "$expected") <(dumped_bytes) >"$work/diff.txt"; then
+        echo "expected < > received by jack_midi_dump:" >&2
+        cat "$work/diff.txt" >&2
+        fail "jack: the bytes received differ from those sent"
+        return
+    fi
+    pass "jack: $(wc -l <<<"$expected") messages arrived as sent ($(head -n 1 "$work/send.out"))"
+    test_synth_on_jack
+}
+
+# Whether a port of the synthesizer's JACK client is connected to a playback port.
+synth_connected() {
+    jack_lsp -c | awk '/^VORELIN:/ { own = 1; next } /^[^ \t]/ { own = 0 }
+        own && /system:playback_/ { found = 1 } END { exit !found }'
+}
+
+# As on a machine without a sound card, whatever this one has: ALSA without a default device and
+# no PulseAudio or PipeWire server to reach.
+test_synth_on_jack() {
+    : >"$work/empty-alsa.conf"
+    ALSA_CONFIG_PATH=$work/empty-alsa.conf PULSE_SERVER=unix:$work/no-pulse PIPEWIRE_REMOTE=$work/no-pipewire \
+        "$program" sound 1500 >"$work/sound.out" 2>"$work/sound.err" &
+    local pid=$! connected=no status=0
+    wait_until 5 synth_connected && connected=yes
+    wait "$pid" || status=$?
+    if [[ $status -ne 0 || -s "$work/sound.err" || $connected != yes ]] ||
+        ! grep -qx 'audio driver: jack' "$work/sound.out"; then
+        cat "$work/sound.out" "$work/sound.err" >&2
+        fail "jack: the synthesizer did not play on JACK (exit $status, connected: $connected)"
+        return
+    fi
+    pass "jack: the synthesizer fell back to JACK and connected itself to system:playback"
+}
+
+# rms WAV: the RMS amplitude sox measures.
+rms() { sox "$1" -n stat 2>&1 | awk '/^RMS +amplitude/ { print $3 }'; }
+
+# render NAME KIND TEST: renders and prints the RMS; TEST is an awk condition on r.
+check_render() {
+    local name=$1 kind=$2 condition=$3 wav=$work/$1.wav value
+    if ! "$program" render "$wav" "$kind" >"$work/$name.out" 2>&1; then
+        cat "$work/$name.out" >&2
+        fail "synth: midi-check render $kind failed"
+        return
+    fi
+    value=$(rms "$wav")
+    if [[ -z "$value" ]] || ! awk -v r="$value" "BEGIN { exit !($condition) }"; then
+        fail "synth: $kind: RMS amplitude '${value}' where $condition was expected ($(cat "$work/$name.out"))"
+        return
+    fi
+    pass "synth: $kind: RMS amplitude $value ($condition; $(cat "$work/$name.out"))"
+}
+
+test_synth() {
+    if ! command -v sox >/dev/null; then
+        skip "synth: sox is not installed (package sox)"
+        return
+    fi
+    check_render chord chord "r > 0.003"
+    check_render silence program "r < 0.0005"
+}
+
+for test in "${tests[@]}"; do
+    "test_$test"
+done
+echo "midi-tests: $passed passed, $failed failed, $skipped skipped"
+[[ $failed -eq 0 ]]

@@ -1,0 +1,37 @@
+#pragma once
+// The MIDI status bytes and controller numbers that the style reader, the converter and the
+// player's setup blocks use, in one place.
+#include <cstdint>
+
+namespace vorelin {
+
+namespace Status {
+// Channel messages: the high four bits; the low four are the channel.
+constexpr std::uint8_t NoteOff = 0x80;
+constexpr std::uint8_t NoteOn = 0x90;
+constexpr std::uint8_t Aftertouch = 0xA0;
+constexpr std::uint8_t Controller = 0xB0;
+constexpr std::uint8_t ProgramChange = 0xC0;
+constexpr std::uint8_t ChannelPressure = 0xD0;
+constexpr std::uint8_t PitchWheel = 0xE0;
+constexpr std::uint8_t KindMask = 0xF0;
+constexpr std::uint8_t ChannelMask = 0x0F;
+// System messages, and the meta events of a MIDI file.
+constexpr std::uint8_t Sysex = 0xF0;
+constexpr std::uint8_t TimeCode = 0xF1;
+constexpr std::uint8_t SongPosition = 0xF2;
+constexpr std::uint8_t SongSelect = 0xF3;
+constexpr std::uint8_t Meta = 0xFF;
+} // namespace Status
+
+namespace Cc {
+constexpr std::uint8_t Bank = 0;
+constexpr std::uint8_t Volume = 7;
+constexpr std::uint8_t Pan = 10;
+constexpr std::uint8_t Reverb = 91;
+constexpr std::uint8_t Chorus = 93;
+} // namespace Cc
+
+constexpr std::uint8_t MaxMidiData = 0x7F;
+
+} // namespace vorelin
