@@ -32,7 +32,8 @@ constexpr std::uint32_t RestUnitTicks = 256;
 constexpr const char* SectionLogSeparator = "**************************";
 constexpr const char* SectionLogFormat = "mbt: %.12s psr: %.5u %.2X %.2s%.1d v:%2X";
 
-// The section audition is the only writer of the log here; these two are its way in.
+// The log window's text is written only through these two, so a change in how the log is kept
+// touches nothing else here.
 void ClearLog(Workspace& ws) {
     ws.ConversionLog.clear();
 }
@@ -234,7 +235,7 @@ MemoryStream PatternSectionStream(Workspace& ws, int j) {
 }
 
 void ListBox2DblClick(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock) {
-    if (!ws.HasStreams())
+    if (!ws.HasStreams() || ws.ListBox1ItemIndex >= MaxStyleSections)
         return;
     MemoryStream stream = StyleChannelStream(ws, SectionOfLine(ws.ListBox1ItemIndex), ws.ListBox2ItemIndex);
     if (stream.Size() > 0)

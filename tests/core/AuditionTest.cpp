@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -250,7 +251,8 @@ TEST_F(AuditionTest, DoubleClickPlaysTheSelectedChannelOfTheListedSection) {
         int Plays; // the section played, or -1 for nothing
     };
     const SelectionCase cases[] = {
-        {-1, 2, 0}, {0, 2, 1}, {2, 2, 3}, {2, -1, -1}, {2, 16, -1}, {23, 2, 24}, {24, 2, -1},
+        {-1, 2, 0},  {0, 2, 1},   {2, 2, 3},   {2, -1, -1},
+        {2, 16, -1}, {23, 2, 24}, {24, 2, -1}, {std::numeric_limits<int>::max(), 2, -1},
     };
     for (int s = 0; s < MaxStyleSections; ++s) {
         SetChannel(s, 2, 2, {{0, 0x92, C4, 100}});
