@@ -1,0 +1,148 @@
+#include "playback/midiplay.h"
+
+#include "playback/MidiCodes.h"
+#include "workspace/Texts.h"
+
+#include <string>
+
+namespace vorelin {
+
+namespace {
+
+// Lets the last notes ring before they are turned off.
+constexpr std::int64_t ClosingPauseMs = 500;
+constexpr std::uint64_t MsPerMinute = 60000;
+constexpr std::uint64_t RestUnitTicks = 256;
+
+// Time extensions and end events of CKF patterns reach the player as rests.
+bool IsRest(const TimedEvent& event) {
+    return event.Data1 == TimeExtensionCode || event.Data1 == EndOfPatternCode;
+}
+
+std::uint64_t DelayTicks(const TimedEvent& event) {
+    return event.Time + (IsRest(event) ? RestUnitTicks * event.Data2 : 0);
+}
+
+// ticks x 60000 / (ppqn x bpm) to the nearest whole millisecond, halves to the even one. Exact in
+// 64 bits: the dividend stays below 2^48. Without a resolution or a tempo there is no length to
+// wait, so the wait is 0.
+std::int64_t WaitMs(std::uint64_t ticks, std::uint16_t ppqn, std::uint16_t bpm) {
+    const std::uint64_t divisor = std::uint64_t{ppqn} * bpm;
+    if (divisor == 0)
+        return 0;
+    const std::uint64_t dividend = ticks * MsPerMinute;
+    std::uint64_t ms = dividend / divisor;
+    const std::uint64_t twiceRemainder = 2 * (dividend % divisor);
+    if (twiceRemainder > divisor || (twiceRemainder == divisor && ms % 2 == 1))
+        ++ms;
+    return static_cast<std::int64_t>(ms);
+}
+
+class Player {
+public:
+    Player(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, MemoryStream& stream,
+           std::uint16_t ppqn, std::uint16_t bpm)
+        : m_ws(ws), m_ui(ui), m_midi(midi), m_clock(clock), m_stream(stream), m_ppqn(ppqn), m_bpm(bpm) {}
+
+    void Play();
+
+private:
+    enum class PassEnd { Done, SendFailed, Superseded };
+
+    PassEnd Pass();
+    // Handles the window's messages at least once and until ms have passed or a stop is asked
+    // for; false when a second play has taken the output meanwhile.
+    bool Wait(std::int64_t ms);
+    // Handles are never given twice, so another handle in the workspace means another play has
+    // closed this one's output.
+    bool Superseded() const { return m_ws.MidiOutHandle != m_handle; }
+    void CountLine();
+
+    Workspace& m_ws;
+    UiServices& m_ui;
+    MidiOutput& m_midi;
+    Clock& m_clock;
+    MemoryStream& m_stream;
+    const std::uint16_t m_ppqn;
+    const std::uint16_t m_bpm;
+    MidiHandle m_handle = NoMidiHandle;
+    std::uint64_t m_notes = 0; // over every pass of the play
+};
+
+void Player::Play() {
+    // A play that failed to send left its port open.
+    m_midi.Close(m_ws.MidiOutHandle);
+    m_ws.StopRequested = false;
+    if (!m_midi.Open(m_ws.OutputDevice, m_ws.MidiOutHandle)) {
+        m_ui.ShowMessage(Texts::ErrorOpening);
+        return;
+    }
+    m_handle = m_ws.MidiOutHandle;
+    do {
+        if (Pass() != PassEnd::Done)
+            return;
+        CountLine();
+    } while (m_ws.CheckBox1);
+    m_clock.Sleep(ClosingPauseMs);
+    m_midi.Reset(m_handle);
+    m_midi.Close(m_handle);
+}
+
+Player::PassEnd Player::Pass() {
+    m_stream.Seek(0);
+    TimedEvent event;
+    bool anyRecord = false;
+    while (ReadTimedEvent(m_stream, event)) {
+        anyRecord = true;
+        if (IsNoteOn(event.Status))
+            ++m_notes;
+        if (!Wait(WaitMs(DelayTicks(event), m_ppqn, m_bpm)))
+            return PassEnd::Superseded;
+        if (!IsRest(event) &&
+            !m_midi.SendShortMessage(m_handle, ShortMessage(event.Status, event.Data1, event.Data2))) {
+            m_ui.ShowMessage(Texts::ErrorPlaying);
+            return PassEnd::SendFailed;
+        }
+        if (m_ws.StopRequested)
+            break;
+    }
+    // Without a record nothing would hand control to the window, and Repeat could never be
+    // unchecked.
+    if (!anyRecord && !Wait(0))
+        return PassEnd::Superseded;
+    return PassEnd::Done;
+}
+
+bool Player::Wait(std::int64_t ms) {
+    const std::int64_t start = m_clock.NowMs();
+    do {
+        m_ui.ProcessMessages();
+        if (Superseded())
+            return false;
+    } while (!m_ws.StopRequested && m_clock.NowMs() - start < ms);
+    return true;
+}
+
+// The play goes on after the line, so the host is told at once.
+void Player::CountLine() {
+    m_ws.Memo2.push_back(std::to_string(m_notes) + " notes");
+    m_ui.ViewChanged(View::Memo2);
+}
+
+} // namespace
+
+void PlayStream(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, MemoryStream& stream,
+                std::uint16_t ppqn, std::uint16_t bpm) {
+    Player(ws, ui, midi, clock, stream, ppqn, bpm).Play();
+}
+
+void StopPlaying(Workspace& ws) {
+    ws.StopRequested = true;
+}
+
+void EndPlaying(Workspace& ws) {
+    ws.CheckBox1 = false;
+    StopPlaying(ws);
+}
+
+} // namespace vorelin

@@ -1,0 +1,48 @@
+#pragma once
+// The player: a stream of TimedEvent records sent to the chosen MIDI output, each after its delay,
+// over and over while Repeat is checked. The play runs inside the command that started it and
+// handles the window's messages while it waits, so any command, Stop or a second play included,
+// can run in the middle of it.
+//
+// Its state is the workspace's: OutputDevice (the port to open), MidiOutHandle (the output the
+// current or last play opened), StopRequested, CheckBox1 (Repeat, read after each pass) and Memo2
+// (a count line after each pass).
+#include "platform/Clock.h"
+#include "platform/MidiOutput.h"
+#include "platform/UiServices.h"
+#include "workspace/Workspace.h"
+
+#include <cstdint>
+
+namespace vorelin {
+
+// Plays stream from its start (delays in ticks since the previous record, at ppqn ticks per
+// quarter note and bpm quarter notes per minute) and returns when the play has ended. Records with
+// Data1 0xFF or 0xFC are rests: they wait Time + 256 x Data2 ticks and send nothing. A trailing
+// piece shorter than a record is not played.
+//
+// - A port that will not open shows "ERROR OPENNING"; a message that cannot be sent shows
+//   "ERROR PLAYING" and ends the play at once, leaving the port open for the next play to close.
+// - A ppqn or bpm of 0 gives no wait length: every record then waits 0 ms.
+// - A second play started while this one waits closes this one's port and plays on its own. This
+//   play then finds MidiOutHandle changed and returns at once, quietly: nothing more is sent, no
+//   count line, no reset and no close (the second play has closed the port).
+// - A stream without a whole record still handles the window's messages once per pass, so that
+//   Stop and unchecking Repeat can end it like any other.
+void PlayStream(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, MemoryStream& stream,
+                std::uint16_t ppqn, std::uint16_t bpm);
+
+// Asks the running play to stop: the event it waits for is sent at once and the pass ends.
+// The next play clears the request.
+void StopPlaying(Workspace& ws);
+
+// Ends whatever is playing, for a host that is closing (the window being closed, Ctrl-C in the
+// CLI): unchecks Repeat and asks for a stop. The play sends the event it waits for, pauses, turns
+// its notes off, closes its port and returns; a play that a second one started inside ends with it.
+// The host calls this where the close request reaches it, which during a play is inside its message
+// pump (UiServices::ProcessMessages; the CLI's signal handler only sets a flag that its pump reads),
+// and finishes closing once the command that plays has returned: the workspace, the MIDI output,
+// the clock and the UiServices must outlive the play. With nothing playing it only unchecks Repeat.
+void EndPlaying(Workspace& ws);
+
+} // namespace vorelin
