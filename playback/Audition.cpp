@@ -1,8 +1,8 @@
 #include "playback/Audition.h"
 
-#include "playback/MidiCodes.h"
 #include "playback/midiplay.h"
 #include "workspace/ChannelListing.h"
+#include "workspace/MidiBytes.h"
 #include "workspace/NameTables.h"
 #include "workspace/TextFormat.h"
 #include "workspace/Texts.h"
@@ -27,10 +27,6 @@ constexpr std::uint8_t AuditionVolume = 100;
 constexpr std::size_t SetupRecords = 5;
 constexpr std::size_t PatternEventBytes = 3;
 constexpr std::uint32_t RestUnitTicks = 256;
-
-// The section audition's lines in the log window.
-constexpr const char* SectionLogSeparator = "**************************";
-constexpr const char* SectionLogFormat = "mbt: %.12s psr: %.5u %.2X %.2s%.1d v:%2X";
 
 // The log window's text is written only through these two, so a change in how the log is kept
 // touches nothing else here.
@@ -134,13 +130,13 @@ void AddPart(std::vector<SectionEntry>& list, Workspace& ws, int j, int p) {
 
 std::string SectionLogLine(const Workspace& ws, const SectionEntry& entry) {
     const std::string position = PositionText(entry.Time, ws.CkfTicksPerBar, CkfTicksPerQuarter);
-    return Format(SectionLogFormat, position.c_str(), entry.Time, entry.Status,
+    return Format(Texts::SectionLogFormat, position.c_str(), entry.Time, entry.Status,
                   NoteNames[entry.Data1 % PitchClasses], entry.Data1 / PitchClasses, entry.Data2);
 }
 
 void LogSection(Workspace& ws, const std::vector<SectionEntry>& list) {
     for (const SectionEntry& entry : list) {
-        AppendLogLine(ws, SectionLogSeparator);
+        AppendLogLine(ws, Texts::SectionLogSeparator);
         AppendLogLine(ws, SectionLogLine(ws, entry));
     }
 }

@@ -1,6 +1,6 @@
 #include "playback/midiplay.h"
 
-#include "playback/MidiCodes.h"
+#include "workspace/MidiBytes.h"
 #include "workspace/Texts.h"
 
 #include <string>
@@ -19,15 +19,17 @@ bool IsRest(const TimedEvent& event) {
     return event.Data1 == TimeExtensionCode || event.Data1 == EndOfPatternCode;
 }
 
+constexpr std::uint16_t DefaultTempoBpm = 120;
+
 std::uint64_t DelayTicks(const TimedEvent& event) {
     return event.Time + (IsRest(event) ? RestUnitTicks * event.Data2 : 0);
 }
 
 // ticks x 60000 / (ppqn x bpm) to the nearest whole millisecond, halves to the even one. Exact in
-// 64 bits: the dividend stays below 2^48. Without a resolution or a tempo there is no length to
-// wait, so the wait is 0.
+// 64 bits: the dividend stays below 2^48. Without a tempo (no tempo event in the style) it plays at
+// the default tempo of MIDI files; without a resolution there is no length to wait, so the wait is 0.
 std::int64_t WaitMs(std::uint64_t ticks, std::uint16_t ppqn, std::uint16_t bpm) {
-    const std::uint64_t divisor = std::uint64_t{ppqn} * bpm;
+    const std::uint64_t divisor = std::uint64_t{ppqn} * (bpm == 0 ? DefaultTempoBpm : bpm);
     if (divisor == 0)
         return 0;
     const std::uint64_t dividend = ticks * MsPerMinute;

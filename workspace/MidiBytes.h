@@ -1,6 +1,6 @@
 #pragma once
 // The MIDI status bytes and controller numbers that the style reader, the converter and the
-// player's setup blocks use, in one place.
+// player's streams use, in one place. The channel goes in the low four bits of a status byte.
 #include <cstdint>
 
 namespace vorelin {
@@ -15,6 +15,8 @@ constexpr std::uint8_t ProgramChange = 0xC0;
 constexpr std::uint8_t ChannelPressure = 0xD0;
 constexpr std::uint8_t PitchWheel = 0xE0;
 constexpr std::uint8_t KindMask = 0xF0;
+// The highest status of a note message, note-on on channel 16.
+constexpr std::uint8_t LastNote = 0x9F;
 constexpr std::uint8_t ChannelMask = 0x0F;
 // System messages, and the meta events of a MIDI file.
 constexpr std::uint8_t Sysex = 0xF0;
@@ -33,5 +35,14 @@ constexpr std::uint8_t Chorus = 93;
 } // namespace Cc
 
 constexpr std::uint8_t MaxMidiData = 0x7F;
+
+constexpr bool IsNoteOn(std::uint8_t status) {
+    return (status & Status::KindMask) == Status::NoteOn;
+}
+
+// The status byte of a message of kind (Status::NoteOn ...) on channel 0 to 15.
+constexpr std::uint8_t OnChannel(std::uint8_t kind, int channel) {
+    return static_cast<std::uint8_t>((kind & Status::KindMask) | (channel & Status::ChannelMask));
+}
 
 } // namespace vorelin

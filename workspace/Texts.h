@@ -28,6 +28,10 @@ inline constexpr const char* ConvSeparator = "__________";
 inline constexpr const char* ConvPsrFormat = "PSR- delta: %.6u %.3u:%.1u:%.4u :: %.2X %.2X";
 inline constexpr const char* ConvCkfFormat = "CKF- delta: %.6u %.3u:%.1u:%.4u :: %.2X %.2X %.2X";
 
+// Lines of the log of a CKF section's audition.
+inline constexpr const char* SectionLogSeparator = "**************************";
+inline constexpr const char* SectionLogFormat = "mbt: %.12s psr: %.5u %.2X %.2s%.1d v:%2X";
+
 // Formats of the CKF layout log.
 inline constexpr const char* CkfLayoutFormat = "s: %d t: %d pos: %.4X size: %d";
 inline constexpr const char* CkfSizeFormat = "%.4X";

@@ -140,6 +140,7 @@ TEST_F(MidiPlayTest, WaitsTheDelayInWholeMillisecondsHalvesToEven) {
         {"5.21 ms rounds down", 1, C4, 100, 96, 120, 5},
         {"15.63 ms rounds up", 3, C4, 100, 96, 120, 16},
         {"100,000 ticks at 96 and 120", 100000, C4, 100, 96, 120, 520833},
+        {"no tempo plays at 120", 100000, C4, 100, 96, 0, 520833},
         {"the longest delay in 64 bits", 0xFFFFFFFF, C4, 100, 1, 1, 257698037700000},
         {"the longest rest: Time + 256 x Data2 above 32 bits", 0xFFFFFFFF, TimeExtension, 255, 65535, 65535,
          60003},
@@ -166,9 +167,9 @@ TEST_F(MidiPlayTest, WaitsTheDelayInWholeMillisecondsHalvesToEven) {
     }
 }
 
-// Without a resolution or a tempo there is no wait length: nothing waits, nothing divides by 0.
-TEST_F(MidiPlayTest, NoResolutionOrNoTempoMeansNoWait) {
-    const std::uint16_t settings[][2] = {{0, 120}, {96, 0}, {0, 0}};
+// Without a resolution there is no wait length: nothing waits, nothing divides by 0.
+TEST_F(MidiPlayTest, NoResolutionMeansNoWait) {
+    const std::uint16_t settings[][2] = {{0, 120}, {0, 0}};
     for (const auto& setting : settings) {
         SCOPED_TRACE(std::to_string(setting[0]) + " ppqn, " + std::to_string(setting[1]) + " bpm");
         ui = RecordingUi();

@@ -25,6 +25,7 @@ TEST(Texts, MessagesAndCaptionsAreTheProgramsOwn) {
         {Texts::LineBreak, "\r\n"},
         {Texts::EmptyPartName, "EMPTY"},
         {Texts::GridCorner, "CKF"},
+        {Texts::SectionLogSeparator, "**************************"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(std::string(c.Actual), c.Expected);
