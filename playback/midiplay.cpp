@@ -13,32 +13,7 @@ namespace {
 constexpr std::int64_t ClosingPauseMs = 500;
 constexpr std::uint64_t MsPerMinute = 60000;
 constexpr std::uint64_t RestUnitTicks = 256;
-
-// Time extensions and end events of CKF patterns reach the player as rests.
-bool IsRest(const TimedEvent& event) {
-    return event.Data1 == TimeExtensionCode || event.Data1 == EndOfPatternCode;
-}
-
 constexpr std::uint16_t DefaultTempoBpm = 120;
-
-std::uint64_t DelayTicks(const TimedEvent& event) {
-    return event.Time + (IsRest(event) ? RestUnitTicks * event.Data2 : 0);
-}
-
-// ticks x 60000 / (ppqn x bpm) to the nearest whole millisecond, halves to the even one. Exact in
-// 64 bits: the dividend stays below 2^48. Without a tempo (no tempo event in the style) it plays at
-// the default tempo of MIDI files; without a resolution there is no length to wait, so the wait is 0.
-std::int64_t WaitMs(std::uint64_t ticks, std::uint16_t ppqn, std::uint16_t bpm) {
-    const std::uint64_t divisor = std::uint64_t{ppqn} * (bpm == 0 ? DefaultTempoBpm : bpm);
-    if (divisor == 0)
-        return 0;
-    const std::uint64_t dividend = ticks * MsPerMinute;
-    std::uint64_t ms = dividend / divisor;
-    const std::uint64_t twiceRemainder = 2 * (dividend % divisor);
-    if (twiceRemainder > divisor || (twiceRemainder == divisor && ms % 2 == 1))
-        ++ms;
-    return static_cast<std::int64_t>(ms);
-}
 
 class Player {
 public:
@@ -132,6 +107,29 @@ void Player::CountLine() {
 }
 
 } // namespace
+
+bool IsRest(const TimedEvent& event) {
+    return event.Data1 == TimeExtensionCode || event.Data1 == EndOfPatternCode;
+}
+
+std::uint64_t DelayTicks(const TimedEvent& event) {
+    return event.Time + (IsRest(event) ? RestUnitTicks * event.Data2 : 0);
+}
+
+// ticks x 60000 / (ppqn x bpm) to the nearest whole millisecond, halves to the even one. Exact in
+// 64 bits: the dividend stays below 2^48. Without a tempo (no tempo event in the style) it plays at
+// the default tempo of MIDI files; without a resolution there is no length to wait, so the wait is 0.
+std::int64_t WaitMs(std::uint64_t ticks, std::uint16_t ppqn, std::uint16_t bpm) {
+    const std::uint64_t divisor = std::uint64_t{ppqn} * (bpm == 0 ? DefaultTempoBpm : bpm);
+    if (divisor == 0)
+        return 0;
+    const std::uint64_t dividend = ticks * MsPerMinute;
+    std::uint64_t ms = dividend / divisor;
+    const std::uint64_t twiceRemainder = 2 * (dividend % divisor);
+    if (twiceRemainder > divisor || (twiceRemainder == divisor && ms % 2 == 1))
+        ++ms;
+    return static_cast<std::int64_t>(ms);
+}
 
 void PlayStream(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, MemoryStream& stream,
                 std::uint16_t ppqn, std::uint16_t bpm) {

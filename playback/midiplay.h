@@ -32,6 +32,16 @@ namespace vorelin {
 void PlayStream(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, MemoryStream& stream,
                 std::uint16_t ppqn, std::uint16_t bpm);
 
+// Whether the player treats a record as a rest: Data1 0xFF or 0xFC, the time extensions and end
+// events of CKF patterns.
+bool IsRest(const TimedEvent& event);
+// A record's delay in ticks: its Time, plus 256 x Data2 for a rest.
+std::uint64_t DelayTicks(const TimedEvent& event);
+// The wait before a record of the given delay, in whole milliseconds as the player waits it:
+// ticks x 60000 / (ppqn x bpm), halves to the even neighbour; a bpm of 0 plays at 120, a ppqn of 0
+// gives no wait.
+std::int64_t WaitMs(std::uint64_t ticks, std::uint16_t ppqn, std::uint16_t bpm);
+
 // Asks the running play to stop: the event it waits for is sent at once and the pass ends.
 // The next play clears the request.
 void StopPlaying(Workspace& ws);
