@@ -12,6 +12,10 @@ packages=(
     libbenchmark-dev
     clang
     libclang-rt-14-dev # libFuzzer and the sanitizer runtimes for clang 14
+    # The Qt window and its tests; Xvfb and xauth give the real drag test an X server of its own
+    qt6-base-dev
+    xvfb
+    xauth
 )
 
 missing=()
