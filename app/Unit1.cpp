@@ -99,7 +99,11 @@ TForm1::TForm1(Workspace& ws, MidiOutput& midi, Clock& clock)
     Connect();
 }
 
-TForm1::~TForm1() = default;
+// The controls are deleted after this, by the window's base: none of them may call back into it.
+TForm1::~TForm1() {
+    for (QObject* control : findChildren<QObject*>())
+        control->disconnect(this);
+}
 
 void TForm1::AttachWindows(TForm2& logWindow, TForm3& editor) {
     m_logWindow = &logWindow;
@@ -110,10 +114,15 @@ void TForm1::Connect() {
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TForm1::ListBox1Click);
     connect(ListBox2, &QListWidget::itemSelectionChanged, this, &TForm1::ListBox2Click);
-    connect(ListBox2, &QListWidget::itemDoubleClicked, this, &TForm1::ListBox2DblClick);
+    connect(ListBox2, &QListWidget::itemDoubleClicked, this,
+            [this] { Later([this] { ListBox2DblClick(); }); });
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(StringGrid2, &StringGrid::MouseDown, this, &TForm1::StringGrid2MouseDown);
-    connect(StringGrid2, &StringGrid::ListLineDropped, this, &TForm1::QueueListDrop);
+    connect(StringGrid2, &StringGrid::MouseDown, this, [this](Qt::MouseButton button, int column, int row) {
+        Later([this, button, column, row] { StringGrid2MouseDown(button, column, row); });
+    });
+    connect(StringGrid2, &StringGrid::ListLineDropped, this, [this](DragSource source, int column, int row) {
+        Later([this, source, column, row] { StringGrid2DragDrop(source, column, row); });
+    });
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
@@ -149,7 +158,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TForm1::RunCommand(const char* fileMessage, const std::function<void()>& command) {
+void TForm1::RunCommand(const std::function<void()>& command, const char* fileMessage) {
     try {
         command();
     } catch (const FileError& error) {
@@ -172,7 +181,8 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::LoadStyleFile(const QString& path) {
-    RunCommand(Captions::CannotRead, [&] { LoadStyle(m_ws, m_ui, CorePath(path)); });
+    RunCommand([&] { LoadStyle(m_ws, m_ui, CorePath(path)); });
+    m_shownEdit1.clear(); // a load of the same file again writes it anew
     ShowViews();
 }
 
@@ -188,24 +198,22 @@ void TForm1::ListBox2Click() {
 }
 
 void TForm1::ListBox2DblClick() {
-    RunCommand(Captions::CannotRead, [&] { m_playback->PlayChannel(); });
+    RunCommand([&] { m_playback->PlayChannel(); });
     ShowViews();
 }
 
 void TForm1::StringGrid2MouseDown(Qt::MouseButton button, int column, int row) {
-    RunCommand(Captions::CannotRead, [&] { m_playback->GridMouseDown(GridButtonOf(button), column, row); });
+    RunCommand([&] { m_playback->GridMouseDown(GridButtonOf(button), column, row); });
     ShowViews();
     ShowLog();
 }
 
-void TForm1::QueueListDrop(DragSource source, int column, int row) {
-    QMetaObject::invokeMethod(
-        this, [this, source, column, row] { StringGrid2DragDrop(source, column, row); },
-        Qt::QueuedConnection);
+void TForm1::Later(std::function<void()> command) {
+    QMetaObject::invokeMethod(this, std::move(command), Qt::QueuedConnection);
 }
 
 void TForm1::StringGrid2DragDrop(DragSource source, int column, int row) {
-    RunCommand(Captions::CannotRead, [&] { vorelin::StringGrid2DragDrop(m_ws, m_ui, source, column, row); });
+    RunCommand([&] { vorelin::StringGrid2DragDrop(m_ws, m_ui, source, column, row); });
     ShowViews();
     ShowLog();
 }
@@ -217,12 +225,12 @@ void TForm1::Button3Click() {
 
 std::optional<std::vector<std::uint8_t>> TForm1::BuildImage() {
     std::optional<std::vector<std::uint8_t>> image;
-    RunCommand(Captions::CannotWrite, [&] { image = BuildCkfImage(m_ws, m_ui); });
+    RunCommand([&] { image = BuildCkfImage(m_ws, m_ui); }, Captions::CannotWrite);
     return image;
 }
 
 void TForm1::WriteImage(const QString& path, const std::vector<std::uint8_t>& image) {
-    RunCommand(Captions::CannotWrite, [&] { WriteFileAtomically(CorePath(path), image); });
+    RunCommand([&] { WriteFileAtomically(CorePath(path), image); }, Captions::CannotWrite);
 }
 
 void TForm1::Button4Click() {
@@ -251,7 +259,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button6Click() {
-    RunCommand(Captions::CannotRead, [&] { ConvertStyle(m_ws, m_ui); });
+    RunCommand([&] { ConvertStyle(m_ws, m_ui); });
     ShowViews();
     ShowLog();
 }
@@ -281,8 +289,7 @@ void TForm1::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    QMetaObject::invokeMethod(
-        this, [this, path] { LoadStyleFile(path); }, Qt::QueuedConnection);
+    Later([this, path] { LoadStyleFile(path); });
 }
 
 void TForm1::ShowViews() {
@@ -322,10 +329,12 @@ void TForm1::RefreshView(View view) {
 }
 
 void TForm1::ShowEdits() {
-    // Edit1 holds a path, in the file system's encoding; Edit4 a text of the core.
-    const QString path = ShownPath(m_ws.Edit1);
-    if (Edit1->text() != path)
-        Edit1->setText(path);
+    // Edit1 holds a path, in the file system's encoding, and only a load writes it: what the
+    // user types there stays until then. Edit4 holds a text of the core.
+    if (m_ws.Edit1 != m_shownEdit1) {
+        Edit1->setText(ShownPath(m_ws.Edit1));
+        m_shownEdit1 = m_ws.Edit1;
+    }
     const QString timeSignature = ShownText(m_ws.Edit4);
     if (Edit4->text() != timeSignature)
         Edit4->setText(timeSignature);

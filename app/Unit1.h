@@ -2,6 +2,7 @@
 // TForm1, the main window. Its handlers read the controls, call the core and show what the core
 // left in the workspace; they decide nothing themselves. The diagnostic views that are never
 // shown (Memo1, Memo2, StringGrid1, Edit3) are workspace data only and have no widget.
+#include "app/Captions.h"
 #include "app/Form.h"
 #include "app/Playback.h"
 #include "app/QtUiServices.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -115,13 +117,15 @@ private:
 
     // Runs a command; a failure of a file or of the system ends it with the standard error box,
     // fileMessage (Captions::CannotRead, CannotWrite) naming the file and the reason.
-    void RunCommand(const char* fileMessage, const std::function<void()>& command);
+    void RunCommand(const std::function<void()>& command, const char* fileMessage = Captions::CannotRead);
     std::optional<std::vector<std::uint8_t>> BuildImage();
     void WriteImage(const QString& path, const std::vector<std::uint8_t>& image);
     QString StyleFolder() const;
-    // The drop handlers run once the drag has ended, so a message box they show does not open
-    // inside the drag.
-    void QueueListDrop(DragSource source, int column, int row);
+    // Runs a command once the control's event handler that asks for it has returned: a drop once
+    // the drag has ended, so a message box it shows does not open inside the drag; a play once
+    // the press or double click is handled, so the player's message pump never runs inside a
+    // control's own handler.
+    void Later(std::function<void()> command);
 
     Workspace& m_ws;
     QtUiServices m_ui;
@@ -129,6 +133,7 @@ private:
     Playback* m_playback = &m_corePlayback;
     FileDialogs m_dialogs = StandardFileDialogs();
     MidiOutput& m_midi;
+    std::string m_shownEdit1;
     TForm2* m_logWindow = nullptr;
     TForm3* m_editor = nullptr;
 };

@@ -14,6 +14,8 @@ if [[ ! -x "$test_binary" ]]; then
     echo "test-gui-x: $test_binary is missing; build $build/ first" >&2
     exit 1
 fi
+# A build under the sanitizers: the X11 platform's own libraries keep memory to the end.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$repo/tests/gui/lsan-x11.supp}
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0

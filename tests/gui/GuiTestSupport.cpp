@@ -138,11 +138,13 @@ void SendDrag(QWidget& target, QDropEvent& event) {
 void ClickThroughWindow(QWidget& widget, QPoint point, Qt::MouseButton button) {
     QWindow* window = WindowOf(widget, point);
     QTest::mouseClick(window, button, Qt::NoModifier, point);
+    QCoreApplication::processEvents(); // the command the click queued
 }
 
 void DoubleClickThroughWindow(QWidget& widget, QPoint point) {
     QWindow* window = WindowOf(widget, point);
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, point);
+    QCoreApplication::processEvents();
 }
 
 std::unique_ptr<QMimeData> LineDragData(const QListWidget& list) {

@@ -96,7 +96,8 @@ QStringList TabOrder(QWidget& first);
 QPoint LineCentre(const QListWidget& list, int line);
 QPoint CellCentre(const QWidget& grid, int column, int row);
 
-// Mouse input at point of widget, sent through its window as the window system sends it.
+// Mouse input at point of widget, sent through its window as the window system sends it; the
+// command it queued has run when they return.
 void ClickThroughWindow(QWidget& widget, QPoint point, Qt::MouseButton button = Qt::LeftButton);
 void DoubleClickThroughWindow(QWidget& widget, QPoint point);
 

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -44,6 +45,37 @@ struct DialogAnswers {
     }
 };
 
+// Stands in for the player: a play handles window messages until Stop, as the player does while
+// it waits, and counts how deep plays run inside each other. Stop and close are the real ones.
+class PumpingPlayback : public CorePlayback {
+public:
+    PumpingPlayback(GuiFixture& fixture)
+        : CorePlayback(fixture.Ws(), fixture.Form1().Ui(), fixture.Midi, fixture.Clock), m_ws(fixture.Ws()),
+          m_ui(fixture.Form1().Ui()) {}
+
+    void PlayChannel() override {
+        ++Plays;
+        ++Depth;
+        m_ws.StopRequested = false;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!m_ws.StopRequested && !TimedOut) {
+            m_ui.ProcessMessages();
+            TimedOut = elapsed.hasExpired(MaxPlayMs);
+        }
+        --Depth;
+    }
+
+    static constexpr int MaxPlayMs = 5000;
+    int Plays = 0;
+    int Depth = 0;
+    bool TimedOut = false;
+
+private:
+    Workspace& m_ws;
+    UiServices& m_ui;
+};
+
 void CompareGridWithWorkspace(const StringGrid& grid, const Workspace& ws) {
     for (int c = 0; c <= CkfSections; ++c)
         for (int r = 0; r <= CkfParts; ++r)
@@ -73,6 +105,8 @@ private slots:
     void RepeatMirrorsWorkspace();
     void StopUnticksRepeat();
     void MessagePumpHandlesPendingEvents();
+    void WindowStaysUsableDuringPlay();
+    void ClosingEndsRunningPlay();
     void Button5ShowsLogWindowWithoutBlocking();
     void CloseEndsPlayReleasesStreamsAndHidesOthers();
 };
@@ -326,6 +360,59 @@ void TestTForm1Commands::MessagePumpHandlesPendingEvents() {
     QTimer::singleShot(0, [&ran] { ran = true; });
     fixture.Form1().Ui().ProcessMessages();
     QVERIFY(ran);
+}
+
+// Inside a play: a load, and a second play, which Stop ends together with the first.
+void TestTForm1Commands::WindowStaysUsableDuringPlay() {
+    GuiFixture fixture;
+    TForm1& form = fixture.Form1();
+    PumpingPlayback playback(fixture);
+    form.SetPlayback(playback);
+    QVERIFY(fixture.ShowMain());
+    fixture.Load(FourSectionStyle());
+    const QString demo = fixture.PathOf(QStringLiteral("Demo.sty"));
+    QVERIFY(WriteBytes(demo, DemoStyle()));
+    int depthAtLoad = 0;
+    int depthAtStop = 0;
+    QStringList sectionsDuringPlay;
+    QTimer::singleShot(0, &form, [&] {
+        depthAtLoad = playback.Depth;
+        form.LoadStyleFile(demo);
+        sectionsDuringPlay = LinesOf(*form.ListBox1);
+        QTimer::singleShot(0, &form, [&] {
+            depthAtStop = playback.Depth;
+            QTest::mouseClick(form.Button3, Qt::LeftButton);
+        });
+        form.ListBox2DblClick();
+    });
+    form.ListBox2DblClick();
+    QVERIFY(!playback.TimedOut);
+    QCOMPARE(playback.Plays, 2);
+    QCOMPARE(depthAtLoad, 1);
+    QCOMPARE(depthAtStop, 2);
+    QCOMPARE(playback.Depth, 0);
+    QCOMPARE(sectionsDuringPlay, Shown(fixture.Ws().ListBox1));
+    QCOMPARE(form.Edit1->text(), demo);
+    QVERIFY(!form.CheckBox1->isChecked());
+}
+
+void TestTForm1Commands::ClosingEndsRunningPlay() {
+    GuiFixture fixture;
+    TForm1& form = fixture.Form1();
+    PumpingPlayback playback(fixture);
+    form.SetPlayback(playback);
+    QVERIFY(fixture.ShowMain());
+    fixture.Load(DemoStyle());
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton); // Repeat: the play would never end by itself
+    fixture.Windows->Form2.show();
+    QTimer::singleShot(0, &form, [&form] { form.close(); });
+    form.ListBox2DblClick();
+    QVERIFY(!playback.TimedOut);
+    QCOMPARE(playback.Depth, 0);
+    QVERIFY(!fixture.Ws().CheckBox1);
+    QVERIFY(form.isHidden());
+    QVERIFY(fixture.Windows->Form2.isHidden());
+    QVERIFY(!fixture.Ws().HasStreams());
 }
 
 void TestTForm1Commands::Button5ShowsLogWindowWithoutBlocking() {
