@@ -137,7 +137,7 @@ void TForm1::FormCreate() {
     setWindowTitle(Text(Captions::Form1));
     ShowViews(); // the grid's corner and header texts, and the start texts of the fields
     m_ws.OutputDevice = 0;
-    const QSignalBlocker blocker(ComboBox1); // selecting the first device is no change
+    // The handlers are connected after this: selecting the first device runs no ComboBox1Change.
     for (int d = 0; d < m_midi.DeviceCount(); ++d)
         ComboBox1->addItem(QString::fromStdString(m_midi.DeviceName(d)));
     ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);

@@ -80,6 +80,26 @@ QStringList ChannelLinesOf(const Workspace& ws, int s) {
     return lines;
 }
 
+// Marks the workspace when the window first asks for a device name, which it does after setting
+// OutputDevice to 0 and before it fills the list: a ComboBox1Change run by filling or selecting
+// the list would put a 0 back.
+class MarkingMidiOutput : public RecordingMidiOutput {
+public:
+    static constexpr std::int32_t Mark = 7;
+    MarkingMidiOutput(Clock& clock, Workspace& ws)
+        : RecordingMidiOutput(clock, {"Synth A", "Synth B"}), m_ws(ws) {}
+    std::string DeviceName(std::int32_t device) override {
+        if (!m_marked)
+            m_ws.OutputDevice = Mark;
+        m_marked = true;
+        return RecordingMidiOutput::DeviceName(device);
+    }
+
+private:
+    Workspace& m_ws;
+    bool m_marked = false;
+};
+
 } // namespace
 
 class TestTForm1 : public QObject {
@@ -93,6 +113,7 @@ private slots:
     void PanelBehindListsHoldsLabels();
     void PortListWithTwoDevices();
     void PortListWithoutDevices();
+    void FillingPortListRunsNoChange();
     void ChoosingPortStoresItsNumber();
     void LoadShowsSectionsAndFourthSectionsChannels();
     void SectionClickListsItsChannels();
@@ -215,6 +236,17 @@ void TestTForm1::PortListWithoutDevices() {
     QCOMPARE(ports.count(), 0);
     QCOMPARE(ports.currentIndex(), -1);
     QCOMPARE(fixture.Ws().OutputDevice, 0);
+}
+
+void TestTForm1::FillingPortListRunsNoChange() {
+    ManualClock clock;
+    Workspace ws;
+    MarkingMidiOutput midi(clock, ws);
+    TForm1 form(ws, midi, clock);
+    QCOMPARE(form.ComboBox1->currentIndex(), 0);
+    QCOMPARE(ws.OutputDevice, MarkingMidiOutput::Mark);
+    form.ComboBox1->setCurrentIndex(1); // a change by the user runs it
+    QCOMPARE(ws.OutputDevice, 1);
 }
 
 void TestTForm1::ChoosingPortStoresItsNumber() {
