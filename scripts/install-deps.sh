@@ -14,6 +14,7 @@ packages=(
     nlohmann-json3-dev # vorelin-cli's JSON output
     clang
     libclang-rt-14-dev # libFuzzer and the sanitizer runtimes for clang 14
+    clang-format       # the formatting check of CI
     # MIDI outputs: the system's ports through RtMidi, the built-in synthesizer on FluidSynth with
     # a General MIDI sound font, and for their end-to-end tests a JACK server with jack_midi_dump
     # and sox to measure what the synthesizer rendered.
@@ -23,6 +24,10 @@ packages=(
     timgm6mb-soundfont
     jackd2
     sox
+    # The Qt window and its tests; Xvfb and xauth give the real drag test an X server of its own
+    qt6-base-dev
+    xvfb
+    xauth
 )
 
 missing=()

@@ -1,0 +1,50 @@
+#pragma once
+// The windows' own texts, byte for byte: captions, start texts, hints and dialog filters.
+// The core's texts (messages, listings, name tables) are in workspace/.
+
+namespace vorelin::Captions {
+
+// TForm1, the main window.
+inline constexpr const char* Form1 = "VORELIN 1.2";
+inline constexpr const char* Button1 = "Load";
+inline constexpr const char* Button1Hint = "Open style to convert";
+inline constexpr const char* ListBox1Hint =
+    "Click to show parts. Draganddrop on ckf sections when converting manually.";
+inline constexpr const char* ListBox2Hint =
+    "Click to play. Draganddrop on ckf sectionpart when converting manually.";
+inline constexpr const char* Button3 = "Stop";
+inline constexpr const char* Button3Hint = "Stop playing";
+inline constexpr const char* StringGrid2Hint =
+    "Leftclick to play. Rightclick to erase. Clik on the name of the section to play all parts.";
+inline constexpr const char* Button4 = "Save CKF";
+inline constexpr const char* Button4Hint = "Save converted file";
+inline constexpr const char* Button5 = "button5";
+inline constexpr const char* Button6 = "Convert now!";
+inline constexpr const char* Button6Hint = "Automatic conversion of style";
+inline constexpr const char* CheckBox1 = "Repeat";
+inline constexpr const char* CheckBox1Hint = "Repeat continusly";
+inline constexpr const char* Label1 = "Fitxer";
+inline constexpr const char* Label3 = "Bar:";
+inline constexpr const char* Label4 = "PSR section";
+inline constexpr const char* Label5 = "PSR parts";
+inline constexpr const char* Label6 = "Output port:";
+// The dialogs' one filter entry each, as description and mask.
+inline constexpr const char* OpenDialog1Filter = "*.sty (*.sty)";
+inline constexpr const char* SaveDialog1Filter = "*.ckf (*.ckf)";
+
+// TForm2, the log window, and TForm3, the settings editor.
+inline constexpr const char* Form2 = "Form2";
+inline constexpr const char* Form3 = "VORELIN Editor";
+
+// Our own: the title of the message boxes, and the standard error box of a failed file command
+// (%1 the file, %2 the reason).
+inline constexpr const char* MessageTitle = "VORELIN";
+inline constexpr const char* CannotRead = "Cannot read file %1:\n%2.";
+inline constexpr const char* CannotWrite = "Cannot write file %1:\n%2.";
+inline constexpr const char* CommandFailed = "The command could not be completed:\n%1";
+// The command line.
+inline constexpr const char* CommandLineStyle = "style";
+inline constexpr const char* CommandLineStyleHelp = "The style file (*.sty) to open.";
+inline constexpr const char* CommandLineStyleSyntax = "[STYLE.sty]";
+
+} // namespace vorelin::Captions

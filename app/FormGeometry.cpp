@@ -1,0 +1,37 @@
+#include "app/FormGeometry.h"
+
+#include <QApplication>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+namespace vorelin {
+
+namespace {
+constexpr int FormFontPixels = 11;
+
+QSize FrameSize(const QWidget& window) {
+    return window.frameGeometry().size() - window.geometry().size();
+}
+} // namespace
+
+void SetOuterSize(QWidget& window, QSize outer, QSize minimumClient) {
+    window.resize((outer - FrameSize(window)).expandedTo(minimumClient));
+}
+
+void CentreOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (screen == nullptr)
+        return;
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
+}
+
+QFont FormFont() {
+    QFont font = QApplication::font();
+    font.setPixelSize(FormFontPixels);
+    return font;
+}
+
+} // namespace vorelin

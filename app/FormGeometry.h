@@ -1,0 +1,23 @@
+#pragma once
+// The windows' sizes and places, given like their controls' in pixels at 96 dpi; Qt scales them
+// on screens of other densities.
+#include <QFont>
+#include <QSize>
+
+class QWidget;
+
+namespace vorelin {
+
+// Gives the window the outer size outer, frame and caption included, as far as the window
+// system lets the client area keep at least minimumClient (where its controls end). The frame is
+// only known once the window is shown, so call it again from the first show.
+void SetOuterSize(QWidget& window, QSize outer, QSize minimumClient);
+
+// Places the window in the centre of its screen's available area.
+void CentreOnScreen(QWidget& window);
+
+// The windows' font: the application's family at 11 pixels, the size the controls were laid out
+// for (8 points at 96 dpi), whatever the desktop's font size.
+QFont FormFont();
+
+} // namespace vorelin

@@ -1,0 +1,49 @@
+#pragma once
+// The window framework's services for the core: the modal message box, Qt's event processing as
+// the message pump, and the refresh of a view that a command changed while it runs.
+#include "platform/UiServices.h"
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace vorelin {
+
+struct Message {
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QString Title;
+    QString Text;
+};
+
+// Shows one message and returns when the user has closed it. Tests put a recorder in its place,
+// so that no modal loop waits for a click.
+using MessageShower = std::function<void(QWidget* parent, const Message& message)>;
+
+// The real one: a modal QMessageBox with an OK button.
+void ShowModalMessage(QWidget* parent, const Message& message);
+
+class QtUiServices : public UiServices {
+public:
+    using ViewRefresher = std::function<void(View view)>;
+
+    QtUiServices(QWidget* parent, ViewRefresher refresher);
+
+    void ShowMessage(const std::string& text) override;
+    void ProcessMessages() override;
+    void ViewChanged(View view) override;
+
+    // The standard error box of a command that failed on a file or the system.
+    void ShowError(const QString& text);
+
+    void SetMessageShower(MessageShower shower) { m_shower = std::move(shower); }
+
+private:
+    QWidget* m_parent;
+    ViewRefresher m_refresher;
+    MessageShower m_shower = ShowModalMessage;
+};
+
+} // namespace vorelin

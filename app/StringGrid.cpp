@@ -1,0 +1,126 @@
+#include "app/StringGrid.h"
+
+#include "app/ListBox.h"
+
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace vorelin {
+
+StringGrid::StringGrid(int columns, int rows, QWidget* parent) : QTableWidget(rows, columns, parent) {
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(false); // Tab moves on to the next control
+    setWordWrap(false);
+    for (int column = 0; column < columns; ++column) {
+        for (int row = 0; row < rows; ++row) {
+            auto* item = new QTableWidgetItem;
+            if (IsFixed(column, row)) {
+                item->setFlags(Qt::ItemIsEnabled);
+                item->setBackground(palette().button());
+                item->setForeground(palette().buttonText());
+            } else {
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            }
+            setItem(row, column, item);
+        }
+    }
+    // The keyboard starts on the first cell that is not a header.
+    if (columns > 1 && rows > 1)
+        selectionModel()->setCurrentIndex(model()->index(1, 1), QItemSelectionModel::NoUpdate);
+}
+
+void StringGrid::SetColumnWidths(int width) {
+    for (int column = 0; column < columnCount(); ++column)
+        setColumnWidth(column, width);
+}
+
+void StringGrid::SetColumnWidths(std::initializer_list<int> widths) {
+    int column = 0;
+    for (const int width : widths)
+        setColumnWidth(column++, width);
+}
+
+void StringGrid::SetRowHeights(int height) {
+    for (int row = 0; row < rowCount(); ++row)
+        setRowHeight(row, height);
+}
+
+QString StringGrid::Cell(int column, int row) const {
+    const QTableWidgetItem* cell = item(row, column);
+    return cell == nullptr ? QString() : cell->text();
+}
+
+void StringGrid::SetCell(int column, int row, const QString& text) {
+    QTableWidgetItem* cell = item(row, column);
+    if (cell != nullptr && cell->text() != text)
+        cell->setText(text);
+}
+
+void StringGrid::AcceptListDrops() {
+    m_acceptListDrops = true;
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setDropIndicatorShown(false);
+}
+
+void StringGrid::mousePressEvent(QMouseEvent* event) {
+    QTableWidget::mousePressEvent(event);
+    const QPoint point = event->position().toPoint();
+    emit MouseDown(event->button(), columnAt(point.x()), rowAt(point.y()));
+}
+
+void StringGrid::AcceptOrRefuse(QDropEvent* event) {
+    if (m_acceptListDrops && ListLineSource(event->mimeData()) != DragSource::Other) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void StringGrid::Drop(QDropEvent* event, QPoint point) {
+    AcceptOrRefuse(event);
+    if (event->isAccepted())
+        emit ListLineDropped(ListLineSource(event->mimeData()), columnAt(point.x()), rowAt(point.y()));
+}
+
+void StringGrid::dragEnterEvent(QDragEnterEvent* event) {
+    AcceptOrRefuse(event);
+}
+
+void StringGrid::dragMoveEvent(QDragMoveEvent* event) {
+    AcceptOrRefuse(event);
+}
+
+void StringGrid::dropEvent(QDropEvent* event) {
+    Drop(event, event->position().toPoint());
+}
+
+bool StringGrid::FrameDragEvent(QEvent* event) {
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (event->type() == QEvent::Drop)
+        Drop(drag, viewport()->mapFrom(this, drag->position().toPoint()));
+    else
+        AcceptOrRefuse(drag);
+    return true;
+}
+
+bool StringGrid::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return FrameDragEvent(event);
+    default:
+        return QTableWidget::event(event);
+    }
+}
+
+} // namespace vorelin

@@ -1,0 +1,52 @@
+#pragma once
+// A grid of text cells addressed (column, row) with one fixed header row and one fixed header
+// column, drawn as headers; no scroll bars, no typing into cells. The header cells are cells of
+// the grid like the others, so a press or a drop on them names their column and row.
+#include "convert/SectionAssignment.h"
+
+#include <QTableWidget>
+#include <initializer_list>
+
+namespace vorelin {
+
+class StringGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    StringGrid(int columns, int rows, QWidget* parent);
+
+    void SetColumnWidths(int width);
+    void SetColumnWidths(std::initializer_list<int> widths);
+    void SetRowHeights(int height);
+
+    QString Cell(int column, int row) const;
+    // Sets a cell's text; nothing for a cell outside the grid.
+    void SetCell(int column, int row, const QString& text);
+
+    // Lines dragged from this program's two list boxes are accepted anywhere over the grid.
+    void AcceptListDrops();
+
+signals:
+    // Any mouse button pressed; column and row are -1 where the pointer is outside every cell.
+    void MouseDown(Qt::MouseButton button, int column, int row);
+    // A list line dropped; column and row as for MouseDown.
+    void ListLineDropped(DragSource source, int column, int row);
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool IsFixed(int column, int row) const { return column == 0 || row == 0; }
+    // point is in the viewport's coordinates.
+    void AcceptOrRefuse(QDropEvent* event);
+    void Drop(QDropEvent* event, QPoint point);
+    // A drag over the grid's frame reaches the grid itself, not its viewport.
+    bool FrameDragEvent(QEvent* event);
+
+    bool m_acceptListDrops = false;
+};
+
+} // namespace vorelin

@@ -1,0 +1,138 @@
+// The main window's controls: kind, place and size in the client area, start text, hint and the
+// order in which the keyboard focus moves through them.
+#include "app/Captions.h"
+#include "app/ListBox.h"
+#include "app/StringGrid.h"
+#include "app/Unit1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRect>
+#include <algorithm>
+#include <iterator>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace vorelin {
+
+namespace {
+constexpr QRect Button1Place{232, 8, 75, 25};
+constexpr QRect Edit1Place{360, 8, 225, 21};
+constexpr QRect ListBox1Place{16, 240, 145, 265};
+constexpr QRect ListBox2Place{168, 240, 361, 225};
+constexpr QRect Button3Place{136, 8, 75, 25};
+constexpr QRect StringGrid2Place{0, 40, 785, 155};
+constexpr QRect Button4Place{688, 208, 75, 25};
+constexpr QRect Button5Place{568, 424, 75, 25};
+constexpr QRect Edit4Place{440, 216, 49, 21};
+constexpr QRect Button6Place{576, 208, 75, 25};
+constexpr QRect CheckBox1Place{600, 8, 97, 17};
+constexpr QRect Panel1Place{8, 208, 529, 305};
+constexpr QRect ComboBox1Place{552, 392, 169, 21};
+constexpr QRect Label1Place{320, 8, 25, 13};
+constexpr QRect Label6Place{576, 376, 56, 13};
+// The labels on Panel1, in the panel's own coordinates.
+constexpr QRect Label3Place{392, 16, 19, 13};
+constexpr QRect Label4Place{40, 16, 59, 13};
+constexpr QRect Label5Place{232, 16, 48, 13};
+
+constexpr int GridColumns = CkfSections + 1;
+constexpr int GridRows = CkfParts + 1;
+constexpr int GridColumnWidth = 70;
+constexpr int GridRowHeight = 24;
+
+// Where a window's active caption fades to: Panel1's colour. Windows has it as a system colour;
+// elsewhere it is the Windows default.
+QColor ActiveCaptionGradient() {
+#ifdef Q_OS_WIN
+    const COLORREF colour = GetSysColor(COLOR_GRADIENTACTIVECAPTION);
+    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+#else
+    return QColor(0xB9, 0xD1, 0xEA);
+#endif
+}
+
+QString Text(const char* caption) {
+    return QString::fromUtf8(caption);
+}
+
+template <typename Control> Control* Place(Control* control, const char* name, const QRect& place) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(place);
+    return control;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QRect& place, const char* caption,
+                    const char* hint = nullptr) {
+    auto* button = Place(new QPushButton(Text(caption), parent), name, place);
+    if (hint != nullptr)
+        button->setToolTip(Text(hint));
+    return button;
+}
+
+// A label grows to its text where the font is wider than the one it was measured in, as a label
+// that sizes itself does; its place and height stay.
+QLabel* Label(QWidget* parent, const char* name, const QRect& place, const char* caption) {
+    auto* label = Place(new QLabel(Text(caption), parent), name, place);
+    label->resize(std::max(place.width(), label->sizeHint().width()), place.height());
+    return label;
+}
+} // namespace
+
+void TForm1::CreateControls() {
+    Button1 = Button(this, "Button1", Button1Place, Captions::Button1, Captions::Button1Hint);
+    Edit1 = Place(new QLineEdit(this), "Edit1", Edit1Place);
+    ListBox1 = Place(new ListBox(DragSource::SectionList, this), "ListBox1", ListBox1Place);
+    ListBox1->setToolTip(Text(Captions::ListBox1Hint));
+    ListBox2 = Place(new ListBox(DragSource::ChannelList, this), "ListBox2", ListBox2Place);
+    ListBox2->setToolTip(Text(Captions::ListBox2Hint));
+    Button3 = Button(this, "Button3", Button3Place, Captions::Button3, Captions::Button3Hint);
+    StringGrid2 = Place(new StringGrid(GridColumns, GridRows, this), "StringGrid2", StringGrid2Place);
+    StringGrid2->SetColumnWidths(GridColumnWidth);
+    StringGrid2->SetRowHeights(GridRowHeight);
+    StringGrid2->AcceptListDrops();
+    StringGrid2->setToolTip(Text(Captions::StringGrid2Hint));
+    Button4 = Button(this, "Button4", Button4Place, Captions::Button4, Captions::Button4Hint);
+    Button5 = Button(this, "Button5", Button5Place, Captions::Button5);
+    Edit4 = Place(new QLineEdit(this), "Edit4", Edit4Place);
+    Edit4->setReadOnly(true);
+    Button6 = Button(this, "Button6", Button6Place, Captions::Button6, Captions::Button6Hint);
+    CheckBox1 = Place(new QCheckBox(Text(Captions::CheckBox1), this), "CheckBox1", CheckBox1Place);
+    CheckBox1->setToolTip(Text(Captions::CheckBox1Hint));
+    CreatePanel();
+    ComboBox1 = Place(new QComboBox(this), "ComboBox1", ComboBox1Place);
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    Label1 = Label(this, "Label1", Label1Place, Captions::Label1);
+    Label6 = Label(this, "Label6", Label6Place, Captions::Label6);
+    SetTabOrder();
+}
+
+// Panel1 lies behind the two lists and Edit4, which belong to the window, and holds three labels.
+void TForm1::CreatePanel() {
+    Panel1 = Place(new QFrame(this), "Panel1", Panel1Place);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setAutoFillBackground(true);
+    QPalette palette = Panel1->palette();
+    palette.setColor(QPalette::Window, ActiveCaptionGradient());
+    Panel1->setPalette(palette);
+    Panel1->lower();
+    Label3 = Label(Panel1, "Label3", Label3Place, Captions::Label3);
+    Label4 = Label(Panel1, "Label4", Label4Place, Captions::Label4);
+    Label5 = Label(Panel1, "Label5", Label5Place, Captions::Label5);
+}
+
+void TForm1::SetTabOrder() {
+    QWidget* const order[] = {Button1, Edit1,   ListBox1, ListBox2, Button3,   StringGrid2,
+                              Button4, Button5, Edit4,    Button6,  CheckBox1, ComboBox1};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+} // namespace vorelin

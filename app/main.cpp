@@ -1,0 +1,39 @@
+// vorelin: the main window, with the log window and the settings editor beside it.
+#include "app/Captions.h"
+#include "app/Forms.h"
+#include "app/NullMidiOutput.h"
+#include "platform/SteadyClock.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
+#include <QTimer>
+#include <memory>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vorelin"));
+    QApplication::setApplicationVersion(QStringLiteral(VORELIN_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("vorelin"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vorelin")));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QString::fromUtf8(vorelin::Captions::CommandLineStyle),
+                                 QString::fromUtf8(vorelin::Captions::CommandLineStyleHelp),
+                                 QString::fromUtf8(vorelin::Captions::CommandLineStyleSyntax));
+    parser.process(app);
+
+    vorelin::NullMidiOutput midi;
+    vorelin::SteadyClock clock;
+    auto forms = std::make_unique<vorelin::Forms>(midi, clock);
+    forms->Form1.show();
+    const QStringList styles = parser.positionalArguments();
+    if (!styles.isEmpty()) {
+        // Once the window is up, so the load's messages open over it.
+        QTimer::singleShot(0, &forms->Form1,
+                           [&forms, style = styles.front()] { forms->Form1.LoadStyleFile(style); });
+    }
+    return app.exec();
+}

@@ -1,0 +1,66 @@
+// One drag from a list onto the CKF grid through a real X server, where the drag runs its own
+// event loop and the drop travels the drag and drop protocol. Skipped without an X server
+// (DISPLAY unset); scripts/test-gui-x.sh runs it under Xvfb.
+#include "app/ListBox.h"
+#include "app/StringGrid.h"
+#include "tests/gui/GuiTestSupport.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+using namespace vorelin;
+using namespace vorelin::testing;
+
+class TestRealDrag : public QObject {
+    Q_OBJECT
+private slots:
+    void SectionLineDraggedOntoGrid();
+};
+
+void TestRealDrag::SectionLineDraggedOntoGrid() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server: run with DISPLAY set, as scripts/test-gui-x.sh does");
+    GuiFixture fixture;
+    TForm1& form = fixture.Form1();
+    QVERIFY(fixture.ShowMain());
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    fixture.Load(FourSectionStyle());
+    QWindow* window = form.windowHandle();
+    const QPoint from = form.ListBox1->viewport()->mapTo(&form, LineCentre(*form.ListBox1, 1)); // "Main A"
+    const QPoint to = form.StringGrid2->viewport()->mapTo(&form, CellCentre(*form.StringGrid2, 3, 2));
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    QTest::mouseMove(window, from + QPoint(1, 1)); // the list gets ready to drag
+    // The move below starts the drag, which runs its own event loop until the button is
+    // released: the rest of the gesture comes from inside it.
+    constexpr int Step = 50;
+    bool releasedInsideDrag = false;
+    QTimer::singleShot(Step, window, [window, to, &releasedInsideDrag] {
+        QTest::mouseMove(window, to - QPoint(20, 0));
+        QTimer::singleShot(Step, window, [window, to, &releasedInsideDrag] {
+            QTest::mouseMove(window, to);
+            QTimer::singleShot(Step, window, [window, to, &releasedInsideDrag] {
+                releasedInsideDrag = QThread::currentThread()->loopLevel() > 0; // no other loop runs
+                QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+            });
+        });
+    });
+    QTest::mouseMove(window, from + QPoint(0, 3 * QApplication::startDragDistance()));
+    QTRY_COMPARE(form.StringGrid2->Cell(3, 2), QStringLiteral("Main A(10)"));
+    QVERIFY(releasedInsideDrag);
+    QCOMPARE(fixture.Ws().StringGrid2[3][2], std::string("Main A(10)"));
+    QCOMPARE(form.ListBox1->count(), 4); // copied, not moved out of the list
+}
+
+int main(int argc, char* argv[]) {
+    // Without an X server the test still starts, to report itself skipped.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestRealDrag test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_RealDrag.moc"

@@ -1,0 +1,330 @@
+// The main window as it is made: its controls, the port list, and the two lists that follow the
+// user's selection.
+#include "app/CoreText.h"
+#include "app/ListBox.h"
+#include "app/StringGrid.h"
+#include "tests/gui/GuiTestSupport.h"
+#include "workspace/ChannelListing.h"
+#include "workspace/NameTables.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+using namespace vorelin;
+using namespace vorelin::testing;
+
+namespace {
+
+struct ControlRow {
+    const char* Name;
+    const char* Kind;
+    QRect Place; // in the window's client area
+    const char* Text;
+    const char* Hint;
+};
+
+// Kind, place, size, start text and hint of every control that is shown.
+const ControlRow Controls[] = {
+    {"Button1", "QPushButton", {232, 8, 75, 25}, "Load", "Open style to convert"},
+    {"Edit1", "QLineEdit", {360, 8, 225, 21}, " ", ""},
+    {"ListBox1",
+     "QListWidget",
+     {16, 240, 145, 265},
+     "",
+     "Click to show parts. Draganddrop on ckf sections when converting manually."},
+    {"ListBox2",
+     "QListWidget",
+     {168, 240, 361, 225},
+     "",
+     "Click to play. Draganddrop on ckf sectionpart when converting manually."},
+    {"Button3", "QPushButton", {136, 8, 75, 25}, "Stop", "Stop playing"},
+    {"StringGrid2",
+     "QTableWidget",
+     {0, 40, 785, 155},
+     "",
+     "Leftclick to play. Rightclick to erase. Clik on the name of the section to play all parts."},
+    {"Button4", "QPushButton", {688, 208, 75, 25}, "Save CKF", "Save converted file"},
+    {"Button5", "QPushButton", {568, 424, 75, 25}, "button5", ""},
+    {"Edit4", "QLineEdit", {440, 216, 49, 21}, " ", ""},
+    {"Button6", "QPushButton", {576, 208, 75, 25}, "Convert now!", "Automatic conversion of style"},
+    {"CheckBox1", "QCheckBox", {600, 8, 97, 17}, "Repeat", "Repeat continusly"},
+    {"Panel1", "QFrame", {8, 208, 529, 305}, "", ""},
+    {"ComboBox1", "QComboBox", {552, 392, 169, 21}, "", ""},
+    {"Label1", "QLabel", {320, 8, 25, 13}, "Fitxer", ""},
+    {"Label3", "QLabel", {400, 224, 19, 13}, "Bar:", ""},
+    {"Label4", "QLabel", {48, 224, 59, 13}, "PSR section", ""},
+    {"Label5", "QLabel", {240, 224, 48, 13}, "PSR parts", ""},
+    {"Label6", "QLabel", {576, 376, 56, 13}, "Output port:", ""},
+};
+
+QString TextOf(const QWidget* control) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    return {};
+}
+
+QStringList ChannelLinesOf(const Workspace& ws, int s) {
+    QStringList lines;
+    for (int n = 0; n < MidiChannels; ++n)
+        lines << ShownText(ChannelLine(ws, s, n));
+    return lines;
+}
+
+// Marks the workspace when the window first asks for a device name, which it does after setting
+// OutputDevice to 0 and before it fills the list: a ComboBox1Change run by filling or selecting
+// the list would put a 0 back.
+class MarkingMidiOutput : public RecordingMidiOutput {
+public:
+    static constexpr std::int32_t Mark = 7;
+    MarkingMidiOutput(Clock& clock, Workspace& ws)
+        : RecordingMidiOutput(clock, {"Synth A", "Synth B"}), m_ws(ws) {}
+    std::string DeviceName(std::int32_t device) override {
+        if (!m_marked)
+            m_ws.OutputDevice = Mark;
+        m_marked = true;
+        return RecordingMidiOutput::DeviceName(device);
+    }
+
+private:
+    Workspace& m_ws;
+    bool m_marked = false;
+};
+
+} // namespace
+
+class TestTForm1 : public QObject {
+    Q_OBJECT
+private slots:
+    void ControlsAsTabled();
+    void HiddenControlsAreNoWidgets();
+    void TabOrderAsTabled();
+    void WindowCaptionSizeAndPlace();
+    void GridHeadersAndCells();
+    void PanelBehindListsHoldsLabels();
+    void PortListWithTwoDevices();
+    void PortListWithoutDevices();
+    void FillingPortListRunsNoChange();
+    void ChoosingPortStoresItsNumber();
+    void LoadShowsSectionsAndFourthSectionsChannels();
+    void SectionClickListsItsChannels();
+    void SectionKeysListTheirChannels();
+    void ChannelClickListsPitchClasses();
+};
+
+void TestTForm1::ControlsAsTabled() {
+    GuiFixture fixture;
+    TForm1& form = fixture.Form1();
+    for (const ControlRow& row : Controls) {
+        const auto* control = form.findChild<QWidget*>(QString::fromLatin1(row.Name));
+        QVERIFY2(control != nullptr, row.Name);
+        QVERIFY2(control->inherits(row.Kind), row.Name);
+        const QRect place(control->mapTo(&form, QPoint(0, 0)), control->size());
+        if (control->inherits("QLabel")) {
+            // A label grows to its text in a wider font, as a label that sizes itself does.
+            QCOMPARE(place.topLeft(), row.Place.topLeft());
+            QCOMPARE(place.height(), row.Place.height());
+            QVERIFY2(place.width() >= row.Place.width(), row.Name);
+        } else {
+            QCOMPARE(place, row.Place);
+        }
+        QCOMPARE(TextOf(control), QString::fromUtf8(row.Text));
+        QCOMPARE(control->toolTip(), QString::fromUtf8(row.Hint));
+        QVERIFY2(!control->isHidden(), row.Name);
+    }
+    QVERIFY(form.Edit4->isReadOnly());
+    QVERIFY(!form.Edit1->isReadOnly());
+    QVERIFY(form.ComboBox1->isEditable());
+    QVERIFY(!form.CheckBox1->isChecked());
+    QCOMPARE(form.ListBox1->count(), 0);
+    QCOMPARE(form.ListBox2->count(), 0);
+}
+
+void TestTForm1::HiddenControlsAreNoWidgets() {
+    GuiFixture fixture;
+    for (const char* name : {"Memo1", "Memo2", "StringGrid1", "Edit3", "Label2", "Button2"})
+        QVERIFY2(fixture.Form1().findChild<QObject*>(QString::fromLatin1(name)) == nullptr, name);
+}
+
+void TestTForm1::TabOrderAsTabled() {
+    GuiFixture fixture;
+    TForm1& form = fixture.Form1();
+    const QStringList expected = {"Button1", "Edit1",   "ListBox1", "ListBox2", "Button3",   "StringGrid2",
+                                  "Button4", "Button5", "Edit4",    "Button6",  "CheckBox1", "ComboBox1"};
+    QCOMPARE(TabOrder(*form.Button1), expected);
+}
+
+void TestTForm1::WindowCaptionSizeAndPlace() {
+    GuiFixture fixture;
+    TForm1& form = fixture.Form1();
+    QVERIFY(fixture.ShowMain());
+    QTRY_COMPARE(form.frameGeometry().size(), QSize(795, 547));
+    QCOMPARE(form.windowTitle(), QStringLiteral("VORELIN 1.2"));
+    const QPoint offCentre = form.frameGeometry().center() - form.screen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+}
+
+void TestTForm1::GridHeadersAndCells() {
+    GuiFixture fixture;
+    StringGrid& grid = *fixture.Form1().StringGrid2;
+    QCOMPARE(grid.columnCount(), 11);
+    QCOMPARE(grid.rowCount(), 6);
+    for (int c = 0; c < 11; ++c)
+        QCOMPARE(grid.columnWidth(c), 70);
+    for (int r = 0; r < 6; ++r)
+        QCOMPARE(grid.rowHeight(r), 24);
+    QCOMPARE(grid.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(grid.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(grid.Cell(0, 0), QStringLiteral("CKF"));
+    for (int j = 0; j < CkfSections; ++j)
+        QCOMPARE(grid.Cell(j + 1, 0), QString::fromLatin1(CkfSectionNames[j]));
+    for (int p = 0; p < CkfParts; ++p)
+        QCOMPARE(grid.Cell(0, p + 1), QString::fromLatin1(CkfPartNames[p]));
+    for (int c = 1; c <= CkfSections; ++c) {
+        for (int r = 1; r <= CkfParts; ++r) {
+            QVERIFY(grid.Cell(c, r).isEmpty());
+            QVERIFY(grid.item(r, c)->flags() & Qt::ItemIsSelectable);
+        }
+    }
+    // The headers are fixed: they cannot be selected.
+    QVERIFY(!(grid.item(0, 3)->flags() & Qt::ItemIsSelectable));
+    QVERIFY(!(grid.item(2, 0)->flags() & Qt::ItemIsSelectable));
+}
+
+void TestTForm1::PanelBehindListsHoldsLabels() {
+    GuiFixture fixture;
+    TForm1& form = fixture.Form1();
+    QVERIFY(form.Panel1->autoFillBackground());
+    QCOMPARE(form.Panel1->palette().color(QPalette::Window), QColor(0xB9, 0xD1, 0xEA));
+    for (QLabel* label : {form.Label3, form.Label4, form.Label5})
+        QCOMPARE(label->parentWidget(), form.Panel1);
+    // Siblings listed later lie on top.
+    const QObjectList& stack = form.children();
+    for (QWidget* above : {static_cast<QWidget*>(form.ListBox1), static_cast<QWidget*>(form.ListBox2),
+                           static_cast<QWidget*>(form.Edit4)}) {
+        QCOMPARE(above->parentWidget(), &form);
+        QVERIFY(stack.indexOf(form.Panel1) < stack.indexOf(above));
+    }
+}
+
+void TestTForm1::PortListWithTwoDevices() {
+    GuiFixture fixture({"Synth A", "Synth B"});
+    QComboBox& ports = *fixture.Form1().ComboBox1;
+    QCOMPARE(ports.count(), 2);
+    QCOMPARE(ports.itemText(0), QStringLiteral("Synth A"));
+    QCOMPARE(ports.itemText(1), QStringLiteral("Synth B"));
+    QCOMPARE(ports.currentIndex(), 0);
+    QCOMPARE(ports.currentText(), QStringLiteral("Synth A"));
+    QCOMPARE(fixture.Ws().OutputDevice, 0);
+}
+
+// Without devices nothing is selected; had ComboBox1Change run, it would have stored -1.
+void TestTForm1::PortListWithoutDevices() {
+    GuiFixture fixture(std::vector<std::string>{});
+    QComboBox& ports = *fixture.Form1().ComboBox1;
+    QCOMPARE(ports.count(), 0);
+    QCOMPARE(ports.currentIndex(), -1);
+    QCOMPARE(fixture.Ws().OutputDevice, 0);
+}
+
+void TestTForm1::FillingPortListRunsNoChange() {
+    ManualClock clock;
+    Workspace ws;
+    MarkingMidiOutput midi(clock, ws);
+    TForm1 form(ws, midi, clock);
+    QCOMPARE(form.ComboBox1->currentIndex(), 0);
+    QCOMPARE(ws.OutputDevice, MarkingMidiOutput::Mark);
+    form.ComboBox1->setCurrentIndex(1); // a change by the user runs it
+    QCOMPARE(ws.OutputDevice, 1);
+}
+
+void TestTForm1::ChoosingPortStoresItsNumber() {
+    GuiFixture fixture({"Synth A", "Synth B", "Synth C"});
+    QComboBox& ports = *fixture.Form1().ComboBox1;
+    ports.setCurrentIndex(2);
+    QCOMPARE(fixture.Ws().OutputDevice, 2);
+    ports.setCurrentIndex(0);
+    QCOMPARE(fixture.Ws().OutputDevice, 0);
+    // The field is editable: a typed name of no device selects none.
+    ports.setEditText(QStringLiteral("Synth D"));
+    QCOMPARE(fixture.Ws().OutputDevice, -1);
+    ports.setEditText(QStringLiteral("Synth A"));
+    QCOMPARE(fixture.Ws().OutputDevice, 0);
+}
+
+void TestTForm1::LoadShowsSectionsAndFourthSectionsChannels() {
+    GuiFixture fixture;
+    TForm1& form = fixture.Form1();
+    const QString path = fixture.Load(FourSectionStyle());
+    QVERIFY(fixture.Messages.empty());
+    QCOMPARE(form.Edit1->text(), path);
+    QCOMPARE(form.Edit4->text(), QStringLiteral("4/4"));
+    QCOMPARE(LinesOf(*form.ListBox1), Shown(fixture.Ws().ListBox1));
+    QCOMPARE(form.ListBox1->count(), 4);
+    QCOMPARE(form.ListBox1->SelectedLine(), 3);
+    QCOMPARE(LinesOf(*form.ListBox2), ChannelLinesOf(fixture.Ws(), 4));
+    QCOMPARE(form.ListBox2->SelectedLine(), -1);
+}
+
+void TestTForm1::SectionClickListsItsChannels() {
+    GuiFixture fixture;
+    TForm1& form = fixture.Form1();
+    QVERIFY(fixture.ShowMain());
+    fixture.Load(FourSectionStyle());
+    const QStringList fillIn = LinesOf(*form.ListBox2);
+    for (int line : {1, 0, 2}) {
+        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, LineCentre(*form.ListBox1, line));
+        QCOMPARE(fixture.Ws().ListBox1ItemIndex, line);
+        QCOMPARE(LinesOf(*form.ListBox2), ChannelLinesOf(fixture.Ws(), line + 1));
+        QVERIFY(LinesOf(*form.ListBox2) != fillIn);
+        QCOMPARE(form.ListBox2->SelectedLine(), -1);
+    }
+}
+
+void TestTForm1::SectionKeysListTheirChannels() {
+    GuiFixture fixture;
+    TForm1& form = fixture.Form1();
+    QVERIFY(fixture.ShowMain());
+    fixture.Load(FourSectionStyle());
+    form.ListBox1->setFocus();
+    const struct {
+        Qt::Key Key;
+        int Line;
+    } steps[] = {{Qt::Key_Up, 2}, {Qt::Key_Up, 1}, {Qt::Key_Home, 0}, {Qt::Key_End, 3}};
+    QStringList previous = LinesOf(*form.ListBox2);
+    for (const auto& step : steps) {
+        QTest::keyClick(form.ListBox1, step.Key);
+        QCOMPARE(fixture.Ws().ListBox1ItemIndex, step.Line);
+        QCOMPARE(LinesOf(*form.ListBox2), ChannelLinesOf(fixture.Ws(), step.Line + 1));
+        QVERIFY(LinesOf(*form.ListBox2) != previous);
+        previous = LinesOf(*form.ListBox2);
+    }
+}
+
+void TestTForm1::ChannelClickListsPitchClasses() {
+    GuiFixture fixture;
+    TForm1& form = fixture.Form1();
+    QVERIFY(fixture.ShowMain());
+    fixture.Load(FourSectionStyle()); // "Fill In AA" is listed
+    QTest::mouseClick(form.ListBox2->viewport(), Qt::LeftButton, {}, LineCentre(*form.ListBox2, 12));
+    QCOMPARE(fixture.Ws().ListBox2ItemIndex, 12);
+    const std::vector<std::string> pitchClasses = {"C: 1", "C#: 1"};
+    QCOMPARE(fixture.Ws().Memo2, pitchClasses);
+    QTest::mouseClick(form.ListBox2->viewport(), Qt::LeftButton, {}, LineCentre(*form.ListBox2, 3));
+    QVERIFY(fixture.Ws().Memo2.empty());
+    QVERIFY(fixture.Midi.Calls.empty()); // a single click plays nothing
+}
+
+QTEST_MAIN(TestTForm1)
+#include "tst_TForm1.moc"
