@@ -38,8 +38,6 @@ public:
     void EndForClose() override;
 
 private:
-    void Erase(int column, int row);
-
     Workspace& m_ws;
     UiServices& m_ui;
     MidiOutput& m_midi;

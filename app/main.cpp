@@ -1,8 +1,8 @@
 // vorelin: the main window, with the log window and the settings editor beside it.
 #include "app/Captions.h"
 #include "app/Forms.h"
-#include "app/NullMidiOutput.h"
 #include "platform/SteadyClock.h"
+#include "platform/SystemMidiOutput.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -25,9 +25,10 @@ int main(int argc, char* argv[]) {
                                  QString::fromUtf8(vorelin::Captions::CommandLineStyleSyntax));
     parser.process(app);
 
-    vorelin::NullMidiOutput midi;
+    // The ports are listed once, for the whole run; a machine without MIDI or sound lists what it has.
+    const auto midi = vorelin::MakeSystemMidiOutput();
     vorelin::SteadyClock clock;
-    auto forms = std::make_unique<vorelin::Forms>(midi, clock);
+    auto forms = std::make_unique<vorelin::Forms>(*midi, clock);
     forms->Form1.show();
     const QStringList styles = parser.positionalArguments();
     if (!styles.isEmpty()) {
