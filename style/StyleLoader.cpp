@@ -78,10 +78,13 @@ LoadFindings ReadStyle(Workspace& ws, UiServices& ui, const std::vector<std::uin
 }
 
 LoadFindings LoadStyle(Workspace& ws, UiServices& ui, const std::string& path) {
+    // Read before the reset: a file that cannot be opened, or cannot be a style, must not cost
+    // the user the style and the CKF already in the workspace.
+    const std::vector<std::uint8_t> file = ReadStyleFile(path);
     ResetForLoad(ws);
     ws.OpenDialog1FileName = path;
     ws.Edit1 = path;
-    return ReadStyle(ws, ui, ReadStyleFile(path));
+    return ReadStyle(ws, ui, file);
 }
 
 } // namespace vorelin

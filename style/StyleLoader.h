@@ -22,9 +22,9 @@ struct LoadFindings {
 // Real styles are well under 100 KB; a file above this size cannot be one and is not read.
 constexpr std::size_t MaxStyleFileBytes = 32 * 1024 * 1024;
 
-// Resets the workspace, reads the style file at path and fills the workspace and the main
-// window's lists. Throws FileError when the file cannot be read, is not a regular file or is
-// larger than MaxStyleFileBytes; the workspace then stays reset.
+// Reads the style file at path, resets the workspace and fills it and the main window's lists.
+// Throws FileError when the file cannot be read, is not a regular file or is larger than
+// MaxStyleFileBytes; the workspace is then left as it was.
 LoadFindings LoadStyle(Workspace& ws, UiServices& ui, const std::string& path);
 
 // The reading steps of the Load command on a file image already in memory: header, track,

@@ -302,9 +302,9 @@ TEST_F(FileIoTest, ReadAcceptsAFileExactlyAtTheLimit) {
     EXPECT_EQ(ReadWholeFile(target), content);
 }
 
-// The load's own reasons, and the workspace as the reset at the start of the load left it: the
-// window shows the error and the user carries on.
-TEST_F(FileIoTest, LoadOfWhatCannotBeAStyleLeavesTheWorkspaceReset) {
+// The load's own reasons, and the workspace as it was before the load: the window shows the error
+// and the user carries on with the style and the CKF already there.
+TEST_F(FileIoTest, LoadOfWhatCannotBeAStyleLeavesTheWorkspaceAsItWas) {
     const Bytes style = StyleBuilder(480)
                             .TimeSignature(0, 4, 2)
                             .Marker(0, "Main A")
@@ -345,17 +345,14 @@ TEST_F(FileIoTest, LoadOfWhatCannotBeAStyleLeavesTheWorkspaceReset) {
 
         const Workspace& ws = loaded.ws;
         EXPECT_TRUE(loaded.ui.Messages.empty());
-        EXPECT_EQ(ws.Edit1, path);
-        EXPECT_TRUE(ws.Memo1.empty());
-        EXPECT_TRUE(ws.ListBox1.empty());
-        EXPECT_EQ(ws.ListBox1ItemIndex, -1);
-        EXPECT_EQ(ws.StringGrid2[3][1], "");
-        EXPECT_EQ(ws.StringGrid2[3][0], "Main A");
-        EXPECT_EQ(ws.SectionNames[1], "");
-        EXPECT_EQ(ws.StyleParts[1][5].PartName, "EMPTY");
-        EXPECT_EQ(ws.PatternBars[2], 0);
-        EXPECT_EQ(ws.ChannelStreams[1][5]->Size(), 0u);
-        EXPECT_EQ(ws.PatternStreams[2][0]->Size(), 0u);
+        EXPECT_EQ(ws.Edit1, " ");
+        EXPECT_EQ(ws.ListBox1.size(), 1u);
+        EXPECT_EQ(ws.StringGrid2[3][1], "Main A(5)");
+        EXPECT_EQ(ws.SectionNames[1], "Main A");
+        EXPECT_EQ(ws.StyleParts[1][5].PartName, "Pad");
+        EXPECT_EQ(ws.PatternBars[2], 4);
+        EXPECT_EQ(ws.ChannelStreams[1][5]->Size(), TimedEventSize);
+        EXPECT_EQ(ws.PatternStreams[2][0]->Size(), TimedEventSize);
     }
 }
 

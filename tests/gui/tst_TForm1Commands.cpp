@@ -160,6 +160,8 @@ void TestTForm1Commands::ShortcutsOpenTheDialogs() {
 void TestTForm1Commands::UnreadableStyleShowsErrorBox() {
     GuiFixture fixture;
     fixture.Load(DemoStyle());
+    const int sectionLines = fixture.Form1().ListBox1->count();
+    const QString loadedPath = fixture.Form1().Edit1->text();
     const QString missing = fixture.PathOf(QStringLiteral("Missing.sty"));
     fixture.Form1().LoadStyleFile(missing);
     QCOMPARE(fixture.Messages.size(), std::size_t{1});
@@ -167,9 +169,9 @@ void TestTForm1Commands::UnreadableStyleShowsErrorBox() {
     QCOMPARE(box.Icon, QMessageBox::Critical);
     QVERIFY2(box.Text.contains(missing), qPrintable(box.Text));
     QVERIFY2(box.Text.contains(QString::fromLocal8Bit(std::strerror(ENOENT))), qPrintable(box.Text));
-    // The load had reset the workspace before it opened the file; the window shows that.
-    QCOMPARE(fixture.Form1().ListBox1->count(), 0);
-    QCOMPARE(fixture.Form1().Edit1->text(), missing);
+    // Nothing is lost: the style loaded before is still there.
+    QCOMPARE(fixture.Form1().ListBox1->count(), sectionLines);
+    QCOMPARE(fixture.Form1().Edit1->text(), loadedPath);
 
     fixture.Messages.clear();
     fixture.Form1().LoadStyleFile(fixture.Folder.path()); // a folder
