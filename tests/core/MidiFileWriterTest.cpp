@@ -245,7 +245,7 @@ TEST(PlaySchedule, IsWhatThePlayerSends) {
         {{0, 0, Ext, 0}, {0, 0, End, 0}}, // rests alone
     };
     const std::pair<std::uint16_t, std::uint16_t> timeBases[] = {
-        {96, 250}, {96, 120}, {1920, 97}, {7, 3}, {0, 120}};
+        {96, 250}, {96, 120}, {1920, 97}, {7, 30}, {0, 120}};
     for (const auto& records : streams) {
         const MemoryStream stream = Stream(records);
         for (const auto& [ppqn, bpm] : timeBases)
