@@ -116,10 +116,16 @@ std::string SecondsText(double seconds) {
     return text;
 }
 
+std::string TooLongReason(const std::string& what, int sampleRate) {
+    return what + ", longer than a WAV file holds at " + std::to_string(sampleRate) + " Hz";
+}
+
 // The frames of the tail, or FileError for a tail that is no length or longer than a file holds.
 std::int64_t TailFrames(double seconds, int sampleRate, const std::string& wavPath) {
-    if (!(seconds >= 0) || seconds * sampleRate > static_cast<double>(MaxFrames))
+    if (!(seconds >= 0) || std::isinf(seconds))
         throw FileError(wavPath, "a tail of " + SecondsText(seconds) + " seconds is no length to render");
+    if (seconds * sampleRate > static_cast<double>(MaxFrames))
+        throw FileError(wavPath, TooLongReason("a tail of " + SecondsText(seconds) + " seconds", sampleRate));
     return std::llround(seconds * sampleRate);
 }
 
@@ -128,9 +134,9 @@ std::int64_t TotalFrames(std::int64_t totalMs, const RenderOptions& options, con
     const std::int64_t tail = TailFrames(options.TailSeconds, options.SampleRate, wavPath);
     const std::int64_t maxMs = (MaxFrames - tail) * MsPerSecond / options.SampleRate;
     if (totalMs > maxMs)
-        throw FileError(wavPath, "the stream plays for " + std::to_string(totalMs / MsPerSecond) +
-                                     " seconds, longer than a WAV file holds at " +
-                                     std::to_string(options.SampleRate) + " Hz");
+        throw FileError(wavPath, TooLongReason("the stream plays for " +
+                                                   std::to_string(totalMs / MsPerSecond) + " seconds",
+                                               options.SampleRate));
     return FrameAt(totalMs, options.SampleRate) + tail;
 }
 

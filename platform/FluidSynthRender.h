@@ -30,9 +30,10 @@ struct RenderOptions {
 //
 // The file is written whole, after the rendering, through a temporary file that replaces wavPath
 // only when complete, so a render that fails leaves what was there; it is held in memory until
-// then (about 10 MB a minute at 44.1 kHz). Throws FileError(wavPath, reason) for every failure: no
-// sound font that loads (the reason names each one tried), a sample rate or tail out of range, a
-// length past the 4 GiB a WAV file can hold, a file that cannot be written. Nothing is printed.
+// then (about 10 MB a minute at 44.1 kHz). Throws FileError(wavPath, reason) when no sound font
+// loads (the reason names each one tried), the sample rate or the tail is out of range, the file
+// would pass the 4 GiB a WAV file can hold (checked before anything is rendered), or the file
+// cannot be written. Nothing is printed.
 double RenderStreamToWav(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm, int passes,
                          const RenderOptions& options, const std::string& wavPath);
 

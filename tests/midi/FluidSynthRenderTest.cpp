@@ -242,7 +242,10 @@ TEST_F(FluidSynthRenderTest, FailsQuietlyAndLeavesTheFileThatWasThere) {
         {"negative tail", {{soundFont}, 44100, -0.5}, wavPath, "seconds is no length"},
         {"tail not a number", {{soundFont}, 44100, nan}, wavPath, "seconds is no length"},
         {"endless tail", {{soundFont}, 44100, infinity}, wavPath, "seconds is no length"},
-        {"tail past a WAV file", {{soundFont}, 44100, 7 * 3600.0}, wavPath, "seconds is no length"},
+        {"tail past a WAV file",
+         {{soundFont}, 44100, 7 * 3600.0},
+         wavPath,
+         "a tail of 25200 seconds, longer than a WAV file holds at 44100 Hz"},
         {"no such folder", {{soundFont}}, Path("missing/out.wav"), ""},
         {"a folder", {{soundFont}}, Path("folder.wav"), "a folder"},
     };
