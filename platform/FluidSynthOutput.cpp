@@ -1,12 +1,12 @@
 #include "platform/FluidSynthOutput.h"
 
 #include "platform/AudioLibraries.h"
+#include "platform/FluidSynthEngine.h"
 
 #include <fluidsynth.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -17,59 +17,7 @@ constexpr const char* FileDriver = "file";
 constexpr const char* JackClientName = "VORELIN";
 // Tried after FluidSynth's default, in this order, where FluidSynth was built with them.
 constexpr const char* FallbackDrivers[] = {"pulseaudio", "pipewire", "alsa", "jack"};
-
-constexpr std::uint8_t DataMask = 0x7F;
-constexpr std::uint8_t ChannelMask = 0x0F;
-constexpr std::uint8_t KindMask = 0xF0;
-constexpr std::uint8_t NoteOff = 0x80;
-constexpr std::uint8_t NoteOn = 0x90;
-constexpr std::uint8_t KeyPressure = 0xA0;
-constexpr std::uint8_t ControlChange = 0xB0;
-constexpr std::uint8_t ProgramChange = 0xC0;
-constexpr std::uint8_t ChannelPressure = 0xD0;
-constexpr std::uint8_t PitchBend = 0xE0;
-constexpr int PitchBendLowBits = 7;
 constexpr int AllChannels = -1;
-
-// FluidSynth logs on stderr unless told otherwise, from any of its threads. Its errors are kept
-// here instead, so a failed open can say why.
-struct FluidLog {
-    std::mutex Mutex;
-    std::string LastError;
-};
-
-FluidLog& Log() {
-    static FluidLog log;
-    return log;
-}
-
-void KeepFluidMessage(int level, const char* message, void* /*data*/) {
-    if (level > FLUID_ERR || message == nullptr)
-        return;
-    FluidLog& log = Log();
-    const std::lock_guard<std::mutex> lock(log.Mutex);
-    log.LastError = message;
-}
-
-void InstallFluidLog() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
-            fluid_set_log_function(level, KeepFluidMessage, nullptr);
-    });
-}
-
-// The last error FluidSynth logged since the previous call, empty when none.
-std::string TakeFluidError() {
-    FluidLog& log = Log();
-    const std::lock_guard<std::mutex> lock(log.Mutex);
-    return std::exchange(log.LastError, std::string());
-}
-
-std::string WithFluidError(std::string reason) {
-    const std::string detail = TakeFluidError();
-    return detail.empty() ? reason : reason + ": " + detail;
-}
 
 bool IsRegularFile(const std::string& path) {
     std::error_code error;
@@ -235,42 +183,11 @@ bool FluidSynthOutput::StartAudio(Synth& synth) {
     return Fail(WithFluidError("no audio output could be opened (tried " + Joined(drivers) + ")"));
 }
 
-// FluidSynth's own results are not the output's: a note off for a note that no longer sounds, or
-// a program the sound font lacks, fails there, and the message has still reached the synthesizer.
 bool FluidSynthOutput::SendShortMessage(MidiHandle handle, std::uint32_t message) {
     const auto found = m_open.find(handle);
     if (found == m_open.end())
         return false;
-    fluid_synth_t* engine = found->second->Engine;
-    const std::uint8_t status = MessageStatus(message);
-    const int channel = status & ChannelMask;
-    const int data1 = MessageData1(message) & DataMask;
-    const int data2 = MessageData2(message) & DataMask;
-    switch (status & KindMask) {
-    case NoteOff:
-        fluid_synth_noteoff(engine, channel, data1);
-        break;
-    case NoteOn:
-        fluid_synth_noteon(engine, channel, data1, data2);
-        break;
-    case KeyPressure:
-        fluid_synth_key_pressure(engine, channel, data1, data2);
-        break;
-    case ControlChange:
-        fluid_synth_cc(engine, channel, data1, data2);
-        break;
-    case ProgramChange:
-        fluid_synth_program_change(engine, channel, data1);
-        break;
-    case ChannelPressure:
-        fluid_synth_channel_pressure(engine, channel, data1);
-        break;
-    case PitchBend:
-        fluid_synth_pitch_bend(engine, channel, data2 << PitchBendLowBits | data1);
-        break;
-    default: // system messages, and a data byte where the status should be
-        break;
-    }
+    SendToSynth(found->second->Engine, MessageStatus(message), MessageData1(message), MessageData2(message));
     return true;
 }
 

@@ -1,0 +1,227 @@
+#include "platform/FluidSynthRender.h"
+
+#include "platform/AudioLibraries.h"
+#include "platform/FileIo.h"
+#include "platform/FluidSynthEngine.h"
+#include "platform/FluidSynthOutput.h"
+#include "playback/MidiFileWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace vorelin {
+namespace {
+
+constexpr int Channels = 2;
+constexpr int BytesPerSample = 2;
+constexpr int BytesPerFrame = Channels * BytesPerSample;
+constexpr int BitsPerSample = 8 * BytesPerSample;
+constexpr int BlockFrames = 4096; // rendered at a time, between messages
+constexpr std::int64_t MsPerSecond = 1000;
+
+constexpr std::uint32_t WavHeaderBytes = 44;
+constexpr std::uint32_t RiffHeaderBytes = 8; // "RIFF" and its size, which counts the rest
+constexpr std::uint32_t FormatChunkBytes = 16;
+constexpr std::uint16_t PcmFormat = 1;
+constexpr std::uint64_t MaxDataBytes = 0xFFFFFFFFull - (WavHeaderBytes - RiffHeaderBytes);
+constexpr std::int64_t MaxFrames = static_cast<std::int64_t>(MaxDataBytes / BytesPerFrame);
+
+constexpr const char* MissingFontHint = "fluid-soundfont-gm or timgm6mb-soundfont installs one";
+
+// A synthesizer without an audio output: the renderer asks it for frames. Deleted in the reverse
+// order of making.
+struct Engine {
+    fluid_settings_t* Settings = nullptr;
+    fluid_synth_t* Synth = nullptr;
+
+    Engine() = default;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine() {
+        if (Synth != nullptr)
+            delete_fluid_synth(Synth);
+        if (Settings != nullptr)
+            delete_fluid_settings(Settings);
+    }
+};
+
+std::string Joined(const std::vector<std::string>& texts, const char* separator) {
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += (joined.empty() ? "" : separator) + text;
+    return joined;
+}
+
+// The synthesizer's settings are the live output's but for the sample rate, and two that only
+// matter there: its API is called from this thread alone, and nothing needs its sound font kept in
+// memory against swapping.
+std::unique_ptr<Engine> MakeEngine(int sampleRate, const std::string& wavPath) {
+    TakeFluidError();
+    auto engine = std::make_unique<Engine>();
+    engine->Settings = new_fluid_settings();
+    if (engine->Settings == nullptr)
+        throw FileError(wavPath, WithFluidError("cannot make the synthesizer's settings"));
+    double lowest = 0, highest = 0;
+    fluid_settings_getnum_range(engine->Settings, "synth.sample-rate", &lowest, &highest);
+    if (sampleRate < lowest || sampleRate > highest ||
+        fluid_settings_setnum(engine->Settings, "synth.sample-rate", sampleRate) != FLUID_OK)
+        throw FileError(wavPath, "a sample rate of " + std::to_string(sampleRate) + " Hz is outside " +
+                                     std::to_string(std::lround(lowest)) + " to " +
+                                     std::to_string(std::lround(highest)) + " Hz");
+    fluid_settings_setint(engine->Settings, "synth.threadsafe-api", 0);
+    fluid_settings_setint(engine->Settings, "synth.lock-memory", 0);
+    engine->Synth = new_fluid_synth(engine->Settings);
+    if (engine->Synth == nullptr)
+        throw FileError(wavPath, WithFluidError("cannot make the synthesizer"));
+    return engine;
+}
+
+bool IsRegularFile(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+// Loads the first of the sound fonts that loads; the reason names every one tried.
+void LoadSoundFont(Engine& engine, const RenderOptions& options, const std::string& wavPath) {
+    const std::vector<std::string> fonts =
+        options.SoundFonts.empty() ? DefaultSoundFonts() : options.SoundFonts;
+    std::vector<std::string> failures;
+    for (const std::string& font : fonts) {
+        if (!IsRegularFile(font))
+            continue;
+        TakeFluidError();
+        if (fluid_synth_sfload(engine.Synth, font.c_str(), 1) != FLUID_FAILED)
+            return;
+        failures.push_back(WithFluidError(font + " does not load"));
+    }
+    if (!failures.empty())
+        throw FileError(wavPath, "no sound font loads (" + Joined(failures, "; ") + ")");
+    std::string reason = "no sound font found (tried " + Joined(fonts, ", ") + ")";
+    if (options.SoundFonts.empty())
+        reason = "no General MIDI sound font found (" + std::string(MissingFontHint) + ")";
+    throw FileError(wavPath, reason);
+}
+
+std::int64_t FrameAt(std::int64_t ms, int sampleRate) {
+    return ms * sampleRate / MsPerSecond;
+}
+
+std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+std::string TooLongReason(const std::string& what, int sampleRate) {
+    return what + ", longer than a WAV file holds at " + std::to_string(sampleRate) + " Hz";
+}
+
+// The frames of the tail, or FileError for a tail that is no length or longer than a file holds.
+std::int64_t TailFrames(double seconds, int sampleRate, const std::string& wavPath) {
+    if (!(seconds >= 0) || std::isinf(seconds))
+        throw FileError(wavPath, "a tail of " + SecondsText(seconds) + " seconds is no length to render");
+    if (seconds * sampleRate > static_cast<double>(MaxFrames))
+        throw FileError(wavPath, TooLongReason("a tail of " + SecondsText(seconds) + " seconds", sampleRate));
+    return std::llround(seconds * sampleRate);
+}
+
+// The frames of the whole file: up to the end of the schedule, then the tail.
+std::int64_t TotalFrames(std::int64_t totalMs, const RenderOptions& options, const std::string& wavPath) {
+    const std::int64_t tail = TailFrames(options.TailSeconds, options.SampleRate, wavPath);
+    const std::int64_t maxMs = (MaxFrames - tail) * MsPerSecond / options.SampleRate;
+    if (totalMs > maxMs)
+        throw FileError(wavPath, TooLongReason("the stream plays for " +
+                                                   std::to_string(totalMs / MsPerSecond) + " seconds",
+                                               options.SampleRate));
+    return FrameAt(totalMs, options.SampleRate) + tail;
+}
+
+void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void PutText(std::vector<std::uint8_t>& out, const char (&text)[5]) {
+    out.insert(out.end(), text, text + 4);
+}
+
+// The 44-byte header of a PCM WAV file of 16-bit stereo frames.
+std::vector<std::uint8_t> WavHeader(int sampleRate, std::int64_t frames) {
+    const auto dataBytes = static_cast<std::uint32_t>(frames * BytesPerFrame);
+    const auto rate = static_cast<std::uint32_t>(sampleRate);
+    std::vector<std::uint8_t> header;
+    header.reserve(WavHeaderBytes);
+    PutText(header, "RIFF");
+    PutLittleEndian(header, WavHeaderBytes - RiffHeaderBytes + dataBytes, 4);
+    PutText(header, "WAVE");
+    PutText(header, "fmt ");
+    PutLittleEndian(header, FormatChunkBytes, 4);
+    PutLittleEndian(header, PcmFormat, 2);
+    PutLittleEndian(header, Channels, 2);
+    PutLittleEndian(header, rate, 4);
+    PutLittleEndian(header, rate * BytesPerFrame, 4);
+    PutLittleEndian(header, BytesPerFrame, 2);
+    PutLittleEndian(header, BitsPerSample, 2);
+    PutText(header, "data");
+    PutLittleEndian(header, dataBytes, 4);
+    return header;
+}
+
+// Asks the synthesizer for frames up to a given one and keeps them as the WAV file's data.
+class FrameWriter {
+public:
+    FrameWriter(fluid_synth_t* synth, int sampleRate, std::int64_t totalFrames, const std::string& wavPath)
+        : m_synth(synth), m_wavPath(wavPath), m_file(WavHeader(sampleRate, totalFrames)),
+          m_block(static_cast<std::size_t>(BlockFrames * Channels)) {
+        m_file.reserve(WavHeaderBytes + static_cast<std::size_t>(totalFrames * BytesPerFrame));
+    }
+
+    void RenderTo(std::int64_t frame) {
+        while (m_frames < frame) {
+            const int count = static_cast<int>(std::min<std::int64_t>(frame - m_frames, BlockFrames));
+            if (fluid_synth_write_s16(m_synth, count, m_block.data(), 0, Channels, m_block.data(), 1,
+                                      Channels) != FLUID_OK)
+                throw FileError(m_wavPath, WithFluidError("the synthesizer stopped rendering"));
+            for (std::size_t i = 0; i < static_cast<std::size_t>(count * Channels); ++i)
+                PutLittleEndian(m_file, static_cast<std::uint16_t>(m_block[i]), BytesPerSample);
+            m_frames += count;
+        }
+    }
+
+    const std::vector<std::uint8_t>& File() const { return m_file; }
+
+private:
+    fluid_synth_t* m_synth;
+    const std::string& m_wavPath;
+    std::vector<std::uint8_t> m_file;
+    std::vector<std::int16_t> m_block;
+    std::int64_t m_frames = 0;
+};
+
+} // namespace
+
+double RenderStreamToWav(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm, int passes,
+                         const RenderOptions& options, const std::string& wavPath) {
+    InstallFluidLog();
+    QuietAudioLibraries();
+    std::int64_t totalMs = 0;
+    const std::vector<ScheduledMessage> schedule = PlaySchedule(stream, ppqn, bpm, passes, &totalMs);
+    const std::unique_ptr<Engine> engine = MakeEngine(options.SampleRate, wavPath);
+    const std::int64_t totalFrames = TotalFrames(totalMs, options, wavPath);
+    LoadSoundFont(*engine, options, wavPath);
+
+    FrameWriter writer(engine->Synth, options.SampleRate, totalFrames, wavPath);
+    for (const ScheduledMessage& message : schedule) {
+        writer.RenderTo(FrameAt(message.TimeMs, options.SampleRate));
+        SendToSynth(engine->Synth, message.Status, message.Data1, message.Data2);
+    }
+    writer.RenderTo(totalFrames);
+    WriteFileAtomically(wavPath, writer.File());
+    return static_cast<double>(totalFrames) / options.SampleRate;
+}
+
+} // namespace vorelin

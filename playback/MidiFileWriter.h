@@ -1,0 +1,58 @@
+#pragma once
+// A play stream without a MIDI output: the messages the player sends and when (for rendering it
+// offline), and the stream as a Standard MIDI File (for any other program to play or show).
+// Both read the stream as the player does: delays in ticks since the previous record, rests
+// (IsRest) that wait and send nothing, a trailing piece shorter than a record left out.
+#include "workspace/Workspace.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vorelin {
+
+// One message the player sends, at its time since the play began.
+struct ScheduledMessage {
+    std::int64_t TimeMs = 0;
+    std::uint8_t Status = 0;
+    std::uint8_t Data1 = 0;
+    std::uint8_t Data2 = 0;
+
+    bool operator==(const ScheduledMessage&) const = default;
+};
+
+// Every message PlayStream sends for `passes` passes over the stream (as if Repeat were checked
+// for exactly that many; none for passes of 0 or less), each at the time since the start at which
+// the player sends it when every wait lasts exactly its WaitMs: the waits add up, each rounded on
+// its own, with no correction against the start. Rests send nothing and move the time on. The
+// messages are the records' bytes unchanged, whatever they hold, as the player sends them.
+// totalMs, when given, receives the end of the last wait, where the player's closing pause begins.
+// Times that would pass the range of std::int64_t stay at its largest value. The schedule holds
+// every message of every pass, so the caller bounds passes.
+std::vector<ScheduledMessage> PlaySchedule(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm,
+                                           int passes, std::int64_t* totalMs = nullptr);
+
+// The division a MIDI file of a stream at ppqn says: ppqn itself; 96 (the CKF resolution) for a
+// ppqn of 0, which has no tick length (the file keeps the delays and plays them at 96 ticks per
+// quarter note); and ppqn / 2 for one from 0x8000 on, which a MIDI file would read as SMPTE time
+// (the tempo then makes each tick last as long as it does at ppqn).
+std::uint16_t MidiFileDivision(std::uint16_t ppqn);
+
+// The tempo meta event's microseconds per quarter note for a stream at ppqn and bpm, in a file of
+// MidiFileDivision(ppqn): 60,000,000 / bpm to the nearest microsecond (a bpm of 0 plays at 120, as
+// the player does), scaled where the division is not ppqn. A tempo slower than the 24-bit field can
+// hold (below about 3.6 bpm) is written as the slowest it holds.
+std::uint32_t MidiFileTempo(std::uint16_t ppqn, std::uint16_t bpm);
+
+// The stream as a Standard MIDI File: format 0 with one track, division MidiFileDivision(ppqn);
+// the track holds a tempo event of MidiFileTempo(ppqn, bpm) at 0, the stream's channel messages
+// `passes` times over (each with its status byte, no running status; data bytes keep their low
+// seven bits, a program change or channel pressure one data byte), and the end of track after the
+// last record's delay. Each message's delta is the delays in ticks since the previous message:
+// its own and those of the records left out before it, which are the rests and the records whose
+// status is no channel message (a system message or a data byte, which the synthesizers ignore and
+// a file cannot hold). A delta above the 28 bits a MIDI file allows is carried by empty text events
+// of the largest delta each. Throws std::length_error for a track past the 4 GiB a file can hold.
+std::vector<std::uint8_t> StreamToMidiFile(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm,
+                                           int passes);
+
+} // namespace vorelin
