@@ -3,6 +3,8 @@
 // controls show of them. Everything is a plain public member indexed directly:
 // style tables as [s][c], CKF tables as [j][p].
 
+#include "workspace/ConversionLog.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +87,26 @@ struct ttrack {
 // One row of the event listing: number, position, status, data, description.
 using ListingRow = std::array<std::string, 5>;
 
+// The reading state of the track ahead of one event.
+struct ListingCheckpoint {
+    std::size_t Offset = 0; // of the event in EventListing::Track
+    std::uint32_t Time = 0; // before the event's delta
+    std::uint32_t TempoBpm = 0;
+    std::uint8_t RunningStatus = 0;
+    std::uint8_t TimeSigNum = 0;
+    std::uint8_t TimeSigDen = 0;
+};
+constexpr std::size_t ListingCheckpointRows = 32; // rows from one checkpoint to the next
+
+// What the event listing needs to make any row again when it is asked for (style/EventListing.h):
+// the track bytes the load consumed and the reading state ahead of rows 1, 1 + 32, 1 + 64 ...
+struct EventListing {
+    std::size_t Rows = 0;   // the header row and one row per event; 0 before the first load
+    std::uint16_t Ppqn = 0; // the ticks per quarter the load read the track with
+    std::vector<std::uint8_t> Track;
+    std::vector<ListingCheckpoint> Checkpoints;
+};
+
 struct Workspace {
     // The loaded style.
     std::uint16_t SectionCount = 0;
@@ -115,17 +137,18 @@ struct Workspace {
     std::string Edit1 = " ";
     std::string Edit3;
     std::string Edit4 = " ";
-    std::vector<std::string> Memo1;      // load log
-    std::vector<ListingRow> StringGrid1; // event listing; row 0 is the empty header row
-    std::vector<std::string> ListBox1;   // one line per style section 1..SectionCount
+    std::vector<std::string> Memo1;    // load log
+    EventListing StringGrid1;          // event listing; row 0 is the empty header row
+    std::vector<std::string> ListBox1; // one line per style section 1..SectionCount
     int ListBox1ItemIndex = -1;
     std::vector<std::string> ListBox2; // the sixteen channel lines of the selected section
     int ListBox2ItemIndex = -1;
     std::vector<std::string> Memo2; // pitch-class counts, play counts, CKF layout lines
     std::string StringGrid2[CkfSections + 1][CkfParts + 1]; // the CKF grid, [column][row]
 
-    // The log window's text: the trace of the last part conversion or section audition.
-    std::vector<std::string> ConversionLog;
+    // The log window's text: the trace of the last part conversion or section audition
+    // (workspace/ConversionLog.h).
+    ConversionLogRecords ConversionLog;
 
     Workspace();
     // Whether a Load has created the streams; before that, stream commands do nothing.
