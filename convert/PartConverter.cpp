@@ -54,7 +54,7 @@ public:
     }
 
     void PsrLine(std::uint32_t tick, std::uint8_t key, std::uint8_t velocity) {
-        AppendSourceRecordLines(m_ws, tick, key, velocity);
+        AppendSourceRecordLines(m_ws.ConversionLog, tick, key, velocity);
     }
 
 private:
@@ -62,7 +62,7 @@ private:
         const std::uint8_t bytes[3] = {delta, key, value};
         m_target.Write(bytes, sizeof bytes);
         ++m_events;
-        AppendPatternEventLine(m_ws, m_position, delta, key, value);
+        AppendPatternEventLine(m_ws.ConversionLog, m_position, delta, key, value);
     }
 
     Workspace& m_ws;
@@ -101,12 +101,11 @@ void CopySettings(Workspace& ws, int s, int c, int j, int p) {
 void ConvertPart(Workspace& ws, UiServices& ui, int s, int c, int j, int p) {
     if (!ws.HasStreams() || !IsStyleSection(s) || !IsChannel(c) || !IsCkfSection(j) || !IsCkfPart(p))
         return;
-    ClearConversionLog(ws);
-    AppendPpqnLine(ws);
+    StartConversionTrace(ws);
     const float ratio = static_cast<float>(ws.Ppqn / static_cast<double>(CkfTicksPerQuarter));
     ws.PatternBars[j] = static_cast<std::uint8_t>(ws.SectionBars[s]);
     const std::uint32_t begin = ws.SectionStarts[s];
-    AppendStartLine(ws, begin);
+    AppendStartLine(ws.ConversionLog, begin);
 
     MemoryStream& source = *ws.ChannelStreams[s][c];
     MemoryStream& target = *ws.PatternStreams[j][p];

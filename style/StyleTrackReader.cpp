@@ -4,7 +4,9 @@
 #include "workspace/TextFormat.h"
 #include "workspace/Texts.h"
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace vorelin {
 
@@ -22,10 +24,56 @@ constexpr int SectionsSetTogether = 3; // settings before the third marker apply
 constexpr int RhythmChannel1 = 8;
 constexpr int RhythmChannel2 = 9;
 
+// The note records of the current section, collected per channel and written to the channel's
+// stream a block at a time: a stream written record by record costs more than reading the track.
+class NoteBlocks {
+public:
+    explicit NoteBlocks(Workspace& ws) : m_ws(ws) {}
+
+    // A record for channel c of section s; the records held must be flushed before s changes.
+    void Add(int s, int c, const TimedEvent& event) {
+        m_section = s;
+        // The bytes of WriteTimedEvent: the time little-endian, status, key, velocity and 0.
+        m_records[c][m_counts[c]++] = {static_cast<std::uint8_t>(event.Time),
+                                       static_cast<std::uint8_t>(event.Time >> 8),
+                                       static_cast<std::uint8_t>(event.Time >> 16),
+                                       static_cast<std::uint8_t>(event.Time >> 24),
+                                       event.Status,
+                                       event.Data1,
+                                       event.Data2,
+                                       0};
+        if (m_counts[c] == BlockRecords)
+            Write(c);
+    }
+
+    // Writes every record held into the streams of its section.
+    void Flush() {
+        for (int c = 0; c < MidiChannels; ++c)
+            Write(c);
+    }
+
+private:
+    using Record = std::array<std::uint8_t, TimedEventSize>;
+    static_assert(sizeof(Record) == TimedEventSize);
+    static constexpr std::size_t BlockRecords = 256;
+
+    void Write(int c) {
+        if (auto& stream = m_ws.ChannelStreams[m_section][c]; stream && m_counts[c] > 0)
+            stream->Write(m_records[c], m_counts[c] * sizeof(Record));
+        m_counts[c] = 0;
+    }
+
+    Workspace& m_ws;
+    int m_section = 0;
+    std::size_t m_counts[MidiChannels] = {};
+    Record m_records[MidiChannels][BlockRecords];
+};
+
 // One run of the track reader; its members are the local state of the reading.
 class TrackReader {
 public:
-    TrackReader(Workspace& ws, UiServices& ui, ByteReader& file) : m_ws(ws), m_ui(ui), m_file(file) {}
+    TrackReader(Workspace& ws, UiServices& ui, ByteReader& file)
+        : m_ws(ws), m_ui(ui), m_file(file), m_notes(ws) {}
     void Run();
 
 private:
@@ -48,6 +96,7 @@ private:
     Workspace& m_ws;
     UiServices& m_ui;
     ByteReader& m_file;
+    NoteBlocks m_notes;
     std::uint32_t m_time = 0;
     std::uint8_t m_runningStatus = Status::NoteOn;
     std::uint32_t m_sectionStart = 0;
@@ -82,9 +131,13 @@ void TrackReader::Run() {
         }
         m_time += event.Delta;
         HandleEvent(event);
-        RecomputeBarLengths();
+        // The bar lengths are first computed after the first event; after that only a time
+        // signature changes them (MetaEvent).
+        if (m_row == 1)
+            RecomputeBarLengths();
         ++m_row;
     }
+    m_notes.Flush();
     m_ws.StringGrid1.Rows = m_row;
     KeepTrack(trackStart);
     ListSections();
@@ -173,6 +226,7 @@ void TrackReader::MetaEvent(const TrackEvent& event) {
         m_ws.TimeSigNum = event.Data[0];
         m_ws.TimeSigDen = TimeSigDenominator(event.Data[1]);
         m_ws.Edit4 = Format("%u/%u", m_ws.TimeSigNum, m_ws.TimeSigDen);
+        RecomputeBarLengths();
     } else if (type >= MetaType::FirstText && type <= MetaType::LastText) {
         TextEvent(type, Payload(event));
     } else if (type == MetaType::EndOfTrack) {
@@ -213,12 +267,10 @@ void TrackReader::StoreNote(std::uint8_t status, std::uint8_t key, std::uint8_t 
         ++m_ws.NoteOnCounts[s][c];
         ++m_ws.PitchCounts[s][c][key % PitchClasses];
     }
-    if (auto& stream = m_ws.ChannelStreams[s][c])
-        WriteTimedEvent(*stream, event);
+    m_notes.Add(s, c, event);
     // The rhythm channels play together: channel 9's stream also holds channel 8's notes.
     if (c == RhythmChannel1)
-        if (auto& stream = m_ws.ChannelStreams[s][RhythmChannel2])
-            WriteTimedEvent(*stream, event);
+        m_notes.Add(s, RhythmChannel2, event);
 }
 
 void TrackReader::StoreSetting(std::uint8_t status, std::uint8_t PartSetting::*field, std::uint8_t value) {
@@ -237,6 +289,7 @@ void TrackReader::SectionBoundary(const std::string& name) {
                          std::to_string(SafeDiv(length, m_barLength)) + ")");
     m_ws.SectionBars[m_ws.SectionCount] = static_cast<std::uint16_t>(RoundedBars(length, m_barLength));
     m_sectionStart = m_time;
+    m_notes.Flush();
     ++m_ws.SectionCount;
     m_ws.SectionStarts[m_ws.SectionCount] = m_time;
     m_ws.SectionNames[m_ws.SectionCount] = name;
@@ -264,17 +317,6 @@ void TrackReader::ListSections() {
 }
 
 } // namespace
-
-bool ReadVarLen(ByteReader& file, std::uint32_t& value) {
-    value = 0;
-    std::uint8_t byte = 0;
-    do {
-        if (!file.ReadByte(byte))
-            return false;
-        value = (value << 7) | (byte & 0x7Fu);
-    } while (byte & 0x80);
-    return true;
-}
 
 std::uint32_t RoundedBars(std::uint32_t ticks, std::uint32_t barLength) {
     if (barLength == 0)

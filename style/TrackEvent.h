@@ -57,6 +57,19 @@ struct TrackEvent {
     std::size_t PayloadAt = 0; // sysex and meta other than the time signature: where the Length bytes start
 };
 
+// Reads one variable-length quantity; false when the file ends inside it. The value keeps the
+// low 32 bits however many bytes it has.
+inline bool ReadVarLen(ByteReader& file, std::uint32_t& value) {
+    value = 0;
+    std::uint8_t byte = 0;
+    do {
+        if (!file.ReadByte(byte))
+            return false;
+        value = (value << 7) | (byte & 0x7Fu);
+    } while (byte & 0x80);
+    return true;
+}
+
 // Reads one event from the file's position, which it leaves behind the event. The running status
 // becomes the event's status byte when it has one. False when the file ends inside the event;
 // the position is then where the failed read left it.

@@ -13,22 +13,6 @@ namespace {
 constexpr const char* PpqnLineHead = "ppqn: ";
 constexpr std::uint32_t BeatsShown = 4; // the beat counts quarters in fours, whatever the metre
 
-// Records the workspace's time base when it differs from the one the last trace line used.
-void UseTimeBase(Workspace& ws) {
-    ConversionLogRecords& log = ws.ConversionLog;
-    const LogTimeBase now{ws.Ppqn, ws.TicksPerBar, ws.CkfTicksPerBar};
-    if (!log.TimeBases.empty() && log.TimeBases.back() == now)
-        return;
-    log.Lines.push_back({static_cast<std::uint32_t>(log.TimeBases.size()), LogLineKind::TimeBase, {}});
-    log.TimeBases.push_back(now);
-}
-
-void AppendTrace(Workspace& ws, LogLineKind kind, std::uint32_t value, std::uint8_t byte0 = 0,
-                 std::uint8_t byte1 = 0, std::uint8_t byte2 = 0) {
-    UseTimeBase(ws);
-    ws.ConversionLog.Lines.push_back({value, kind, {byte0, byte1, byte2}});
-}
-
 void AppendText(std::vector<std::string>& lines, const LogLine& line, const LogTimeBase& base,
                 const std::vector<std::string>& texts) {
     const std::uint32_t tick = line.Value;
@@ -87,21 +71,12 @@ void AppendConversionLogLine(Workspace& ws, std::string line) {
     log.Texts.push_back(std::move(line));
 }
 
-void AppendPpqnLine(Workspace& ws) {
-    AppendTrace(ws, LogLineKind::Ppqn, 0);
-}
-
-void AppendStartLine(Workspace& ws, std::uint32_t tick) {
-    AppendTrace(ws, LogLineKind::Start, tick);
-}
-
-void AppendSourceRecordLines(Workspace& ws, std::uint32_t tick, std::uint8_t key, std::uint8_t velocity) {
-    AppendTrace(ws, LogLineKind::SourceRecord, tick, key, velocity);
-}
-
-void AppendPatternEventLine(Workspace& ws, std::uint32_t position, std::uint8_t delta, std::uint8_t key,
-                            std::uint8_t value) {
-    AppendTrace(ws, LogLineKind::PatternEvent, position, delta, key, value);
+void StartConversionTrace(Workspace& ws) {
+    ClearConversionLog(ws);
+    ConversionLogRecords& log = ws.ConversionLog;
+    AppendTraceLine(log, LogLineKind::TimeBase, static_cast<std::uint32_t>(log.TimeBases.size()));
+    log.TimeBases.push_back({ws.Ppqn, ws.TicksPerBar, ws.CkfTicksPerBar});
+    AppendTraceLine(log, LogLineKind::Ppqn, 0);
 }
 
 } // namespace vorelin

@@ -51,11 +51,26 @@ void ClearConversionLog(Workspace& ws);
 // Appends one line of plain text.
 void AppendConversionLogLine(Workspace& ws, std::string line);
 
-// The part converter's trace lines, shown with the workspace's time base as it is now.
-void AppendPpqnLine(Workspace& ws);
-void AppendStartLine(Workspace& ws, std::uint32_t tick);
-void AppendSourceRecordLines(Workspace& ws, std::uint32_t tick, std::uint8_t key, std::uint8_t velocity);
-void AppendPatternEventLine(Workspace& ws, std::uint32_t position, std::uint8_t delta, std::uint8_t key,
-                            std::uint8_t value);
+// Empties the log and starts the part converter's trace with its ppqn line. The trace lines
+// after it are shown with the time base the workspace has now, whatever a later load changes.
+void StartConversionTrace(Workspace& ws);
+
+// The trace lines, appended one per source record and one per pattern event: only their numbers
+// are kept, so they cost next to nothing when nobody reads them.
+inline void AppendTraceLine(ConversionLogRecords& log, LogLineKind kind, std::uint32_t value,
+                            std::uint8_t byte0 = 0, std::uint8_t byte1 = 0, std::uint8_t byte2 = 0) {
+    log.Lines.push_back({value, kind, {byte0, byte1, byte2}});
+}
+inline void AppendStartLine(ConversionLogRecords& log, std::uint32_t tick) {
+    AppendTraceLine(log, LogLineKind::Start, tick);
+}
+inline void AppendSourceRecordLines(ConversionLogRecords& log, std::uint32_t tick, std::uint8_t key,
+                                    std::uint8_t velocity) {
+    AppendTraceLine(log, LogLineKind::SourceRecord, tick, key, velocity);
+}
+inline void AppendPatternEventLine(ConversionLogRecords& log, std::uint32_t position, std::uint8_t delta,
+                                   std::uint8_t key, std::uint8_t value) {
+    AppendTraceLine(log, LogLineKind::PatternEvent, position, delta, key, value);
+}
 
 } // namespace vorelin
