@@ -96,10 +96,10 @@ struct ListingCheckpoint {
     std::uint8_t TimeSigNum = 0;
     std::uint8_t TimeSigDen = 0;
 };
-constexpr std::size_t ListingCheckpointRows = 32; // rows from one checkpoint to the next
+constexpr std::size_t ListingCheckpointRows = 16; // rows from one checkpoint to the next
 
 // What the event listing needs to make any row again when it is asked for (style/EventListing.h):
-// the track bytes the load consumed and the reading state ahead of rows 1, 1 + 32, 1 + 64 ...
+// the track bytes the load consumed and the reading state ahead of rows 1, 17, 33 ...
 struct EventListing {
     std::size_t Rows = 0;   // the header row and one row per event; 0 before the first load
     std::uint16_t Ppqn = 0; // the ticks per quarter the load read the track with
