@@ -138,7 +138,7 @@ struct Workspace {
     std::string Edit3;
     std::string Edit4 = " ";
     std::vector<std::string> Memo1;    // load log
-    EventListing StringGrid1;          // event listing; row 0 is the empty header row
+    EventListing StringGrid1;          // event listing, its rows made on demand (style/EventListing.h)
     std::vector<std::string> ListBox1; // one line per style section 1..SectionCount
     int ListBox1ItemIndex = -1;
     std::vector<std::string> ListBox2; // the sixteen channel lines of the selected section
