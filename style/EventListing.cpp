@@ -136,7 +136,7 @@ ListingRow RowTexts(std::size_t row, const ListingCheckpoint& state, const Track
         text[DataText] = HexText(event.Data, event.DataCount);
         text[Description] = SystemDescription(event.Status);
         break;
-    case EventKind::Realtime:
+    case EventKind::WithoutData:
         text[DataText] = "-";
         text[Description] = " (f6-f8-fa-fb-fc-fe)";
         break;

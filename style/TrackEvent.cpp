@@ -55,7 +55,7 @@ bool ReadSystemEvent(ByteReader& file, TrackEvent& event) {
     case 0xFB:
     case 0xFC:
     case 0xFE:
-        event.Kind = EventKind::Realtime;
+        event.Kind = EventKind::WithoutData;
         return true;
     default:
         event.Kind = EventKind::Unrecognised;

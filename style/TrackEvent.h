@@ -41,7 +41,7 @@ enum class EventKind : std::uint8_t {
     Channel,      // 0x80 to 0xEF: Data holds its one or two data bytes
     Sysex,        // 0xF0: the payload holds its bytes
     System,       // 0xF1 to 0xF3: Data holds its data bytes
-    Realtime,     // 0xF6, 0xF8, 0xFA, 0xFB, 0xFC, 0xFE: no data
+    WithoutData,  // 0xF6, 0xF8, 0xFA, 0xFB, 0xFC, 0xFE
     Meta,         // 0xFF: a time signature in Data, any other type in the payload
     Unrecognised, // 0xF4, 0xF5, 0xF7, 0xF9, 0xFD: reading cannot step over it
 };
