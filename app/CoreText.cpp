@@ -1,5 +1,6 @@
 #include "app/CoreText.h"
 
+#include "workspace/ConversionLog.h"
 #include "workspace/Cp1252.h"
 
 #include <QFile>
@@ -29,7 +30,7 @@ QString ShownPath(const std::string& corePath) {
 }
 
 std::vector<std::string> LogLines(const Workspace& ws) {
-    return ws.ConversionLog;
+    return ConversionLogLines(ws);
 }
 
 } // namespace vorelin

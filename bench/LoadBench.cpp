@@ -1,5 +1,6 @@
 // The benchmarks' entry point: finds the styles, reads each file once, registers one Load
-// benchmark per style and then the conversion benchmarks (ConvertBench.cpp).
+// benchmark per style and then the conversion benchmarks (ConvertBench.cpp) and those of the
+// texts made on demand (ListingBench.cpp).
 //
 //   vorelin_bench [benchmark options]     styles from $VORELIN_STYLES, else the configured folder
 #include "platform/FileIo.h"
@@ -26,6 +27,7 @@ namespace vorelin::bench {
 using StyleSet = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
 
 void RegisterConvertBenchmarks(const StyleSet& styles);
+void RegisterListingBenchmarks(const StyleSet& styles);
 
 namespace {
 
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("BM_Load/" + name).c_str(), Load, &bytes)
             ->Unit(benchmark::kMicrosecond);
     RegisterConvertBenchmarks(styles);
+    RegisterListingBenchmarks(styles);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,10 +1,10 @@
 #include "convert/PartConverter.h"
 
+#include "workspace/ConversionLog.h"
 #include "workspace/TextFormat.h"
 #include "workspace/Texts.h"
 
 #include <cmath>
-#include <string>
 
 namespace vorelin {
 
@@ -53,10 +53,7 @@ public:
     }
 
     void PsrLine(std::uint32_t tick, std::uint8_t key, std::uint8_t velocity) {
-        m_ws.ConversionLog.push_back(Texts::ConvSeparator);
-        m_ws.ConversionLog.push_back(Format(Texts::ConvPsrFormat, tick, SafeDiv(tick, m_ws.TicksPerBar) + 1,
-                                            SafeDiv(tick, m_ws.Ppqn) % 4 + 1, SafeMod(tick, m_ws.Ppqn), key,
-                                            velocity));
+        AppendSourceRecordLines(m_ws.ConversionLog, tick, key, velocity);
     }
 
 private:
@@ -64,10 +61,7 @@ private:
         const std::uint8_t bytes[3] = {delta, key, value};
         m_target.Write(bytes, sizeof bytes);
         ++m_events;
-        const std::uint32_t q = m_position;
-        m_ws.ConversionLog.push_back(Format(Texts::ConvCkfFormat, q, SafeDiv(q, m_ws.CkfTicksPerBar) + 1,
-                                            q / CkfTicksPerQuarter % 4 + 1, q % CkfTicksPerQuarter, delta,
-                                            key, value));
+        AppendPatternEventLine(m_ws.ConversionLog, m_position, delta, key, value);
     }
 
     Workspace& m_ws;
@@ -106,14 +100,11 @@ void CopySettings(Workspace& ws, int s, int c, int j, int p) {
 void ConvertPart(Workspace& ws, UiServices& ui, int s, int c, int j, int p) {
     if (!ws.HasStreams() || !IsStyleSection(s) || !IsChannel(c) || !IsCkfSection(j) || !IsCkfPart(p))
         return;
-    auto& log = ws.ConversionLog;
-    log.clear();
-    log.push_back("ppqn: " + std::to_string(ws.Ppqn));
+    StartConversionTrace(ws);
     const float ratio = static_cast<float>(ws.Ppqn / static_cast<double>(CkfTicksPerQuarter));
     ws.PatternBars[j] = static_cast<std::uint8_t>(ws.SectionBars[s]);
     const std::uint32_t begin = ws.SectionStarts[s];
-    log.push_back(Format(Texts::ConvStartFormat, begin, SafeDiv(begin, ws.TicksPerBar) + 1,
-                         SafeDiv(begin, ws.Ppqn) % 4 + 1, SafeMod(begin, ws.Ppqn)));
+    AppendStartLine(ws.ConversionLog, begin);
 
     MemoryStream& source = *ws.ChannelStreams[s][c];
     MemoryStream& target = *ws.PatternStreams[j][p];

@@ -2,6 +2,7 @@
 
 #include "playback/midiplay.h"
 #include "workspace/ChannelListing.h"
+#include "workspace/ConversionLog.h"
 #include "workspace/MidiBytes.h"
 #include "workspace/NameTables.h"
 #include "workspace/TextFormat.h"
@@ -27,15 +28,6 @@ constexpr std::uint8_t AuditionVolume = 100;
 constexpr std::size_t SetupRecords = 5;
 constexpr std::size_t PatternEventBytes = 3;
 constexpr std::uint32_t RestUnitTicks = 256;
-
-// The log window's text is written only through these two, so a change in how the log is kept
-// touches nothing else here.
-void ClearLog(Workspace& ws) {
-    ws.ConversionLog.clear();
-}
-void AppendLogLine(Workspace& ws, std::string line) {
-    ws.ConversionLog.push_back(std::move(line));
-}
 
 std::uint8_t PartChannel(int p) {
     return static_cast<std::uint8_t>(FirstPartChannel + p);
@@ -136,8 +128,8 @@ std::string SectionLogLine(const Workspace& ws, const SectionEntry& entry) {
 
 void LogSection(Workspace& ws, const std::vector<SectionEntry>& list) {
     for (const SectionEntry& entry : list) {
-        AppendLogLine(ws, Texts::SectionLogSeparator);
-        AppendLogLine(ws, SectionLogLine(ws, entry));
+        AppendConversionLogLine(ws, Texts::SectionLogSeparator);
+        AppendConversionLogLine(ws, SectionLogLine(ws, entry));
     }
 }
 
@@ -224,7 +216,7 @@ MemoryStream PatternSectionStream(Workspace& ws, int j) {
     if (!IsCkfSection(j))
         return {};
     std::vector<SectionEntry> list = SectionEntries(ws, j);
-    ClearLog(ws);
+    ClearConversionLog(ws);
     ExchangeSort(list);
     LogSection(ws, list);
     return SectionStream(list);

@@ -37,16 +37,18 @@ CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORELIN_BUILD_FUZZ=ON -DVORELIN_BUILD_TESTS=OFF -DVORELIN_BUILD_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target fuzz_load_style fuzz_read_ckf fuzz_seeds
 
-# run_fuzzer TARGET SECONDS CORPUS: fails on any crash, leak, timeout or sanitizer report.
+# run_fuzzer TARGET SECONDS CORPUS [OPTION...]: fails on any crash, leak, timeout or sanitizer
+# report.
 run_fuzzer() {
     local target=$1 seconds=$2 corpus=$3
+    shift 3
     local log=build-fuzz/$target.log artifacts=build-fuzz/artifacts-$target status=0
     rm -rf "$artifacts"
     mkdir -p "$artifacts"
     echo "corpus: $(find "$corpus" -type f | wc -l) files"
     UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
         "build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || status=$?
+        -print_final_stats=1 -artifact_prefix="$artifacts/" "$@" "$corpus" >"$log" 2>&1 || status=$?
     if [[ $status -ne 0 ]]; then
         # The report is at the end of the log, with the input that caused it saved under artifacts.
         tail -n 200 "$log"
@@ -56,29 +58,36 @@ run_fuzzer() {
     grep -E 'files found|INITED|^Done |^stat::' "$log" || true
 }
 
+# The style fuzzer reads at most this much of an input: enough for the shortened real styles
+# and their part tables, small enough for a thousand inputs a second under the sanitizers.
+style_max_len=4096
+
 # The corpora are made anew each run from generated fixtures and the real styles, read in place,
 # and from the CKF files the regular build converts them to.
 style_corpus=build-fuzz/corpus
 ckf_corpus=build-fuzz/ckf-corpus
 rm -rf "$style_corpus" "$ckf_corpus"
 mkdir -p "$style_corpus" "$ckf_corpus"
-build-fuzz/fuzz/fuzz_seeds "$style_corpus"
+real_styles=()
 if [[ -d "$styles_dir" ]]; then
     shopt -s nullglob
     real_styles=("$styles_dir"/*.sty)
     shopt -u nullglob
-    if [[ ${#real_styles[@]} -gt 0 ]]; then
-        cp -- "${real_styles[@]}" "$style_corpus/"
-    fi
+fi
+# The generated fixtures and a shortened copy of each real style, which fit in the length cap,
+# and the real styles themselves, of which the fuzzer reads the first bytes.
+build-fuzz/fuzz/fuzz_seeds "$style_corpus" "${real_styles[@]}"
+if [[ ${#real_styles[@]} -gt 0 ]]; then
+    cp -- "${real_styles[@]}" "$style_corpus/"
     echo "seeded with ${#real_styles[@]} styles from $styles_dir"
 else
-    echo "no styles folder at $styles_dir; seeding with generated fixtures only"
+    echo "no styles in $styles_dir; seeding with generated fixtures only"
 fi
 # Damaged seeds fail to convert; those that convert are enough.
 build/vorelin-cli convert -d "$ckf_corpus" --force "$style_corpus"/*.sty >/dev/null 2>&1 || true
 
 step "Fuzzing the style loader for ${fuzz_seconds} s"
-run_fuzzer fuzz_load_style "$fuzz_seconds" "$style_corpus"
+run_fuzzer fuzz_load_style "$fuzz_seconds" "$style_corpus" -max_len="$style_max_len"
 
 step "Fuzzing the CKF checker for $((fuzz_seconds / 2)) s"
 run_fuzzer fuzz_read_ckf "$((fuzz_seconds / 2))" "$ckf_corpus"

@@ -1,40 +1,16 @@
 #include "style/StyleTrackReader.h"
 
-#include "workspace/NameTables.h"
+#include "style/TrackEvent.h"
 #include "workspace/TextFormat.h"
 #include "workspace/Texts.h"
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace vorelin {
 
 namespace {
-
-namespace Status {
-constexpr std::uint8_t NoteOff = 0x80;
-constexpr std::uint8_t NoteOn = 0x90;
-constexpr std::uint8_t Aftertouch = 0xA0;
-constexpr std::uint8_t Controller = 0xB0;
-constexpr std::uint8_t ProgramChange = 0xC0;
-constexpr std::uint8_t ChannelPressure = 0xD0;
-constexpr std::uint8_t PitchWheel = 0xE0;
-constexpr std::uint8_t Sysex = 0xF0;
-constexpr std::uint8_t TimeCode = 0xF1;
-constexpr std::uint8_t SongPosition = 0xF2;
-constexpr std::uint8_t SongSelect = 0xF3;
-constexpr std::uint8_t Meta = 0xFF;
-} // namespace Status
-
-namespace MetaType {
-constexpr std::uint8_t FirstText = 0x01;
-constexpr std::uint8_t Copyright = 0x02;
-constexpr std::uint8_t Marker = 0x06;
-constexpr std::uint8_t LastText = 0x07;
-constexpr std::uint8_t EndOfTrack = 0x2F;
-constexpr std::uint8_t Tempo = 0x51;
-constexpr std::uint8_t TimeSignature = 0x58;
-constexpr std::uint8_t Proprietary = 0x7F;
-} // namespace MetaType
 
 namespace Cc {
 constexpr std::uint8_t Bank = 0;
@@ -44,34 +20,72 @@ constexpr std::uint8_t Reverb = 91;
 constexpr std::uint8_t Chorus = 93;
 } // namespace Cc
 
-constexpr std::uint32_t MicrosecondsPerMinute = 60000000;
 constexpr int SectionsSetTogether = 3; // settings before the third marker apply to every section
 constexpr int RhythmChannel1 = 8;
 constexpr int RhythmChannel2 = 9;
-constexpr std::size_t TimeSignatureBytes = 4;
 
-std::string HexBytes(const std::string& bytes) {
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (char byte : bytes)
-        text += Hex2(static_cast<std::uint8_t>(byte));
-    return text;
-}
+// The note records of the current section, collected per channel and written to the channel's
+// stream a block at a time: a stream written record by record costs more than reading the track.
+class NoteBlocks {
+public:
+    explicit NoteBlocks(Workspace& ws) : m_ws(ws) {}
+
+    // A record for channel c of section s; the records held must be flushed before s changes.
+    void Add(int s, int c, const TimedEvent& event) {
+        m_section = s;
+        // The bytes of WriteTimedEvent: the time little-endian, status, key, velocity and 0.
+        m_records[c][m_counts[c]++] = {static_cast<std::uint8_t>(event.Time),
+                                       static_cast<std::uint8_t>(event.Time >> 8),
+                                       static_cast<std::uint8_t>(event.Time >> 16),
+                                       static_cast<std::uint8_t>(event.Time >> 24),
+                                       event.Status,
+                                       event.Data1,
+                                       event.Data2,
+                                       0};
+        if (m_counts[c] == BlockRecords)
+            Write(c);
+    }
+
+    // Writes every record held into the streams of its section.
+    void Flush() {
+        for (int c = 0; c < MidiChannels; ++c)
+            Write(c);
+    }
+
+private:
+    using Record = std::array<std::uint8_t, TimedEventSize>;
+    static_assert(sizeof(Record) == TimedEventSize);
+    static constexpr std::size_t BlockRecords = 256;
+
+    void Write(int c) {
+        if (auto& stream = m_ws.ChannelStreams[m_section][c]; stream && m_counts[c] > 0)
+            stream->Write(m_records[c], m_counts[c] * sizeof(Record));
+        m_counts[c] = 0;
+    }
+
+    Workspace& m_ws;
+    int m_section = 0;
+    std::size_t m_counts[MidiChannels] = {};
+    Record m_records[MidiChannels][BlockRecords];
+};
 
 // One run of the track reader; its members are the local state of the reading.
 class TrackReader {
 public:
-    TrackReader(Workspace& ws, UiServices& ui, ByteReader& file) : m_ws(ws), m_ui(ui), m_file(file) {}
+    TrackReader(Workspace& ws, UiServices& ui, ByteReader& file)
+        : m_ws(ws), m_ui(ui), m_file(file), m_notes(ws) {}
     void Run();
 
 private:
-    bool ReadEvent(ListingRow& row);
-    bool ReadData(std::uint8_t* bytes, std::size_t count, ListingRow& row);
-    bool ChannelEvent(std::uint8_t status, ListingRow& row);
-    bool SystemEvent(std::uint8_t status, ListingRow& row);
-    bool MetaEvent(ListingRow& row);
+    void StartListing();
+    void Checkpoint(std::size_t trackStart);
+    void KeepTrack(std::size_t trackStart);
+    void HandleEvent(const TrackEvent& event);
+    void ChannelEvent(const TrackEvent& event);
+    void Controller(std::uint8_t status, std::uint8_t controller, std::uint8_t value);
+    void MetaEvent(const TrackEvent& event);
+    std::string Payload(const TrackEvent& event);
     void TextEvent(std::uint8_t type, const std::string& text);
-    void Tempo(const std::string& data, ListingRow& row);
     void StoreNote(std::uint8_t status, std::uint8_t key, std::uint8_t velocity);
     void StoreSetting(std::uint8_t status, std::uint8_t PartSetting::*field, std::uint8_t value);
     void SectionBoundary(const std::string& name);
@@ -82,6 +96,7 @@ private:
     Workspace& m_ws;
     UiServices& m_ui;
     ByteReader& m_file;
+    NoteBlocks m_notes;
     std::uint32_t m_time = 0;
     std::uint8_t m_runningStatus = Status::NoteOn;
     std::uint32_t m_sectionStart = 0;
@@ -100,186 +115,138 @@ void TrackReader::Run() {
                 count = 0;
     m_ws.SectionCount = 0;
     m_ws.SectionStarts[0] = 0;
-    m_ws.StringGrid1.assign(1, ListingRow{});
-    m_ws.StringGrid1.reserve(1 + m_file.Remaining() / 4); // most events take four bytes or more
+    StartListing();
 
+    const std::size_t trackStart = m_file.Position();
+    TrackEvent event;
     while (!m_done) {
-        ListingRow& row = m_ws.StringGrid1.emplace_back();
-        const std::uint32_t timeBefore = m_time;
-        if (!ReadEvent(row)) {
-            m_ws.StringGrid1.pop_back();
+        if ((m_row - 1) % ListingCheckpointRows == 0)
+            Checkpoint(trackStart);
+        if (!ReadTrackEvent(m_file, m_runningStatus, event)) {
             // The file ends inside the track: keep what was read and close the last section
             // at the last whole event.
-            m_time = timeBefore;
             m_ui.ShowMessage(Texts::ErrorReadingFile);
             CloseLastSection();
             break;
         }
-        RecomputeBarLengths();
-        row[0] = std::to_string(m_row);
-        row[1] = PositionText(m_time, m_ws.TicksPerBar, m_ws.Ppqn);
+        m_time += event.Delta;
+        HandleEvent(event);
+        // The bar lengths are first computed after the first event; after that only a time
+        // signature changes them (MetaEvent).
+        if (m_row == 1)
+            RecomputeBarLengths();
         ++m_row;
     }
+    m_notes.Flush();
+    m_ws.StringGrid1.Rows = m_row;
+    KeepTrack(trackStart);
     ListSections();
 }
 
-// Reads one whole event; false when the file ends before it is complete.
-bool TrackReader::ReadEvent(ListingRow& row) {
-    std::uint32_t delta = 0;
-    std::uint8_t status = 0;
-    if (!ReadVarLen(m_file, delta) || !m_file.ReadByte(status))
-        return false;
-    m_time += delta;
-    if (status >= 0x80)
-        m_runningStatus = status;
-    else
-        m_file.StepBack(); // a running-status event: the byte is its first data byte
-    status = m_runningStatus;
-    row[2] = Hex2(status);
-    if (status < Status::Sysex)
-        return ChannelEvent(status, row);
-    if (status == Status::Meta)
-        return MetaEvent(row);
-    return SystemEvent(status, row);
+// The listing of the previous load goes; this one keeps its time base and, as it reads, the state
+// at every checkpoint row.
+void TrackReader::StartListing() {
+    m_ws.StringGrid1 = EventListing{};
+    m_ws.StringGrid1.Ppqn = m_ws.Ppqn;
+    m_ws.StringGrid1.Rows = 1;
 }
 
-bool TrackReader::ReadData(std::uint8_t* bytes, std::size_t count, ListingRow& row) {
-    if (!m_file.ReadBlock(bytes, count))
-        return false;
-    for (std::size_t i = 0; i < count; ++i)
-        row[3] += Hex2(bytes[i]);
-    return true;
+void TrackReader::Checkpoint(std::size_t trackStart) {
+    m_ws.StringGrid1.Checkpoints.push_back({m_file.Position() - trackStart, m_time, m_ws.TempoBpm,
+                                            m_runningStatus, m_ws.TimeSigNum, m_ws.TimeSigDen});
 }
 
-bool TrackReader::ChannelEvent(std::uint8_t status, ListingRow& row) {
-    const std::uint8_t kind = status & 0xF0;
-    std::uint8_t data[2] = {0, 0};
-    const bool oneByte = kind == Status::ProgramChange || kind == Status::ChannelPressure;
-    if (!ReadData(data, oneByte ? 1 : 2, row))
-        return false;
-    switch (kind) {
+// The listing reads its rows again from a copy of the bytes the reading consumed; the position
+// ends where it was.
+void TrackReader::KeepTrack(std::size_t trackStart) {
+    const std::size_t end = m_file.Position();
+    m_file.Seek(trackStart);
+    m_file.ReadUpTo(m_ws.StringGrid1.Track, end - trackStart);
+}
+
+void TrackReader::HandleEvent(const TrackEvent& event) {
+    switch (event.Kind) {
+    case EventKind::Channel:
+        ChannelEvent(event);
+        break;
+    case EventKind::Meta:
+        MetaEvent(event);
+        break;
+    case EventKind::Unrecognised: // not something this reader can step over
+        m_ui.ShowMessage(Texts::ErrorReadingFile);
+        m_done = true;
+        break;
+    default: // sysex and system events change nothing
+        break;
+    }
+}
+
+void TrackReader::ChannelEvent(const TrackEvent& event) {
+    switch (event.Status & 0xF0) {
     case Status::NoteOff:
     case Status::NoteOn:
-        row[4] = " (nota)";
-        StoreNote(status, data[0], data[1]);
-        break;
-    case Status::Aftertouch:
-        row[4] = " (aftertouch)";
+        StoreNote(event.Status, event.Data[0], event.Data[1]);
         break;
     case Status::Controller:
-        row[4] = " (controller)";
-        switch (data[0]) {
-        case Cc::Bank:
-            StoreSetting(status, &PartSetting::Bank, data[1]);
-            break;
-        case Cc::Volume:
-            StoreSetting(status, &PartSetting::Volume, data[1]);
-            break;
-        case Cc::Pan:
-            StoreSetting(status, &PartSetting::Pane, data[1]);
-            break;
-        case Cc::Reverb:
-            StoreSetting(status, &PartSetting::Reverb, data[1]);
-            break;
-        case Cc::Chorus:
-            StoreSetting(status, &PartSetting::Chorus, data[1]);
-            break;
-        default:
-            break;
-        }
+        Controller(event.Status, event.Data[0], event.Data[1]);
         break;
     case Status::ProgramChange:
-        row[3] += std::string(" ") + InstrumentName(data[0]);
-        row[4] = " (program change)";
-        StoreSetting(status, &PartSetting::Tone, data[0]);
-        break;
-    case Status::ChannelPressure:
-        row[4] = " (channel pressure)";
-        break;
-    case Status::PitchWheel:
-        row[4] = " (pitchwheel)";
+        StoreSetting(event.Status, &PartSetting::Tone, event.Data[0]);
         break;
     default:
         break;
     }
-    return true;
 }
 
-bool TrackReader::SystemEvent(std::uint8_t status, ListingRow& row) {
-    std::uint8_t data[2];
-    switch (status) {
-    case Status::Sysex: {
-        std::uint32_t length = 0;
-        std::string bytes;
-        if (!ReadVarLen(m_file, length) || m_file.ReadUpTo(bytes, length) != length)
-            return false;
-        row[3] = HexBytes(bytes);
-        row[4] = " (sysex)";
-        return true;
-    }
-    case Status::TimeCode:
-        row[4] = " (mtc)";
-        return ReadData(data, 1, row);
-    case Status::SongPosition:
-        row[4] = " (songpos)";
-        return ReadData(data, 2, row);
-    case Status::SongSelect:
-        row[4] = " (songsel)";
-        return ReadData(data, 1, row);
-    case 0xF6:
-    case 0xF8:
-    case 0xFA:
-    case 0xFB:
-    case 0xFC:
-    case 0xFE:
-        row[3] = "-";
-        row[4] = " (f6-f8-fa-fb-fc-fe)";
-        return true;
-    default: // 0xF4, 0xF5, 0xF7, 0xF9, 0xFD: not something this reader can step over
-        m_ui.ShowMessage(Texts::ErrorReadingFile);
-        m_done = true;
-        return true;
+void TrackReader::Controller(std::uint8_t status, std::uint8_t controller, std::uint8_t value) {
+    switch (controller) {
+    case Cc::Bank:
+        StoreSetting(status, &PartSetting::Bank, value);
+        break;
+    case Cc::Volume:
+        StoreSetting(status, &PartSetting::Volume, value);
+        break;
+    case Cc::Pan:
+        StoreSetting(status, &PartSetting::Pane, value);
+        break;
+    case Cc::Reverb:
+        StoreSetting(status, &PartSetting::Reverb, value);
+        break;
+    case Cc::Chorus:
+        StoreSetting(status, &PartSetting::Chorus, value);
+        break;
+    default:
+        break;
     }
 }
 
-bool TrackReader::MetaEvent(ListingRow& row) {
-    std::uint8_t type = 0;
-    std::uint32_t length = 0;
-    if (!m_file.ReadByte(type) || !ReadVarLen(m_file, length))
-        return false;
-    row[2] += Hex2(type) + Format(" (%.4X bytes)", length);
+void TrackReader::MetaEvent(const TrackEvent& event) {
+    const std::uint8_t type = event.MetaType;
     if (type == MetaType::TimeSignature) {
-        // Always four bytes, whatever the length says.
-        std::uint8_t data[TimeSignatureBytes];
-        if (!m_file.ReadBlock(data, sizeof data))
-            return false;
-        m_ws.TimeSigNum = data[0];
-        m_ws.TimeSigDen =
-            static_cast<std::uint8_t>(data[1] < 8 ? 1u << data[1] : 0u); // 256 and up do not fit
+        m_ws.TimeSigNum = event.Data[0];
+        m_ws.TimeSigDen = TimeSigDenominator(event.Data[1]);
         m_ws.Edit4 = Format("%u/%u", m_ws.TimeSigNum, m_ws.TimeSigDen);
-        row[3] = Format(" (%u/%u)", m_ws.TimeSigNum, m_ws.TimeSigDen);
-        row[4] = " (time signature)";
-        return true;
-    }
-    std::string data;
-    if (m_file.ReadUpTo(data, length) != length)
-        return false;
-    if (type >= MetaType::FirstText && type <= MetaType::LastText) {
-        row[3] = data;
-        row[4] = " (marker)";
-        TextEvent(type, data);
+        RecomputeBarLengths();
+    } else if (type >= MetaType::FirstText && type <= MetaType::LastText) {
+        TextEvent(type, Payload(event));
     } else if (type == MetaType::EndOfTrack) {
-        row[3] = "00";
-        row[4] = " ENDOFTRACK!!!!";
         CloseLastSection();
         m_done = true;
     } else if (type == MetaType::Tempo) {
-        Tempo(data, row);
-    } else {
-        row[3] = HexBytes(data);
-        row[4] = type == MetaType::Proprietary ? " (prop)" : " (ff)";
+        const std::string data = Payload(event);
+        m_ws.TempoBpm =
+            TempoAfter(m_ws.TempoBpm, reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
     }
-    return true;
+}
+
+// The payload of a meta event the reading has stepped over.
+std::string TrackReader::Payload(const TrackEvent& event) {
+    const std::size_t after = m_file.Position();
+    std::string bytes;
+    m_file.Seek(event.PayloadAt);
+    m_file.ReadUpTo(bytes, event.Length);
+    m_file.Seek(after);
+    return bytes;
 }
 
 void TrackReader::TextEvent(std::uint8_t type, const std::string& text) {
@@ -292,16 +259,6 @@ void TrackReader::TextEvent(std::uint8_t type, const std::string& text) {
     }
 }
 
-void TrackReader::Tempo(const std::string& data, ListingRow& row) {
-    std::uint32_t microseconds = 0;
-    for (char byte : data)
-        microseconds = microseconds * 256 + static_cast<std::uint8_t>(byte);
-    if (microseconds != 0) // an empty or zero tempo cannot be divided by; keep the one in force
-        m_ws.TempoBpm = MicrosecondsPerMinute / microseconds;
-    row[3] = HexBytes(data) + " BPM=" + std::to_string(m_ws.TempoBpm);
-    row[4] = " (tempo)";
-}
-
 void TrackReader::StoreNote(std::uint8_t status, std::uint8_t key, std::uint8_t velocity) {
     const int s = m_ws.SectionCount;
     const int c = status & 0x0F;
@@ -310,12 +267,10 @@ void TrackReader::StoreNote(std::uint8_t status, std::uint8_t key, std::uint8_t 
         ++m_ws.NoteOnCounts[s][c];
         ++m_ws.PitchCounts[s][c][key % PitchClasses];
     }
-    if (auto& stream = m_ws.ChannelStreams[s][c])
-        WriteTimedEvent(*stream, event);
+    m_notes.Add(s, c, event);
     // The rhythm channels play together: channel 9's stream also holds channel 8's notes.
     if (c == RhythmChannel1)
-        if (auto& stream = m_ws.ChannelStreams[s][RhythmChannel2])
-            WriteTimedEvent(*stream, event);
+        m_notes.Add(s, RhythmChannel2, event);
 }
 
 void TrackReader::StoreSetting(std::uint8_t status, std::uint8_t PartSetting::*field, std::uint8_t value) {
@@ -334,6 +289,7 @@ void TrackReader::SectionBoundary(const std::string& name) {
                          std::to_string(SafeDiv(length, m_barLength)) + ")");
     m_ws.SectionBars[m_ws.SectionCount] = static_cast<std::uint16_t>(RoundedBars(length, m_barLength));
     m_sectionStart = m_time;
+    m_notes.Flush();
     ++m_ws.SectionCount;
     m_ws.SectionStarts[m_ws.SectionCount] = m_time;
     m_ws.SectionNames[m_ws.SectionCount] = name;
@@ -347,7 +303,7 @@ void TrackReader::CloseLastSection() {
 }
 
 void TrackReader::RecomputeBarLengths() {
-    m_barLength = SafeDiv(4u * m_ws.Ppqn, m_ws.TimeSigDen) * m_ws.TimeSigNum;
+    m_barLength = BarLength(m_ws.Ppqn, m_ws.TimeSigNum, m_ws.TimeSigDen);
     m_ws.TicksPerBar = static_cast<std::uint16_t>(m_barLength);
     m_ws.CkfTicksPerBar =
         static_cast<std::uint16_t>(SafeDiv(CkfTicksPerWhole, m_ws.TimeSigDen) * m_ws.TimeSigNum);
@@ -361,17 +317,6 @@ void TrackReader::ListSections() {
 }
 
 } // namespace
-
-bool ReadVarLen(ByteReader& file, std::uint32_t& value) {
-    value = 0;
-    std::uint8_t byte = 0;
-    do {
-        if (!file.ReadByte(byte))
-            return false;
-        value = (value << 7) | (byte & 0x7Fu);
-    } while (byte & 0x80);
-    return true;
-}
 
 std::uint32_t RoundedBars(std::uint32_t ticks, std::uint32_t barLength) {
     if (barLength == 0)

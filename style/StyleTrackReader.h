@@ -3,14 +3,12 @@
 // and the section list.
 #include "platform/UiServices.h"
 #include "style/ByteReader.h"
+#include "style/TrackEvent.h" // ReadVarLen
 #include "workspace/Workspace.h"
 
 #include <cstdint>
 
 namespace vorelin {
-
-// Reads one variable-length quantity; false when the file ends inside it.
-bool ReadVarLen(ByteReader& file, std::uint32_t& value);
 
 // Reads from the file's position (just behind the track chunk header) up to the end-of-track
 // event, an unrecognised status byte or the end of the file, and leaves the position behind

@@ -4,6 +4,7 @@
 // style tables as [s][c], CKF tables as [j][p].
 
 #include "platform/MidiOutput.h"
+#include "workspace/ConversionLog.h"
 
 #include <array>
 #include <cstddef>
@@ -109,6 +110,26 @@ struct PatternSource {
 // One row of the event listing: number, position, status, data, description.
 using ListingRow = std::array<std::string, 5>;
 
+// The reading state of the track ahead of one event.
+struct ListingCheckpoint {
+    std::size_t Offset = 0; // of the event in EventListing::Track
+    std::uint32_t Time = 0; // before the event's delta
+    std::uint32_t TempoBpm = 0;
+    std::uint8_t RunningStatus = 0;
+    std::uint8_t TimeSigNum = 0;
+    std::uint8_t TimeSigDen = 0;
+};
+constexpr std::size_t ListingCheckpointRows = 16; // rows from one checkpoint to the next
+
+// What the event listing needs to make any row again when it is asked for (style/EventListing.h):
+// the track bytes the load consumed and the reading state ahead of rows 1, 17, 33 ...
+struct EventListing {
+    std::size_t Rows = 0;   // the header row and one row per event; 0 before the first load
+    std::uint16_t Ppqn = 0; // the ticks per quarter the load read the track with
+    std::vector<std::uint8_t> Track;
+    std::vector<ListingCheckpoint> Checkpoints;
+};
+
 struct Workspace {
     // The loaded style.
     std::uint16_t SectionCount = 0;
@@ -141,9 +162,9 @@ struct Workspace {
     std::string Edit1 = " ";
     std::string Edit3;
     std::string Edit4 = " ";
-    std::vector<std::string> Memo1;      // load log
-    std::vector<ListingRow> StringGrid1; // event listing; row 0 is the empty header row
-    std::vector<std::string> ListBox1;   // one line per style section 1..SectionCount
+    std::vector<std::string> Memo1;    // load log
+    EventListing StringGrid1;          // event listing, its rows made on demand (style/EventListing.h)
+    std::vector<std::string> ListBox1; // one line per style section 1..SectionCount
     int ListBox1ItemIndex = -1;
     std::vector<std::string> ListBox2; // the sixteen channel lines of the selected section
     int ListBox2ItemIndex = -1;
@@ -151,8 +172,9 @@ struct Workspace {
     std::string StringGrid2[CkfSections + 1][CkfParts + 1]; // the CKF grid, [column][row]
     bool CheckBox1 = false; // "Repeat": the player reads it after each pass, Stop clears it
 
-    // The log window's text: the trace of the last part conversion or section audition.
-    std::vector<std::string> ConversionLog;
+    // The log window's text: the trace of the last part conversion or section audition
+    // (workspace/ConversionLog.h).
+    ConversionLogRecords ConversionLog;
 
     // The player's state, which a load leaves alone: the output port chosen in the port list, the
     // output the last play opened, and whether Stop has been pressed since the play began.

@@ -2,10 +2,12 @@
 // the merged and sorted CKF section with its log), what they play through the recording output,
 // the grid's right click, and Stop.
 #include "playback/Audition.h"
+
 #include "playback/midiplay.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingMidiOutput.h"
 #include "tests/support/RecordingUi.h"
+#include "workspace/ConversionLog.h"
 #include "workspace/NameTables.h"
 #include "workspace/Texts.h"
 
@@ -364,27 +366,29 @@ TEST_F(AuditionSectionTest, SectionPlaysTheSortedListAsDelays) {
 }
 
 TEST_F(AuditionSectionTest, LogShowsEachEntryAfterASeparator) {
-    ws.ConversionLog = {"the last conversion"};
+    ClearConversionLog(ws);
+    AppendConversionLogLine(ws, "the last conversion");
     SetPattern(3, 0, {{100, Kick, 100}, {0, 70, 0x7F}}); // 70 is A# in octave 5
     ws.PatternSettings[3][0].Tone = 0;
     std::size_t logLinesAtFirstTurn = 0;
     int logChangesAtFirstTurn = 0;
     OneMsPerTurn([&](int call) {
         if (call == 1) {
-            logLinesAtFirstTurn = ws.ConversionLog.size();
+            logLinesAtFirstTurn = ConversionLogLines(ws).size();
             logChangesAtFirstTurn = ui.ChangeCount(View::ConversionLog);
         }
     });
 
     PlayPatternSection(ws, ui, midi, clock, 3);
 
-    ASSERT_EQ(ws.ConversionLog.size(), 2u * (25 + 2 + 2));
-    for (std::size_t line = 0; line < ws.ConversionLog.size(); line += 2)
-        EXPECT_EQ(ws.ConversionLog[line], "**************************");
-    EXPECT_EQ(ws.ConversionLog[1], "mbt: 001:1:0000 psr: 00000 C9 C0 v: 0");
-    EXPECT_EQ(ws.ConversionLog[3], "mbt: 001:1:0000 psr: 00000 B9 G0 v:5A"); // volume 90
-    EXPECT_EQ(ws.ConversionLog[55], "mbt: 001:2:0004 psr: 00100 99 C3 v:64");
-    EXPECT_EQ(ws.ConversionLog[57], "mbt: 001:2:0004 psr: 00100 99 A#5 v:7F");
+    const std::vector<std::string> log = ConversionLogLines(ws);
+    ASSERT_EQ(log.size(), 2u * (25 + 2 + 2));
+    for (std::size_t line = 0; line < log.size(); line += 2)
+        EXPECT_EQ(log[line], "**************************");
+    EXPECT_EQ(log[1], "mbt: 001:1:0000 psr: 00000 C9 C0 v: 0");
+    EXPECT_EQ(log[3], "mbt: 001:1:0000 psr: 00000 B9 G0 v:5A"); // volume 90
+    EXPECT_EQ(log[55], "mbt: 001:2:0004 psr: 00100 99 C3 v:64");
+    EXPECT_EQ(log[57], "mbt: 001:2:0004 psr: 00100 99 A#5 v:7F");
     // Written whole and shown before the play.
     EXPECT_EQ(logLinesAtFirstTurn, 58u);
     EXPECT_EQ(logChangesAtFirstTurn, 1);
@@ -398,7 +402,7 @@ TEST_F(AuditionSectionTest, LogWithoutBarLengthShowsBarOne) {
 
     PatternSectionStream(ws, 3);
 
-    EXPECT_EQ(ws.ConversionLog.back(), "mbt: 001:2:0020 psr: 00500 99 C3 v:64");
+    EXPECT_EQ(ConversionLogLines(ws).back(), "mbt: 001:2:0020 psr: 00500 99 C3 v:64");
 }
 
 // More than the 4976 notes that a list of 5001 entries would hold: every one is played, in order.
@@ -418,8 +422,9 @@ TEST_F(AuditionSectionTest, DenseSectionPlaysEveryNote) {
     for (const Record& record : records)
         time += record.Time;
     EXPECT_EQ(time, static_cast<std::uint32_t>(NotesPerPart));
-    EXPECT_EQ(ws.ConversionLog.size(), 2 * records.size());
-    EXPECT_EQ(ws.ConversionLog.back(), "mbt: 003:4:0044 psr: 01100 9D D#6 v: 1"); // CHORD3, key 1099 % 128
+    EXPECT_EQ(ConversionLogLines(ws).size(), 2 * records.size());
+    EXPECT_EQ(ConversionLogLines(ws).back(),
+              "mbt: 003:4:0044 psr: 01100 9D D#6 v: 1"); // CHORD3, key 1099 % 128
 }
 
 struct MouseCase {
@@ -468,7 +473,7 @@ TEST_F(AuditionTest, GridMouseDownPlaysOrErasesByCell) {
             EXPECT_TRUE(midi.Sent.empty());
         else
             EXPECT_EQ(midi.Sent.empty() ? -1 : midi.Sent[0].Status, 0xC0 + c.Plays);
-        EXPECT_EQ(!ws.ConversionLog.empty(), c.Row == 0 && c.Plays >= 0); // only the section logs
+        EXPECT_EQ(!ConversionLogLines(ws).empty(), c.Row == 0 && c.Plays >= 0); // only the section logs
         for (int x = 0; x <= CkfSections; ++x)
             for (int y = 0; y <= CkfParts; ++y)
                 EXPECT_EQ(ws.StringGrid2[x][y],
@@ -519,7 +524,7 @@ TEST(Audition, BeforeAStyleIsLoadedEveryCommandDoesNothing) {
     RecordingMidiOutput midi(clock);
     ws.ListBox1ItemIndex = 0;
     ws.ListBox2ItemIndex = 0;
-    ws.ConversionLog = {"kept"};
+    AppendConversionLogLine(ws, "kept");
     const Workspace before = ws;
 
     ListBox2DblClick(ws, ui, midi, clock);
@@ -530,7 +535,7 @@ TEST(Audition, BeforeAStyleIsLoadedEveryCommandDoesNothing) {
             StringGrid2MouseDown(ws, ui, midi, clock, button, 1, row);
 
     EXPECT_TRUE(midi.Calls.empty());
-    EXPECT_EQ(ws.ConversionLog, before.ConversionLog);
+    EXPECT_EQ(ConversionLogLines(ws), ConversionLogLines(before));
     for (int x = 0; x <= CkfSections; ++x)
         for (int y = 0; y <= CkfParts; ++y)
             EXPECT_EQ(ws.StringGrid2[x][y], before.StringGrid2[x][y]);

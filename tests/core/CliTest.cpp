@@ -517,11 +517,10 @@ TEST_F(Cli, OutOfMemoryInOneStyleLetsTheOthersFinish) {
     if (UnderAddressSanitizer)
         GTEST_SKIP() << "the address sanitizer maps more memory than the limit allows";
     constexpr rlim_t AddressSpace = 64u << 20;
-    // A header and a megabyte of zeros: the track reader takes each three as a note and prepares
-    // its listing for all of them at once.
-    Bytes big = StyleBuilder(480).Build();
-    big.resize(big.size() + (1u << 20), 0);
-    const std::string bigPath = Write("Big.sty", big);
+    // A header and 30 MB of zeros, as large as a style may be: the track reader takes each three
+    // bytes as a note, and their streams alone need more than the limit. A sparse file: no disk.
+    const std::string bigPath = Write("Big.sty", StyleBuilder(480).Build());
+    fs::resize_file(bigPath, 30u << 20);
     fs::copy_file(m_demo, m_folder / "Second.sty");
     const CliRun run = Run({"convert", "-j", "2", "-d", "out", m_demo, bigPath, "Second.sty"}, AddressSpace);
     EXPECT_EQ(run.Status, ExitFailed);

@@ -6,6 +6,7 @@
 #include "style/StyleLoader.h"
 #include "tests/support/RecordingUi.h"
 #include "tests/support/StyleBuilder.h"
+#include "workspace/ConversionLog.h"
 #include "workspace/Texts.h"
 
 #include <gtest/gtest.h>
@@ -257,8 +258,9 @@ TEST_F(PartConverterTest, ConvertsFromTheSectionsOwnMarker) {
 
         EXPECT_EQ(Hex(Pattern()),
                   Hex({0x00, 0x3C, 0x64, 0x60, 0x3C, 0x00, 0x20, 0xFF, 0x01, 0x00, 0xFC, 0x00}));
-        ASSERT_GE(ws.ConversionLog.size(), 2u);
-        EXPECT_EQ(ws.ConversionLog[1], test.StartLine);
+        const auto log = ConversionLogLines(ws);
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[1], test.StartLine);
         EXPECT_TRUE(ui.Messages.empty());
     }
 }
@@ -286,8 +288,9 @@ TEST_F(PartConverterTest, LoadedSectionAfterHalfABarConvertsOnTheBeat) {
 
     // on, off a quarter later, rest 288, end
     EXPECT_EQ(Hex(Pattern()), Hex({0x00, 0x24, 0x64, 0x60, 0x24, 0x00, 0x20, 0xFF, 0x01, 0x00, 0xFC, 0x00}));
-    ASSERT_GE(ws.ConversionLog.size(), 2u);
-    EXPECT_EQ(ws.ConversionLog[1], "delta: 000960 001:3:0000");
+    const auto log = ConversionLogLines(ws);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[1], "delta: 000960 001:3:0000");
     EXPECT_EQ(ConversionErrors(), 0);
 }
 
@@ -296,7 +299,7 @@ TEST_F(PartConverterTest, TracesEveryRecordAndEvent) {
     Configure(480, 3, 4, 3);
     Add(Section, {240, NoteOnCh2, C4, Loud});
     Add(Section, {1680, NoteOffCh2, C4, 0x40});
-    ws.ConversionLog = {"left from before"};
+    AppendConversionLogLine(ws, "left from before");
 
     Convert();
 
@@ -317,7 +320,7 @@ TEST_F(PartConverterTest, TracesEveryRecordAndEvent) {
         "CKF- delta: 000864 004:2:0000 :: 00 FC 00",
         "CKF- delta: 000864 004:2:0000 :: 00 FF 00",
     };
-    EXPECT_EQ(ws.ConversionLog, expected);
+    EXPECT_EQ(ConversionLogLines(ws), expected);
 }
 
 TEST_F(PartConverterTest, CopiesChannelSettingsWithPartRules) {
@@ -389,7 +392,8 @@ TEST_F(PartConverterTest, FillEmptyPatternWritesOnlyARest) {
         Configure(480, test.Numerator, test.Denominator, 1);
         ws.PatternBars[CkfSection] = 7;
         ws.PatternSettings[CkfSection][Part] = settings;
-        ws.ConversionLog = {"kept"};
+        ClearConversionLog(ws);
+        AppendConversionLogLine(ws, "kept");
         FillTargetWithOldPattern();
 
         FillEmptyPattern(ws, CkfSection, Part, test.Bars);
@@ -397,7 +401,7 @@ TEST_F(PartConverterTest, FillEmptyPatternWritesOnlyARest) {
         EXPECT_EQ(Hex(Pattern()), Hex(test.Expected));
         EXPECT_EQ(ws.PatternBars[CkfSection], 7u);
         EXPECT_EQ(ws.PatternSettings[CkfSection][Part], settings);
-        EXPECT_EQ(ws.ConversionLog, std::vector<std::string>{"kept"});
+        EXPECT_EQ(ConversionLogLines(ws), std::vector<std::string>{"kept"});
     }
 }
 
@@ -423,7 +427,7 @@ TEST(PartConverterBeforeLoadTest, DoesNothing) {
 
     EXPECT_FALSE(ws.HasStreams());
     EXPECT_EQ(ws.PatternBars[0], 0u);
-    EXPECT_TRUE(ws.ConversionLog.empty());
+    EXPECT_TRUE(ConversionLogLines(ws).empty());
     EXPECT_TRUE(ui.Messages.empty());
 }
 

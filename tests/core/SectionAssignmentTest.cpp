@@ -4,6 +4,7 @@
 #include "style/StyleLoader.h"
 #include "tests/support/DemoStyle.h"
 #include "tests/support/RecordingUi.h"
+#include "workspace/ConversionLog.h"
 #include "workspace/Texts.h"
 
 #include <gtest/gtest.h>
@@ -442,7 +443,8 @@ TEST_F(SectionAssignmentTest, DropsThatNameNoCkfPartDoNothing) {
         AddPart(1, {9, 9});
         ws.ListBox1ItemIndex = 0;
         ws.ListBox2ItemIndex = test.ChannelLine;
-        ws.ConversionLog = {"kept"};
+        ClearConversionLog(ws);
+        AppendConversionLogLine(ws, "kept");
         std::array<CkfColumn, CkfSections> before;
         for (int j = 0; j < CkfSections; ++j)
             before[static_cast<std::size_t>(j)] = Column(j);
@@ -453,7 +455,7 @@ TEST_F(SectionAssignmentTest, DropsThatNameNoCkfPartDoNothing) {
         for (int j = 0; j < CkfSections; ++j)
             EXPECT_EQ(Column(j), before[static_cast<std::size_t>(j)]) << "CKF section " << j;
         EXPECT_EQ(ws.StringGrid2[3][0], header);
-        EXPECT_EQ(ws.ConversionLog, std::vector<std::string>{"kept"});
+        EXPECT_EQ(ConversionLogLines(ws), std::vector<std::string>{"kept"});
         EXPECT_TRUE(ui.Messages.empty());
     }
 }
@@ -487,7 +489,7 @@ TEST(SectionAssignmentBeforeLoadTest, CommandsDoNothing) {
             EXPECT_EQ(ws.StringGrid2[column][row], fresh.StringGrid2[column][row]) << column << "," << row;
     for (int j = 0; j < CkfSections; ++j)
         EXPECT_EQ(ws.PatternBars[j], 0u);
-    EXPECT_TRUE(ws.ConversionLog.empty());
+    EXPECT_TRUE(ConversionLogLines(ws).empty());
     EXPECT_TRUE(ui.Messages.empty());
 }
 

@@ -1,4 +1,5 @@
 #include "style/StyleTrackReader.h"
+#include "style/EventListing.h"
 #include "style/StyleLoader.h"
 #include "tests/support/RecordingUi.h"
 #include "tests/support/StyleBuilder.h"
@@ -23,6 +24,13 @@ StyleBuilder FourFour() {
     StyleBuilder style(Quarter);
     style.TimeSignature(0, 4, 2);
     return style;
+}
+
+std::vector<ListingRow> Listing(const Workspace& ws) {
+    std::vector<ListingRow> rows;
+    for (std::size_t row = 0; row < EventListingRowCount(ws); ++row)
+        rows.push_back(EventListingRow(ws, row));
+    return rows;
 }
 
 std::vector<TimedEvent> Records(const Workspace& ws, int s, int c) {
@@ -191,7 +199,7 @@ TEST(StyleTrackReader, ListingRowsShowEachEvent) {
                            .Event(0, {0xF0, 0x03, 0x43, 0x10, 0xF7})
                            .EndOfTrack()
                            .Build());
-    const auto& grid = loaded->ws.StringGrid1;
+    const auto grid = Listing(loaded->ws);
     ASSERT_EQ(grid.size(), 8u);
     EXPECT_EQ(grid[0], ListingRow{});
     EXPECT_EQ(grid[1], (ListingRow{"1", "001:1:0000", "FF06 (0004 bytes)", "Main", " (marker)"}));
@@ -233,7 +241,7 @@ TEST(StyleTrackReader, UnknownStatusStopsReadingWithAMessage) {
     EXPECT_EQ(loaded->ws.NoteOnCounts[0][0], 1);
     ASSERT_FALSE(loaded->ui.Messages.empty());
     EXPECT_EQ(loaded->ui.Messages[0], Texts::ErrorReadingFile);
-    EXPECT_EQ(loaded->ws.StringGrid1.size(), 4u); // header, time signature, note, the unknown byte
+    EXPECT_EQ(EventListingRowCount(loaded->ws), 4u); // header, time signature, note, the unknown byte
 }
 
 TEST(StyleTrackReader, FileEndingInsideTheTrackKeepsWhatWasRead) {

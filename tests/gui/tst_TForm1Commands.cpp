@@ -203,8 +203,8 @@ void TestTForm1Commands::LogWindowShowsLogAfterConversion() {
     QVERIFY(fixture.Windows->Form2.Memo1->toPlainText().isEmpty());
     fixture.Load(DemoStyle());
     QTest::mouseClick(fixture.Form1().Button6, Qt::LeftButton);
-    QVERIFY(!fixture.Ws().ConversionLog.empty());
-    QCOMPARE(fixture.Windows->Form2.Memo1->toPlainText(), Shown(fixture.Ws().ConversionLog).join('\n'));
+    QVERIFY(!ConversionLogLines(fixture.Ws()).empty());
+    QCOMPARE(fixture.Windows->Form2.Memo1->toPlainText(), Shown(ConversionLogLines(fixture.Ws())).join('\n'));
 }
 
 void TestTForm1Commands::SaveWritesCoreImage() {

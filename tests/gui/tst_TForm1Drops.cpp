@@ -103,7 +103,7 @@ void TestTForm1Drops::SectionLineFillsColumn() {
     for (int c = 0; c <= CkfSections; ++c)
         for (int r = 0; r <= CkfParts; ++r)
             QCOMPARE(grid.Cell(c, r), ShownText(fixture.Ws().StringGrid2[c][r]));
-    QCOMPARE(fixture.Windows->Form2.Memo1->toPlainText(), Shown(fixture.Ws().ConversionLog).join('\n'));
+    QCOMPARE(fixture.Windows->Form2.Memo1->toPlainText(), Shown(ConversionLogLines(fixture.Ws())).join('\n'));
 }
 
 void TestTForm1Drops::ChannelLineFillsCell() {

@@ -65,7 +65,7 @@ void TestTForm2::ShowsEachNewLogOnly() {
     TForm2& form = fixture.Windows->Form2;
     fixture.Load(DemoStyle());
     fixture.Form1().Button6Click();
-    const QString log = Shown(fixture.Ws().ConversionLog).join('\n');
+    const QString log = Shown(ConversionLogLines(fixture.Ws())).join('\n');
     QCOMPARE(form.Memo1->toPlainText(), log);
     form.Memo1->appendPlainText(QStringLiteral("typed"));
     fixture.Form1().StringGrid2MouseDown(Qt::RightButton, 10, 0);
@@ -74,8 +74,8 @@ void TestTForm2::ShowsEachNewLogOnly() {
     fixture.Ws().ListBox1ItemIndex = 2;
     fixture.Ws().ListBox2ItemIndex = 9;
     fixture.Form1().StringGrid2DragDrop(DragSource::ChannelList, 1, 1);
-    QVERIFY(Shown(fixture.Ws().ConversionLog).join('\n') != log);
-    QCOMPARE(form.Memo1->toPlainText(), Shown(fixture.Ws().ConversionLog).join('\n'));
+    QVERIFY(Shown(ConversionLogLines(fixture.Ws())).join('\n') != log);
+    QCOMPARE(form.Memo1->toPlainText(), Shown(ConversionLogLines(fixture.Ws())).join('\n'));
 }
 
 QTEST_MAIN(TestTForm2)
