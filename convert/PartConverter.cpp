@@ -1,6 +1,7 @@
 #include "convert/PartConverter.h"
 
 #include "workspace/ConversionLog.h"
+#include "workspace/MidiBytes.h"
 #include "workspace/TextFormat.h"
 #include "workspace/Texts.h"
 
@@ -11,13 +12,12 @@ namespace vorelin {
 namespace {
 
 constexpr std::uint32_t MaxDeltaInEvent = 255;
-constexpr std::uint8_t MaxMidiData = 0x7F;
 constexpr std::uint8_t DrumsBank = 120;
 constexpr std::uint8_t MelodicBank = 64;
 constexpr std::uint8_t CentrePan = 64;
 
 bool IsNoteOff(std::uint8_t status) {
-    return (status & 0xF0) == 0x80;
+    return (status & Status::KindMask) == Status::NoteOff;
 }
 
 // Writes the events of one pattern, keeping the running position Q, the event count N and

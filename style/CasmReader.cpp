@@ -126,12 +126,12 @@ std::uint32_t BigEndian32(const std::uint8_t* bytes) {
            static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
 }
 
-void ReadCasm(Workspace& ws, UiServices& ui, ByteReader& file) {
+bool ReadCasm(Workspace& ws, UiServices& ui, ByteReader& file) {
     ws.Memo1.clear();
     ChunkHeader casm;
     if (!ReadChunkHeader(file, casm) || casm.Id != "CASM") {
         ui.ShowMessage(Texts::CasmNotFound);
-        return;
+        return false;
     }
     const std::uint64_t casmEnd = static_cast<std::uint64_t>(file.Position()) + casm.Length;
     ws.Memo1.push_back(HeaderLine(casm));
@@ -141,18 +141,19 @@ void ReadCasm(Workspace& ws, UiServices& ui, ByteReader& file) {
         ChunkHeader group;
         ChunkHeader list;
         if (!ReadChunkHeader(file, group))
-            return;
+            return true;
         const std::uint64_t groupEnd = static_cast<std::uint64_t>(file.Position()) + group.Length;
         ws.Memo1.push_back(HeaderLine(group));
         if (!ReadChunkHeader(file, list))
-            return;
+            return true;
         ws.Memo1.push_back(HeaderLine(list));
         const std::string sectionList = ReadSectionList(file, list.Length);
         ws.Memo1.push_back("** " + sectionList + " **");
         while (file.Position() < groupEnd)
             if (!ReadGroupChunk(ws, file, sectionList))
-                return;
+                return true;
     }
+    return true;
 }
 
 void ClassifyPart(Workspace& ws, int s, int c) {

@@ -124,7 +124,7 @@ ListingRow RowTexts(std::size_t row, const ListingCheckpoint& state, const Track
     switch (event.Kind) {
     case EventKind::Channel:
         text[DataText] = HexText(event.Data, event.DataCount);
-        if ((event.Status & 0xF0) == Status::ProgramChange)
+        if ((event.Status & Status::KindMask) == Status::ProgramChange)
             text[DataText] += std::string(" ") + InstrumentName(event.Data[0]);
         text[Description] = ChannelDescription(event.Status);
         break;

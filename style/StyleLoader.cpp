@@ -5,7 +5,6 @@
 #include "style/CasmReader.h"
 #include "style/StyleTrackReader.h"
 #include "workspace/ChannelListing.h"
-#include "workspace/Texts.h"
 
 #include <string>
 
@@ -44,37 +43,18 @@ std::vector<std::uint8_t> ReadStyleFile(const std::string& path) {
     }
 }
 
-// Passes every message on and notes the two that say the file is not what a style should be;
-// the readers report these only through the message box.
-class FindingsUi : public UiServices {
-public:
-    explicit FindingsUi(UiServices& ui) : m_ui(ui) {}
-    void ShowMessage(const std::string& text) override {
-        if (text == Texts::ErrorReadingFile)
-            Findings.TrackComplete = false;
-        else if (text == Texts::CasmNotFound)
-            Findings.PartTableFound = false;
-        m_ui.ShowMessage(text);
-    }
-    void ProcessMessages() override { m_ui.ProcessMessages(); }
-
-    LoadFindings Findings{true, true};
-
-private:
-    UiServices& m_ui;
-};
 } // namespace
 
 LoadFindings ReadStyle(Workspace& ws, UiServices& ui, const std::vector<std::uint8_t>& bytes) {
     ByteReader file(bytes);
-    FindingsUi watched(ui);
+    LoadFindings findings;
     ReadHeader(ws, file);
-    ReadStyleTrack(ws, watched, file);
-    ReadCasm(ws, watched, file);
+    findings.TrackComplete = ReadStyleTrack(ws, ui, file);
+    findings.PartTableFound = ReadCasm(ws, ui, file);
     ws.ListBox1ItemIndex =
         static_cast<int>(ws.ListBox1.size()) > SelectedSectionLine ? SelectedSectionLine : -1;
     ListSectionParts(ws);
-    return watched.Findings;
+    return findings;
 }
 
 LoadFindings LoadStyle(Workspace& ws, UiServices& ui, const std::string& path) {

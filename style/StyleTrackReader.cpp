@@ -12,14 +12,6 @@ namespace vorelin {
 
 namespace {
 
-namespace Cc {
-constexpr std::uint8_t Bank = 0;
-constexpr std::uint8_t Volume = 7;
-constexpr std::uint8_t Pan = 10;
-constexpr std::uint8_t Reverb = 91;
-constexpr std::uint8_t Chorus = 93;
-} // namespace Cc
-
 constexpr int SectionsSetTogether = 3; // settings before the third marker apply to every section
 constexpr int RhythmChannel1 = 8;
 constexpr int RhythmChannel2 = 9;
@@ -75,6 +67,7 @@ public:
     TrackReader(Workspace& ws, UiServices& ui, ByteReader& file)
         : m_ws(ws), m_ui(ui), m_file(file), m_notes(ws) {}
     void Run();
+    bool Complete() const { return m_complete; }
 
 private:
     void StartListing();
@@ -103,6 +96,7 @@ private:
     std::uint32_t m_barLength = 0;
     std::uint32_t m_row = 1;
     bool m_done = false;
+    bool m_complete = true; // no "Error llegint fitxer" shown
 };
 
 void TrackReader::Run() {
@@ -126,6 +120,7 @@ void TrackReader::Run() {
             // The file ends inside the track: keep what was read and close the last section
             // at the last whole event.
             m_ui.ShowMessage(Texts::ErrorReadingFile);
+            m_complete = false;
             CloseLastSection();
             break;
         }
@@ -174,6 +169,7 @@ void TrackReader::HandleEvent(const TrackEvent& event) {
         break;
     case EventKind::Unrecognised: // not something this reader can step over
         m_ui.ShowMessage(Texts::ErrorReadingFile);
+        m_complete = false;
         m_done = true;
         break;
     default: // sysex and system events change nothing
@@ -182,7 +178,7 @@ void TrackReader::HandleEvent(const TrackEvent& event) {
 }
 
 void TrackReader::ChannelEvent(const TrackEvent& event) {
-    switch (event.Status & 0xF0) {
+    switch (event.Status & Status::KindMask) {
     case Status::NoteOff:
     case Status::NoteOn:
         StoreNote(event.Status, event.Data[0], event.Data[1]);
@@ -328,8 +324,10 @@ std::uint32_t RoundedBars(std::uint32_t ticks, std::uint32_t barLength) {
     return whole;
 }
 
-void ReadStyleTrack(Workspace& ws, UiServices& ui, ByteReader& file) {
-    TrackReader(ws, ui, file).Run();
+bool ReadStyleTrack(Workspace& ws, UiServices& ui, ByteReader& file) {
+    TrackReader reader(ws, ui, file);
+    reader.Run();
+    return reader.Complete();
 }
 
 } // namespace vorelin

@@ -23,7 +23,7 @@ bool ReadPayload(ByteReader& file, TrackEvent& event) {
 
 bool ReadChannelEvent(ByteReader& file, TrackEvent& event) {
     event.Kind = EventKind::Channel;
-    const std::uint8_t kind = event.Status & 0xF0;
+    const std::uint8_t kind = event.Status & Status::KindMask;
     const bool oneByte = kind == Status::ProgramChange || kind == Status::ChannelPressure;
     return ReadData(file, event, oneByte ? 1 : 2);
 }
@@ -71,7 +71,7 @@ bool ReadTrackEvent(ByteReader& file, std::uint8_t& runningStatus, TrackEvent& e
     std::uint8_t status = 0;
     if (!ReadVarLen(file, event.Delta) || !file.ReadByte(status))
         return false;
-    if (status >= 0x80)
+    if (status >= Status::NoteOff) // a status byte; below it, running status
         runningStatus = status;
     else
         file.StepBack(); // a running-status event: the byte is its first data byte

@@ -3,26 +3,12 @@
 // and the event listing reads the same bytes again when a row is asked for, so both always see
 // the same events.
 #include "style/ByteReader.h"
+#include "workspace/MidiBytes.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace vorelin {
-
-namespace Status {
-constexpr std::uint8_t NoteOff = 0x80;
-constexpr std::uint8_t NoteOn = 0x90;
-constexpr std::uint8_t Aftertouch = 0xA0;
-constexpr std::uint8_t Controller = 0xB0;
-constexpr std::uint8_t ProgramChange = 0xC0;
-constexpr std::uint8_t ChannelPressure = 0xD0;
-constexpr std::uint8_t PitchWheel = 0xE0;
-constexpr std::uint8_t Sysex = 0xF0;
-constexpr std::uint8_t TimeCode = 0xF1;
-constexpr std::uint8_t SongPosition = 0xF2;
-constexpr std::uint8_t SongSelect = 0xF3;
-constexpr std::uint8_t Meta = 0xFF;
-} // namespace Status
 
 namespace MetaType {
 constexpr std::uint8_t FirstText = 0x01;
