@@ -86,6 +86,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CkfInfoOptions ckfInfo;
     CLI::App* infoCommand =
         AddCommand(app, "info", "describe what loading each style finds", Styles, info.Files, info.Json);
+    infoCommand->add_flag("--listing", info.Listing, "add the event listing of each style's track");
+    infoCommand->add_flag("--log", info.LoadLog, "add the load log of each style");
     CLI::App* convertCommand = AddCommand(
         app, "convert", "convert each style into a CKF file, by default beside the style and named after it",
         Styles, convert.Inputs, convert.Json);

@@ -10,6 +10,8 @@ namespace vorelin::cli {
 struct InfoOptions {
     std::vector<std::string> Files;
     bool Json = false;
+    bool Listing = false; // the event listing the window keeps hidden
+    bool LoadLog = false; // the load log the window keeps hidden
 };
 
 struct ConvertOptions {

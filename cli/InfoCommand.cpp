@@ -2,6 +2,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "platform/FileIo.h"
+#include "style/EventListing.h"
 #include "style/StyleLoader.h"
 #include "workspace/ChannelListing.h"
 
@@ -27,6 +28,32 @@ std::vector<std::string> ChannelLines(const Workspace& ws, int s) {
     for (int c = 0; c < MidiChannels; ++c)
         lines.push_back(Utf8(ChannelLine(ws, s, c)));
     return lines;
+}
+
+// The event listing below its empty header row, each row as its five texts.
+std::vector<std::vector<std::string>> ListingRows(const Workspace& ws) {
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t row = 1; row < EventListingRowCount(ws); ++row) {
+        const ListingRow texts = EventListingRow(ws, row);
+        rows.emplace_back();
+        for (const std::string& text : texts)
+            rows.back().push_back(Utf8(text));
+    }
+    return rows;
+}
+
+void PrintHidden(std::ostream& out, const InfoOptions& options, const Workspace& ws) {
+    if (options.LoadLog)
+        for (const auto& line : ws.Memo1)
+            out << "log: " << Utf8(line) << '\n';
+    if (options.Listing) {
+        for (const auto& row : ListingRows(ws)) {
+            out << "event:";
+            for (const auto& text : row)
+                out << '\t' << text;
+            out << '\n';
+        }
+    }
 }
 
 void PrintText(std::ostream& out, const std::string& path, const Loaded& loaded) {
@@ -58,20 +85,25 @@ json SectionJson(const Workspace& ws, int s) {
             {"channels", ChannelLines(ws, s)}};
 }
 
-void PrintJson(std::ostream& out, const std::string& path, const Loaded& loaded) {
+void PrintJson(std::ostream& out, const InfoOptions& options, const std::string& path, const Loaded& loaded) {
     const Workspace& ws = *loaded.Ws;
     json sections = json::array();
     for (int s = 1; s <= ws.SectionCount; ++s)
         sections.push_back(SectionJson(ws, s));
-    PrintJsonLine(out, {{"file", path},
-                        {"messages", Utf8(loaded.Log.Messages)},
-                        {"ppqn", ws.Ppqn},
-                        {"tempo_bpm", ws.TempoBpm},
-                        {"time_signature", Utf8(ws.Edit4)},
-                        {"section_count", ws.SectionCount},
-                        {"sections", std::move(sections)},
-                        {"warnings", loaded.Warnings},
-                        {"error", loaded.Error.empty() ? json(nullptr) : json(loaded.Error)}});
+    json object = {{"file", path},
+                   {"messages", Utf8(loaded.Log.Messages)},
+                   {"ppqn", ws.Ppqn},
+                   {"tempo_bpm", ws.TempoBpm},
+                   {"time_signature", Utf8(ws.Edit4)},
+                   {"section_count", ws.SectionCount},
+                   {"sections", std::move(sections)},
+                   {"warnings", loaded.Warnings},
+                   {"error", loaded.Error.empty() ? json(nullptr) : json(loaded.Error)}};
+    if (options.Listing)
+        object["listing"] = ListingRows(ws);
+    if (options.LoadLog)
+        object["memo1"] = Utf8(ws.Memo1);
+    PrintJsonLine(out, object);
 }
 
 // Loads one style as if it were the first loaded in a new window; false when it could not be read
@@ -108,7 +140,12 @@ int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err) {
             ReportFileError(err, path, loaded.Error);
             status = ExitFailed;
         }
-        options.Json ? PrintJson(out, path, loaded) : PrintText(out, path, loaded);
+        if (options.Json) {
+            PrintJson(out, options, path, loaded);
+        } else {
+            PrintText(out, path, loaded);
+            PrintHidden(out, options, *loaded.Ws);
+        }
     }
     return status;
 }

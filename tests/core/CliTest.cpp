@@ -5,6 +5,7 @@
 #include "ckf/CkfWriter.h"
 #include "convert/SectionAssignment.h"
 #include "platform/FileIo.h"
+#include "style/EventListing.h"
 #include "style/StyleLoader.h"
 #include "tests/support/DemoStyle.h"
 #include "tests/support/RecordingUi.h"
@@ -181,6 +182,31 @@ TEST_F(Cli, InfoJsonShowsWhatTheLoadFound) {
     EXPECT_EQ(fourth["note_on_counts"][9], ws->NoteOnCounts[4][9]);
     ASSERT_EQ(fourth["channels"].size(), std::size_t{MidiChannels});
     EXPECT_EQ(fourth["channels"][9], ws->ListBox2[9]); // the fourth section is the one listed
+}
+
+// What the window keeps hidden, printed on request: the same rows and lines as the core's.
+TEST_F(Cli, InfoShowsTheEventListingAndTheLoadLogOnRequest) {
+    auto ws = std::make_unique<Workspace>();
+    RecordingUi ui;
+    LoadStyle(*ws, ui, m_demo);
+    json rows = json::array();
+    for (std::size_t row = 1; row < EventListingRowCount(*ws); ++row) {
+        const ListingRow texts = EventListingRow(*ws, row);
+        rows.push_back(std::vector<std::string>(texts.begin(), texts.end()));
+    }
+    ASSERT_GT(rows.size(), 100u);
+
+    const CliRun run = Run({"info", "--json", "--listing", "--log", m_demo});
+    ASSERT_EQ(run.Status, ExitOk) << run.Err;
+    const std::vector<json> lines = run.Json();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["listing"], rows);
+    EXPECT_EQ(lines[0]["memo1"], ws->Memo1);
+
+    const CliRun plain = Run({"info", "--json", m_demo});
+    EXPECT_FALSE(plain.Json().at(0).contains("listing"));
+    const CliRun text = Run({"info", "--listing", m_demo});
+    EXPECT_TRUE(Contains(text.Out, "event:\t1\t001:1:0000\t"));
 }
 
 TEST_F(Cli, UnreadableFileIsReportedAndTheOthersStillRun) {
