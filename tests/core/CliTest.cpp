@@ -3,6 +3,7 @@
 // that parses whatever the file names hold.
 #include "ckf/CkfReader.h"
 #include "ckf/CkfWriter.h"
+#include "convert/KeyboardReadiness.h"
 #include "convert/SectionAssignment.h"
 #include "platform/FileIo.h"
 #include "style/EventListing.h"
@@ -305,18 +306,15 @@ TEST_F(Cli, ConvertWarnsOfWhatAKeyboardWouldPlayWrongly) {
     ASSERT_EQ(run.Status, ExitOk) << run.Err;
     const std::vector<json> lines = run.Json();
     ASSERT_EQ(lines.size(), 1u);
-    const json expected = {
-        "Intro A: no style part was found for it; it is saved as a rest",
-        "Intro B: no style part was found for it; it is saved as a rest",
-        "Main A / BASS: its source Main A(10) is written for a chord on E, not C; it will sound transposed",
-        "Main B / BASS: its source Main A(10) is written for a chord on E, not C; it will sound transposed",
-        "Fill In AA: a fill of 2 bars; keyboards expect fills of one bar",
-        "Fill In AB: a fill of 2 bars; keyboards expect fills of one bar",
-        "Fill In BB: a fill of 2 bars; keyboards expect fills of one bar",
-        "Fill In BA: a fill of 2 bars; keyboards expect fills of one bar",
-        "Ending A: no style part was found for it; it is saved as a rest",
-        "Ending B: no style part was found for it; it is saved as a rest",
-    };
+    // The core's warnings for the same conversion, each printed as it stands.
+    auto ws = std::make_unique<Workspace>();
+    RecordingUi ui;
+    LoadStyle(*ws, ui, path);
+    ConvertStyle(*ws, ui);
+    json expected = json::array();
+    for (const ReadinessWarning& warning : KeyboardReadiness(*ws))
+        expected.push_back(warning.Text);
+    ASSERT_EQ(expected.size(), 10u);
     EXPECT_EQ(lines[0]["warnings"], expected);
 
     // The text output prints the same warnings, one to a line.
