@@ -128,8 +128,10 @@ public:
 };
 
 enum class Notes {
-    Spread,       // drums, bass and chords on their usual channels, each event with its status byte
-    RhythmRunning // channel 8 only, with running status: the most records per track byte
+    Spread,        // drums, bass and chords on their usual channels, each event with its status byte
+    RhythmRunning, // channel 8 only, with running status: the most note records per track byte
+    OneByteEvents  // a clock byte, then zeros: with its running status each zero is an event of its
+                   // own, the most listing rows per track byte
 };
 
 // A 4/4 style whose track is about trackBytes long: its set-up sections, then one section of
@@ -142,6 +144,10 @@ Bytes GeneratedStyle(std::size_t trackBytes, Notes notes) {
     static constexpr std::uint8_t Channels[] = {9, 10, 11, 12, 8};
     Bytes body;
     body.reserve(trackBytes);
+    if (notes == Notes::OneByteEvents) {
+        body.push_back(0xF8);
+        body.resize(trackBytes, 0);
+    }
     std::uint8_t key = 36;
     for (std::size_t n = 0; body.size() < trackBytes; ++n) {
         if (n > 0)
@@ -201,6 +207,10 @@ void Register() {
             ->Iterations(3);
         benchmark::RegisterBenchmark(("BM_LoadPeakMemory/" + size + "/rhythm-running").c_str(), PeakOfLoad,
                                      megabytes * MB, Notes::RhythmRunning)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark(("BM_LoadPeakMemory/" + size + "/one-byte-events").c_str(), PeakOfLoad,
+                                     megabytes * MB, Notes::OneByteEvents)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     }
