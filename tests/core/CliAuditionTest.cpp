@@ -12,6 +12,10 @@
 #include "workspace/MidiBytes.h"
 #include "workspace/NameTables.h"
 
+#ifdef VORELIN_CLI_RENDER
+#include "playback/MidiFileWriter.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -304,5 +308,50 @@ TEST_F(CliAudition, APlayThatCannotOpenItsPortFails) {
         EXPECT_TRUE(Contains(wrong.Err, "(see vorelin-cli ports)")) << wrong.Err;
     }
 }
+
+#ifdef VORELIN_CLI_RENDER
+// render writes what audition lists: as a MIDI file, the writer's file of the same stream, passes
+// and tempo; as a WAV file, whatever the renderer makes of it. An existing file is kept but with
+// --force, and a name that is neither is a wrong command line.
+TEST_F(CliAudition, RenderWritesTheStreamAuditionLists) {
+    auto converted = Demo(true);
+    const auto bpm = static_cast<std::uint16_t>(converted->ws.TempoBpm);
+    const std::string mid = (m_folder / "main.mid").string();
+    const CliRun run = Run({"render", m_demo, "--section", "Main A", "--passes", "2", "-o", mid});
+    ASSERT_EQ(run.Status, ExitOk) << run.Err;
+    MemoryStream stream = PatternSectionStream(converted->ws, 2);
+    EXPECT_EQ(ReadWholeFile(mid), StreamToMidiFile(stream, CkfTicksPerQuarter, bpm, 2));
+    EXPECT_TRUE(Contains(run.Out, "output: " + mid + " (")) << run.Out;
+
+    WriteFileAtomically(mid, {1, 2, 3});
+    const CliRun kept = Run({"render", m_demo, "--part", "2", "1", "-o", mid});
+    EXPECT_EQ(kept.Status, ExitFailed);
+    EXPECT_TRUE(Contains(kept.Err, mid + ": exists already (use --force to replace it)")) << kept.Err;
+    EXPECT_EQ(ReadWholeFile(mid), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(Run({"render", m_demo, "--part", "2", "1", "-o", mid, "--force"}).Status, ExitOk);
+    MemoryStream part = PatternPartStream(converted->ws, 2, 1);
+    EXPECT_EQ(ReadWholeFile(mid), StreamToMidiFile(part, CkfTicksPerQuarter, bpm, 1));
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"render", m_demo, "--section", "2", "-o", "out.ogg"},
+          {"render", m_demo, "--section", "2", "-o", "out.mid", "--passes", "0"},
+          {"render", m_demo, "--section", "2"},
+          {"render", m_demo, "--section", "12", "-o", "out.mid"}}) {
+        SCOPED_TRACE(args[args.size() - 1]);
+        const CliRun wrong = Run(args);
+        EXPECT_EQ(wrong.Status, ExitUsage);
+        EXPECT_TRUE(Contains(wrong.Err, "Run 'vorelin-cli render --help'")) << wrong.Err;
+    }
+    EXPECT_FALSE(fs::exists(m_folder / "out.mid"));
+    EXPECT_FALSE(fs::exists(m_folder / "out.ogg"));
+
+#ifdef VORELIN_WITH_FLUIDSYNTH
+    const std::string wav = (m_folder / "fill.wav").string();
+    const CliRun rendered = Run({"render", m_demo, "--section", "Fill In AA", "-o", wav});
+    EXPECT_EQ(rendered.Status, ExitOk) << rendered.Err;
+    EXPECT_GT(fs::file_size(wav), 44u);
+#endif
+}
+#endif
 
 } // namespace

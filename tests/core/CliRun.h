@@ -67,7 +67,7 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // Runs vorelin-cli with exactly these arguments (no shell between) in folder; addressSpace limits
 // the memory the program may map. A program built with LeakSanitizer is given the suppressions of
-// the MIDI libraries' own leaks.
+// the MIDI libraries' own leaks, and does not list them.
 inline CliRun RunCli(const std::vector<std::string>& args, const fs::path& folder,
                      rlim_t addressSpace = RLIM_INFINITY, const Environment& environment = {}) {
     const std::string outPath = (folder / "stdout.txt").string();
@@ -87,7 +87,7 @@ inline CliRun RunCli(const std::vector<std::string>& args, const fs::path& folde
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0 ||
             ::setrlimit(RLIMIT_AS, &limit) != 0)
             ::_exit(127);
-        ::setenv("LSAN_OPTIONS", "suppressions=" VORELIN_LSAN_SUPPRESSIONS, 0);
+        ::setenv("LSAN_OPTIONS", "suppressions=" VORELIN_LSAN_SUPPRESSIONS ":print_suppressions=0", 0);
         for (const auto& [name, value] : environment)
             ::setenv(name.c_str(), value.c_str(), 1);
         ::execv(argv[0], argv.data());

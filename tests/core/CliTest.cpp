@@ -183,8 +183,10 @@ TEST_F(Cli, ConvertWarnsOfWhatAKeyboardWouldPlayWrongly) {
 }
 
 TEST_F(Cli, HelpAndVersionForTheProgramAndEveryCommand) {
-    const std::vector<std::string> commands = {"",      "info", "convert", "ckf-info",
-                                               "ports", "play", "audition"};
+    std::vector<std::string> commands = {"", "info", "convert", "ckf-info", "ports", "play", "audition"};
+#ifdef VORELIN_CLI_RENDER
+    commands.push_back("render");
+#endif
     for (const std::string& command : commands) {
         SCOPED_TRACE("command '" + command + "'");
         auto args = [&](const char* flag) {
