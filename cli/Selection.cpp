@@ -159,8 +159,7 @@ std::uint16_t PlayBpm(const Workspace& ws) {
 } // namespace
 
 void AddSelectionOptions(CLI::App& command, SelectionOptions& options) {
-    command
-        .add_option("file", options.File, "a style, or a CKF file (one that begins with \"CASIO Music Lib\")")
+    command.add_option("file", options.File, "the style or CKF file (which of the two it is: see below)")
         ->required()
         ->type_name("FILE");
     command
