@@ -1,10 +1,13 @@
-// vorelin-cli's command line: one parser for the program and its three commands, so every
+// vorelin-cli's command line: one parser for the program and all its commands, so every
 // command takes its options the same way, has --help and --version, and takes "--" before
 // file names that begin with '-'.
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 
 #include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
 
 namespace vorelin::cli {
 
@@ -17,9 +20,15 @@ constexpr unsigned MaxJobs = 1024;
 constexpr const char* ProgramFooter =
     "Texts are printed as UTF-8; --json prints one JSON object per file, each on a line of its own.\n"
     "Exit status: 0 when every file went well; 1 when any file could not be read, was not a style,\n"
-    "could not be converted or written, ran out of memory or, for ckf-info, has a problem; 2 for a\n"
-    "wrong command line.\n"
+    "could not be converted or written, ran out of memory or, for ckf-info, has a problem, and when\n"
+    "a play could not open its port or send (\"ERROR OPENNING\", \"ERROR PLAYING\"); 2 for a wrong\n"
+    "command line, a selection the file does not have included; 130 for a play that Ctrl-C stopped.\n"
     "Put -- before file names that begin with '-'.";
+constexpr const char* SelectionFooter =
+    "FILE is a CKF file when it begins with \"CASIO Music Lib\" or its name ends in .ckf, otherwise a\n"
+    "style; in a style, --part and --section hear what \"Convert now!\" makes of it. Choose one of\n"
+    "--channel S C (a style's section S, numbered from 1 as info lists them, and its channel C),\n"
+    "--part J P (a CKF section and part) and --section J (all five parts of a CKF section).";
 
 struct FileKind {
     const char* TypeName;
@@ -58,6 +67,62 @@ void AddConvertOptions(CLI::App& convert, ConvertOptions& options) {
     });
 }
 
+// A command on a file and one thing in it to hear (--channel, --part, --section).
+CLI::App* AddSelectionCommand(CLI::App& app, const char* name, const char* description,
+                              SelectionOptions& given, Selection& chosen) {
+    CLI::App* command = app.add_subcommand(name, description);
+    command->set_version_flag("--version", VersionText);
+    command->footer(SelectionFooter);
+    AddSelectionOptions(*command, given);
+    command->callback([&given, &chosen] { chosen = ParseSelection(given); });
+    return command;
+}
+
+void AddPlayOptions(CLI::App& play, PlayOptions& options) {
+    play.add_option("--port", options.Port,
+                    "the output device: its number, or its name or a part of it that only it has, as ports "
+                    "lists them (default: 0, the first)")
+        ->type_name("N|NAME");
+    play.add_flag("--repeat", options.Repeat, "tick Repeat: play again and again until Ctrl-C");
+}
+
+#ifdef VORELIN_CLI_RENDER
+constexpr int MaxRenderPasses = 100;
+
+bool EndsWith(const std::string& text, const char* ending) {
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.ends_with(ending);
+}
+
+void AddRenderOptions(CLI::App& render, RenderCommandOptions& options) {
+    render.add_option("-o,--output", options.Output, "write a WAV file (.wav) or a MIDI file (.mid, .midi)")
+        ->required()
+        ->type_name("OUT.wav|OUT.mid");
+    render
+        .add_option("--passes", options.Passes,
+                    "play the stream this many times, as Repeat would (default: 1)")
+        ->type_name("N")
+        ->check(CLI::Range(1, MaxRenderPasses));
+    render
+        .add_option("--soundfont", options.SoundFont,
+                    "render with this sound font (default: the synthesizer's)")
+        ->type_name("SF2");
+    render.add_flag("--force", options.Force, "replace the output file if it exists");
+    render.callback([&options] {
+        options.Chosen = ParseSelection(options.Given);
+        if (EndsWith(options.Output, ".wav"))
+            options.Kind = RenderKind::Wav;
+        else if (EndsWith(options.Output, ".mid") || EndsWith(options.Output, ".midi"))
+            options.Kind = RenderKind::MidiFile;
+        else
+            throw CLI::ValidationError("--output",
+                                       "'" + options.Output + "' ends neither in .wav nor in .mid");
+    });
+}
+#endif
+
 // The parser's own message for a wrong command line, with the command's name in front.
 std::string FailureText(const CLI::App* app, const CLI::Error& error) {
     std::string command = ProgramName;
@@ -95,6 +160,30 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CLI::App* ckfInfoCommand = AddCommand(app, "ckf-info", "describe each CKF file and every fault in it",
                                           CkfFiles, ckfInfo.Files, ckfInfo.Json);
 
+    PortsOptions ports;
+    CLI::App* portsCommand = app.add_subcommand("ports", "list the MIDI output devices a play can use");
+    portsCommand->set_version_flag("--version", VersionText);
+    portsCommand->add_flag("--json", ports.Json, "print one JSON object instead of text");
+
+    PlayOptions play;
+    CLI::App* playCommand = AddSelectionCommand(
+        app, "play", "play a style channel, a CKF part or a CKF section", play.Given, play.Chosen);
+    AddPlayOptions(*playCommand, play);
+
+    AuditionOptions audition;
+    CLI::App* auditionCommand = AddSelectionCommand(
+        app, "audition", "print the stream play would play, with the wait before each record", audition.Given,
+        audition.Chosen);
+    auditionCommand->add_flag("--json", audition.Json, "print one JSON object instead of text");
+
+#ifdef VORELIN_CLI_RENDER
+    RenderCommandOptions render;
+    CLI::App* renderCommand = AddSelectionCommand(
+        app, "render", "render what play would play into a WAV file, or write it as a MIDI file",
+        render.Given, render.Chosen);
+    AddRenderOptions(*renderCommand, render);
+#endif
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -107,6 +196,16 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return RunConvert(convert, out, err);
     if (ckfInfoCommand->parsed())
         return RunCkfInfo(ckfInfo, out, err);
+    if (portsCommand->parsed())
+        return RunPorts(ports, out, err);
+    if (playCommand->parsed())
+        return RunPlay(play, out, err);
+    if (auditionCommand->parsed())
+        return RunAudition(audition, out, err);
+#ifdef VORELIN_CLI_RENDER
+    if (renderCommand->parsed())
+        return RunRender(render, out, err);
+#endif
     return ExitUsage;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The subcommands of vorelin-cli, each on the options its command line gave. Each prints to
 // out and err and returns the exit status.
+#include "cli/Selection.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,9 +30,42 @@ struct CkfInfoOptions {
     bool Json = false;
 };
 
+struct PortsOptions {
+    bool Json = false;
+};
+
+struct PlayOptions {
+    SelectionOptions Given;
+    Selection Chosen;       // what Given names, set once the command line is parsed
+    std::string Port = "0"; // a device number or name
+    bool Repeat = false;
+};
+
+struct AuditionOptions {
+    SelectionOptions Given;
+    Selection Chosen;
+    bool Json = false;
+};
+
+enum class RenderKind { Wav, MidiFile };
+
+struct RenderCommandOptions {
+    SelectionOptions Given;
+    Selection Chosen;
+    std::string Output; // -o: a WAV or a MIDI file, by its extension
+    RenderKind Kind = RenderKind::Wav;
+    int Passes = 1;
+    std::string SoundFont; // empty: the synthesizer's own choice
+    bool Force = false;
+};
+
 int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err);
 int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err);
 int RunCkfInfo(const CkfInfoOptions& options, std::ostream& out, std::ostream& err);
+int RunPorts(const PortsOptions& options, std::ostream& out, std::ostream& err);
+int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err);
+int RunAudition(const AuditionOptions& options, std::ostream& out, std::ostream& err);
+int RunRender(const RenderCommandOptions& options, std::ostream& out, std::ostream& err);
 
 // The whole program: parses the command line and runs its command.
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

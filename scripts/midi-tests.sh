@@ -7,32 +7,56 @@
 #          itself to the system's playback ports.
 #   synth  the built-in synthesizer renders into WAV files that sox measures: a C major chord
 #          must sound, a program change alone must not.
-# Usage: scripts/midi-tests.sh [--build DIR | --program PATH] [jack] [synth]
-# With no test named it runs both. Alone it builds midi-check in DIR (build/ unless told);
-# ctest runs each test with --program. A test is skipped (exit 0, "skipped: ...") only when the
-# tool it needs (jackd, sox) is not installed; scripts/install-deps.sh installs them.
+#   play   vorelin-cli play of a CKF section of the demo style on a JACK server, into
+#          jack-midi-record, which notes when each message arrives: every message that vorelin-cli
+#          audition lists arrives in order, within VORELIN_PLAY_TOLERANCE_MS (default 25) of the
+#          player's schedule, then the reset after the closing pause; and a SIGINT in the middle of
+#          a play with --repeat ends it with the reset and exit status 130.
+# Usage: scripts/midi-tests.sh [--build DIR | --program PATH | --cli PATH --demo PATH --checker PATH
+#                              --recorder PATH] [jack] [synth] [play]
+# With no test named it runs all three. Alone it builds the programs the tests run (midi-check;
+# vorelin-cli, make-demo-style, play-check and jack-midi-record) in DIR (build/ unless told);
+# ctest runs each test with the paths of the programs it needs. A test is skipped (exit 0, "skipped: ...") only when the tool it needs (jackd, sox) is
+# not installed; scripts/install-deps.sh installs them.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build_dir=build
 program=
+cli=
+demo=
+checker=
+recorder=
 tests=()
 while [[ $# -gt 0 ]]; do
     case $1 in
     --build) build_dir=$2; shift 2 ;;
     --program) program=$2; shift 2 ;;
-    jack | synth) tests+=("$1"); shift ;;
-    *) echo "usage: scripts/midi-tests.sh [--build DIR | --program PATH] [jack] [synth]" >&2; exit 2 ;;
+    --cli) cli=$2; shift 2 ;;
+    --demo) demo=$2; shift 2 ;;
+    --checker) checker=$2; shift 2 ;;
+    --recorder) recorder=$2; shift 2 ;;
+    jack | synth | play) tests+=("$1"); shift ;;
+    *)
+        echo "usage: scripts/midi-tests.sh [--build DIR | --program PATH | --cli PATH --demo PATH" \
+            "--checker PATH --recorder PATH] [jack] [synth] [play]" >&2
+        exit 2
+        ;;
     esac
 done
-[[ ${#tests[@]} -gt 0 ]] || tests=(jack synth)
+[[ ${#tests[@]} -gt 0 ]] || tests=(jack synth play)
 
-if [[ -z "$program" ]]; then
-    step "Building midi-check in $build_dir/"
+if [[ -z "$program$cli$demo$checker$recorder" ]]; then
+    step "Building the programs the tests run in $build_dir/"
     [[ -f "$build_dir/CMakeCache.txt" ]] || configure "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build "$build_dir" -j "$jobs" --target midi-check
+    cmake --build "$build_dir" -j "$jobs" --target midi-check vorelin-cli make-demo-style play-check \
+        jack-midi-record
     program=$build_dir/tests/midi/midi-check
+    cli=$build_dir/vorelin-cli
+    demo=$build_dir/make-demo-style
+    checker=$build_dir/tests/midi/play-check
+    recorder=$build_dir/tests/midi/jack-midi-record
 fi
 
 # The libraries' own leaks, where midi-check is built with LeakSanitizer.
@@ -42,6 +66,7 @@ export JACK_NO_START_SERVER=1
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorelin-midi.XXXXXX")
 jackd_pid=
 dump_pid=
+recorder_pid=
 # jack_midi_dump leaves its client cleanly on SIGINT; on SIGTERM the server spends seconds
 # waiting for it before it can stop.
 stop() {
@@ -51,9 +76,10 @@ stop() {
     wait "$pid" 2>/dev/null || true
 }
 cleanup() {
+    stop INT "$recorder_pid"
     stop INT "$dump_pid"
     stop TERM "$jackd_pid"
-    rm -rf "$work"
+    [[ -n "${VORELIN_KEEP_WORK:-}" ]] || rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -76,7 +102,9 @@ wait_until() {
 }
 
 has_port() { jack_lsp | grep -qx "$1"; }
-dump_lines_at_least() { [[ $(grep -c '^ *[0-9]*:' "$work/dump.txt") -ge $1 ]]; }
+# lines_at_least FILE N: whether jack_midi_dump or jack-midi-record has written N events into FILE.
+lines_at_least() { [[ $(grep -c '^ *[0-9]*:' "$1") -ge $2 ]]; }
+dump_lines_at_least() { lines_at_least "$work/dump.txt" "$1"; }
 
 # The bytes of each event jack_midi_dump printed ("   0: 90 3c 64 note on ..."), one event a line.
 dumped_bytes() {
@@ -96,28 +124,50 @@ expected_bytes() {
     done
 }
 
-start_jack() {
+# A period of 512 frames (10.7 ms at 48 kHz), the time between two deliveries of MIDI: shorter
+# periods wake late more often on a busy machine, and JACK drops the MIDI of a period that does.
+rate=48000
+start_server() {
     local server=vorelin-midi-$$-$RANDOM
     export JACK_DEFAULT_SERVER=$server
-    jackd --no-realtime -n "$server" -d dummy -r 48000 >"$work/jackd.log" 2>&1 &
+    jackd --no-realtime -n "$server" -d dummy -r "$rate" -p 512 >"$work/jackd.log" 2>&1 &
     jackd_pid=$!
     if ! wait_until 10 jack_lsp; then
         cat "$work/jackd.log" >&2
         return 1
     fi
+}
+
+start_jack() {
+    [[ -n "$jackd_pid" ]] || start_server || return 1
     jack_midi_dump >"$work/dump.txt" 2>"$work/dump.err" &
     dump_pid=$!
     wait_until 10 has_port midi-monitor:input
 }
 
-test_jack() {
+# start_recorder FILE: a new jack-midi-record writing into FILE, in place of the one running.
+record_port=vorelin-record:input
+start_recorder() {
+    stop INT "$recorder_pid"
+    recorder_pid=
+    wait_until 10 eval "! has_port $record_port" || return 1
+    "$recorder" "$1" 2>"$1.err" &
+    recorder_pid=$!
+    wait_until 10 has_port "$record_port"
+}
+
+have_jack_tools() {
     local tool
     for tool in jackd jack_midi_dump jack_lsp; do
         if ! command -v "$tool" >/dev/null; then
-            skip "jack: $tool is not installed (package jackd2)"
-            return
+            skip "$1: $tool is not installed (package jackd2)"
+            return 1
         fi
     done
+}
+
+test_jack() {
+    have_jack_tools jack || return 0
     if ! start_jack; then
         fail "jack: the JACK server or jack_midi_dump did not start"
         return
@@ -195,6 +245,95 @@ test_synth() {
     fi
     check_render chord chord "r > 0.003"
     check_render silence program "r < 0.0005"
+}
+
+# The demo style and its CKF file, and what audition says one pass of section SECTION sends.
+# audition_of SECTION JSON
+audition_of() {
+    "$cli" audition "$work/Demo.ckf" --section "$1" --json >"$2"
+}
+
+# play_section SECTION RECORD: plays one pass of a CKF section of the demo into a new recording.
+play_section() {
+    local section=$1 record=$2 status=0
+    start_recorder "$record" || return 1
+    "$cli" play "$work/Demo.ckf" --section "$section" --port "$record_port" \
+        >"$work/play.out" 2>"$work/play.err" || status=$?
+    if [[ $status -ne 0 || -s "$work/play.err" ]]; then
+        cat "$work/play.out" "$work/play.err" >&2
+        fail "play: vorelin-cli play --section '$section' exited with $status"
+        return 1
+    fi
+}
+
+test_play() {
+    have_jack_tools play || return 0
+    if [[ -z "$recorder" || ! -x "$recorder" ]]; then
+        skip "play: jack-midi-record was not built (it needs the JACK development files, libjack-jackd2-dev)"
+        return
+    fi
+    if [[ -z "$jackd_pid" ]] && ! start_server; then
+        fail "play: the JACK server did not start"
+        return
+    fi
+    "$demo" "$work/Demo.sty" && "$cli" convert -o "$work/Demo.ckf" "$work/Demo.sty" >/dev/null || {
+        fail "play: the demo style could not be made and converted"
+        return
+    }
+    local tolerance=${VORELIN_PLAY_TOLERANCE_MS:-25} section="Intro A" expected result
+    audition_of "$section" "$work/intro.json" && expected=$("$checker" count "$work/intro.json") || {
+        fail "play: vorelin-cli audition failed"
+        return
+    }
+    play_section "$section" "$work/play-record.txt" || return
+    wait_until 5 lines_at_least "$work/play-record.txt" "$expected" || true
+    if ! result=$("$checker" schedule "$work/intro.json" "$work/play-record.txt" 1000000 "$tolerance"); then
+        fail "play: '$section' did not arrive as auditioned"
+    else
+        pass "play: '$section': $result ($(tail -n 1 "$work/play.out"))"
+    fi
+    test_play_interrupted
+}
+
+# A SIGINT while --repeat plays "Main A" (8 s a pass) a second time.
+test_play_interrupted() {
+    local section="Main A" tolerance=${VORELIN_PLAY_TOLERANCE_MS:-25} pass_messages pid status=0 before result
+    audition_of "$section" "$work/main.json" && pass_messages=$(($("$checker" count "$work/main.json") - 48)) || {
+        fail "play: vorelin-cli audition failed"
+        return
+    }
+    start_recorder "$work/stop-record.txt" || {
+        fail "play: jack-midi-record did not start"
+        return
+    }
+    "$cli" play "$work/Demo.ckf" --section "$section" --repeat --port "$record_port" \
+        >"$work/stop.out" 2>"$work/stop.err" &
+    pid=$!
+    if ! wait_until 20 lines_at_least "$work/stop-record.txt" $((pass_messages + 20)); then
+        kill -INT "$pid" 2>/dev/null || true
+        wait "$pid" || true
+        fail "play: the second pass of '$section' did not begin"
+        return
+    fi
+    before=$(grep -c '^ *[0-9]*:' "$work/stop-record.txt")
+    kill -INT "$pid"
+    # The pending message, the closing pause and the reset take well under 5 s.
+    if ! wait_until 5 eval "! kill -0 $pid"; then
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" || true
+        fail "play: SIGINT did not end the play with --repeat"
+        return
+    fi
+    wait "$pid" || status=$?
+    wait_until 5 lines_at_least "$work/stop-record.txt" $((before + 49)) || true
+    if [[ $status -ne 130 || -s "$work/stop.err" ]]; then
+        cat "$work/stop.out" "$work/stop.err" >&2
+        fail "play: SIGINT during --repeat gave exit status $status, expected 130"
+    elif ! result=$("$checker" interrupted "$work/main.json" "$work/stop-record.txt" 1000000 "$tolerance"); then
+        fail "play: SIGINT during --repeat did not end with the reset"
+    else
+        pass "play: SIGINT during --repeat of '$section': $result, exit status 130"
+    fi
 }
 
 for test in "${tests[@]}"; do

@@ -1,0 +1,50 @@
+// vorelin-cli play: a style channel, a CKF part or a whole CKF section on a MIDI output, played by
+// the window's own commands; Ctrl-C stops it as closing the window would.
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "cli/PlayHost.h"
+#include "platform/SteadyClock.h"
+#include "platform/SystemMidiOutput.h"
+
+#include <memory>
+
+namespace vorelin::cli {
+
+namespace {
+
+constexpr const char* CommandName = "play";
+
+void PrintMessages(std::ostream& out, const std::vector<std::string>& messages) {
+    for (const auto& message : messages)
+        out << "message: " << OneLine(message) << '\n';
+}
+
+} // namespace
+
+int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+    LoadedFile loaded;
+    const int status = LoadSelection(CommandName, options.Given, options.Chosen, loaded, err);
+    if (status != ExitOk)
+        return status;
+    Workspace& ws = *loaded.Ws;
+    PrintMessages(out, loaded.Log.Messages);
+    const std::unique_ptr<MidiOutput> midi = MakeSystemMidiOutput();
+    std::string why;
+    if (!ChoosePort(*midi, options.Port, ws.OutputDevice, why))
+        return UsageError(err, CommandName, "--port: " + why);
+    ws.CheckBox1 = options.Repeat;
+    SelectInWindow(ws, options.Chosen);
+    out << "playing " << SelectionText(ws, options.Chosen) << " of " << options.Given.File << " on device "
+        << ws.OutputDevice << ": " << midi->DeviceFullName(ws.OutputDevice)
+        << (options.Repeat ? ", repeating until Ctrl-C" : "") << std::endl;
+
+    CatchInterrupts();
+    PlayHost host(ws, InterruptSignal, out, err);
+    SteadyClock clock;
+    PlayInWindow(ws, host, *midi, clock, options.Chosen);
+    if (host.MessageShown())
+        return ExitFailed;
+    return host.Interrupt() != 0 ? InterruptedStatus(host.Interrupt()) : ExitOk;
+}
+
+} // namespace vorelin::cli

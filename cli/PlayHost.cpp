@@ -1,0 +1,121 @@
+#include "cli/PlayHost.h"
+
+#include "cli/CliSupport.h"
+#include "playback/midiplay.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <signal.h>
+#include <vector>
+
+namespace vorelin::cli {
+
+volatile std::sig_atomic_t InterruptSignal = 0;
+
+namespace {
+
+constexpr int SignalExitBase = 128;
+
+extern "C" void NoteInterrupt(int signal) {
+    InterruptSignal = signal;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool IsNumber(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+std::string DeviceText(MidiOutput& midi, std::int32_t device) {
+    return std::to_string(device) + " (" + midi.DeviceFullName(device) + ")";
+}
+
+// The devices whose names match: all those it names exactly if any, else all whose full name holds it.
+std::vector<std::int32_t> DevicesNamed(MidiOutput& midi, const std::string& port) {
+    const std::string wanted = Lower(port);
+    std::vector<std::int32_t> exact;
+    std::vector<std::int32_t> partial;
+    for (std::int32_t device = 0; device < midi.DeviceCount(); ++device) {
+        const std::string full = Lower(midi.DeviceFullName(device));
+        if (wanted == full || wanted == Lower(midi.DeviceName(device)))
+            exact.push_back(device);
+        else if (full.find(wanted) != std::string::npos)
+            partial.push_back(device);
+    }
+    return exact.empty() ? partial : exact;
+}
+
+} // namespace
+
+void CatchInterrupts() {
+    struct sigaction action = {};
+    action.sa_handler = NoteInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = static_cast<int>(SA_RESETHAND); // a 32-bit flag in an int
+    for (const int signal : {SIGINT, SIGTERM})
+        sigaction(signal, &action, nullptr);
+}
+
+int InterruptedStatus(int signal) {
+    return SignalExitBase + signal;
+}
+
+PlayHost::PlayHost(Workspace& ws, const volatile std::sig_atomic_t& interrupt, std::ostream& out,
+                   std::ostream& err)
+    : m_ws(ws), m_interrupt(interrupt), m_out(out), m_err(err), m_memo2Shown(ws.Memo2.size()) {}
+
+void PlayHost::ShowMessage(const std::string& text) {
+    m_messageShown = true;
+    m_err << "vorelin-cli: " << OneLine(text) << std::endl;
+}
+
+void PlayHost::ProcessMessages() {
+    if (m_interrupt != 0)
+        EndPlaying(m_ws);
+}
+
+void PlayHost::ViewChanged(View view) {
+    if (view != View::Memo2)
+        return;
+    for (; m_memo2Shown < m_ws.Memo2.size(); ++m_memo2Shown)
+        m_out << Utf8(m_ws.Memo2[m_memo2Shown]) << '\n';
+    m_out.flush();
+}
+
+bool ChoosePort(MidiOutput& midi, const std::string& port, std::int32_t& device, std::string& error) {
+    const int count = midi.DeviceCount();
+    const std::string seeList = " (see vorelin-cli ports)";
+    if (IsNumber(port)) {
+        int number = -1;
+        std::from_chars(port.data(), port.data() + port.size(), number);
+        if (number < 0 || number >= count) {
+            error = "no device " + port + ": the list has " + std::to_string(count) +
+                    (count == 1 ? " device" : " devices") + seeList;
+            return false;
+        }
+        device = number;
+        return true;
+    }
+    const std::vector<std::int32_t> named =
+        port.empty() ? std::vector<std::int32_t>{} : DevicesNamed(midi, port);
+    if (named.size() == 1) {
+        device = named.front();
+        return true;
+    }
+    if (named.empty()) {
+        error = "no device is named '" + port + "'" + seeList;
+        return false;
+    }
+    error = "'" + port + "' names " + std::to_string(named.size()) + " devices:";
+    for (std::size_t i = 0; i < named.size(); ++i)
+        error += (i == 0 ? " " : ", ") + DeviceText(midi, named[i]);
+    return false;
+}
+
+} // namespace vorelin::cli

@@ -1,0 +1,60 @@
+#pragma once
+// What the window does around a play, done by the CLI: the messages, the count lines of Memo2 as
+// each pass ends, Ctrl-C as closing the window, and the port list's choice.
+#include "platform/MidiOutput.h"
+#include "platform/UiServices.h"
+#include "workspace/Workspace.h"
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace vorelin::cli {
+
+// 0, or the signal (SIGINT, SIGTERM) that asked the program to end. Only the handler sets it.
+extern volatile std::sig_atomic_t InterruptSignal;
+
+// From now on SIGINT and SIGTERM only set InterruptSignal, once: a second one ends the program at
+// once, as if it had not been caught. Caught even where the shell started the program with them
+// ignored (a background job), so that a script can stop a play the way Ctrl-C does.
+void CatchInterrupts();
+
+// The exit status of a program that a signal ended: 128 + the signal.
+int InterruptedStatus(int signal);
+
+// The host of one play. ProcessMessages, which the player calls in every turn of its waits, ends
+// the play as closing the window would (EndPlaying) once interrupt is non-zero: the event waited
+// for is still sent, the notes are turned off and the port is closed. Messages go to err as they
+// come, and Memo2's lines added since the host was made go to out as soon as the core says so.
+class PlayHost : public UiServices {
+public:
+    PlayHost(Workspace& ws, const volatile std::sig_atomic_t& interrupt, std::ostream& out,
+             std::ostream& err);
+
+    void ShowMessage(const std::string& text) override;
+    void ProcessMessages() override;
+    void ViewChanged(View view) override;
+
+    // Whether a message ("ERROR OPENNING", "ERROR PLAYING") was shown: the play failed.
+    bool MessageShown() const { return m_messageShown; }
+    // The signal that ended the play, 0 for none.
+    int Interrupt() const { return static_cast<int>(m_interrupt); }
+
+private:
+    Workspace& m_ws;
+    const volatile std::sig_atomic_t& m_interrupt;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::size_t m_memo2Shown;
+    bool m_messageShown = false;
+};
+
+// The device that --port names in the program's list: a device number; or a name, which is the
+// device whose name or full name it is (in any case), else the one device whose full name holds it
+// (in any case). False, with the reason in error, for a number outside the list and for a name
+// that no device or more than one device has.
+bool ChoosePort(MidiOutput& midi, const std::string& port, std::int32_t& device, std::string& error);
+
+} // namespace vorelin::cli

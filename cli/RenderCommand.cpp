@@ -1,0 +1,82 @@
+// vorelin-cli render: what play would play, on the player's own schedule, rendered by the built-in
+// synthesizer into a WAV file, or written as a MIDI file.
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "platform/FileIo.h"
+#include "playback/MidiFileWriter.h"
+#include "workspace/TextFormat.h"
+
+#ifdef VORELIN_WITH_FLUIDSYNTH
+#include "platform/FluidSynthOutput.h"
+#include "platform/FluidSynthRender.h"
+#endif
+
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+namespace vorelin::cli {
+
+namespace {
+
+constexpr const char* CommandName = "render";
+
+void WriteMidiFile(const RenderCommandOptions& options, const SelectionStream& built, std::ostream& out) {
+    const std::vector<std::uint8_t> file =
+        StreamToMidiFile(built.Stream, built.Ppqn, built.Bpm, options.Passes);
+    WriteFileAtomically(options.Output, file);
+    out << "output: " << options.Output << " (" << file.size() << " bytes)\n";
+}
+
+#ifdef VORELIN_WITH_FLUIDSYNTH
+int WriteWav(const RenderCommandOptions& options, const SelectionStream& built, std::ostream& out,
+             std::ostream& /*err*/) {
+    RenderOptions render;
+    render.SoundFonts =
+        options.SoundFont.empty() ? DefaultSoundFonts() : std::vector<std::string>{options.SoundFont};
+    const double seconds =
+        RenderStreamToWav(built.Stream, built.Ppqn, built.Bpm, options.Passes, render, options.Output);
+    out << "output: " << options.Output << Format(" (%.2f s)\n", seconds);
+    return ExitOk;
+}
+#else
+int WriteWav(const RenderCommandOptions& /*options*/, const SelectionStream& /*built*/, std::ostream& /*out*/,
+             std::ostream& err) {
+    err << "vorelin-cli render: this program was built without the built-in synthesizer, so it cannot "
+           "render a WAV file; write a MIDI file (-o OUT.mid) instead\n";
+    return ExitFailed;
+}
+#endif
+
+} // namespace
+
+int RunRender(const RenderCommandOptions& options, std::ostream& out, std::ostream& err) {
+    LoadedFile loaded;
+    const int status = LoadSelection(CommandName, options.Given, options.Chosen, loaded, err);
+    if (status != ExitOk)
+        return status;
+    std::error_code ignored;
+    if (!options.Force && std::filesystem::exists(options.Output, ignored)) {
+        ReportFileError(err, options.Output, "exists already (use --force to replace it)");
+        return ExitFailed;
+    }
+    for (const auto& message : loaded.Log.Messages)
+        out << "message: " << OneLine(message) << '\n';
+    Workspace& ws = *loaded.Ws;
+    SelectInWindow(ws, options.Chosen);
+    const SelectionStream built = BuildSelectionStream(ws, options.Chosen);
+    try {
+        if (options.Kind == RenderKind::MidiFile) {
+            WriteMidiFile(options, built, out);
+            return ExitOk;
+        }
+        return WriteWav(options, built, out, err);
+    } catch (const FileError& error) {
+        ReportFileError(err, error.Path(), error.Reason());
+    } catch (const std::bad_alloc&) {
+        ReportFileError(err, options.Output, "not enough memory to render it");
+    }
+    return ExitFailed;
+}
+
+} // namespace vorelin::cli
