@@ -5,10 +5,10 @@
 // 99th percentile and maximum (negative: early), and the CPU time the play took for each second
 // it lasted. One play per benchmark: a play takes its own length in real time.
 #include "convert/SectionAssignment.h"
+#include "demo/DemoStyle.h"
 #include "platform/SteadyClock.h"
 #include "playback/Audition.h"
 #include "playback/midiplay.h"
-#include "tests/support/DemoStyle.h"
 #include "tests/support/RecordingUi.h"
 #include "workspace/NameTables.h"
 
@@ -82,7 +82,7 @@ double Percentile(std::vector<double> values, double fraction) {
 }
 
 void PlaySection(benchmark::State& state, int j) {
-    auto loaded = testing::LoadBytes(testing::DemoStyle());
+    auto loaded = testing::LoadBytes(demo::DemoStyle());
     Workspace& ws = loaded->ws;
     ConvertStyle(ws, loaded->ui);
     const std::vector<double> schedule =

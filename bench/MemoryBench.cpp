@@ -7,9 +7,9 @@
 // Counters: TrackBytes (the track chunk's length), PeakBytes (the most bytes allocated at once
 // during ResetForLoad and ReadStyle, the file image not counted), PeakPerTrackByte, and
 // OfBudget, the peak as a share of 20 bytes per track byte + 50 MB.
+#include "demo/StyleBuilder.h"
 #include "platform/UiServices.h"
 #include "style/StyleLoader.h"
-#include "tests/support/StyleBuilder.h"
 #include "workspace/Workspace.h"
 
 #include <benchmark/benchmark.h>
@@ -137,7 +137,7 @@ enum class Notes {
 // A 4/4 style whose track is about trackBytes long: its set-up sections, then one section of
 // notes, and a part table for it.
 Bytes GeneratedStyle(std::size_t trackBytes, Notes notes) {
-    using testing::StyleBuilder;
+    using demo::StyleBuilder;
     StyleBuilder style(Division);
     style.TimeSignature(0, 4, 2).Tempo(0, 500000).Marker(0, "SFF1").Marker(0, "SInt").Marker(0, "Main A");
     // The notes after the first one's delta time, which Event writes.
@@ -160,7 +160,7 @@ Bytes GeneratedStyle(std::size_t trackBytes, Notes notes) {
         body.insert(body.end(), {key, velocity});
         key = static_cast<std::uint8_t>(36 + (key - 36 + 7) % 48);
     }
-    style.Event(0, body).EndOfTrack().Group("Main A", {testing::Ctab(9, "Drums", 9)});
+    style.Event(0, body).EndOfTrack().Group("Main A", {demo::Ctab(9, "Drums", 9)});
     return style.Build();
 }
 

@@ -2,12 +2,12 @@
 // and a shortened copy of each style given. Small files that each reach a different branch of
 // the loader give the fuzzer a head start; the fuzzer reads no more than its -max_len of an
 // input, and a shortened style keeps its sections and its part table within that.
+#include "demo/DemoStyle.h"
+#include "demo/StyleBuilder.h"
 #include "platform/FileIo.h"
 #include "style/ByteReader.h"
 #include "style/CasmReader.h" // BigEndian32
 #include "style/TrackEvent.h"
-#include "tests/support/DemoStyle.h"
-#include "tests/support/StyleBuilder.h"
 
 #include <cstdint>
 #include <exception>
@@ -20,10 +20,10 @@
 
 namespace {
 
-using vorelin::testing::Bytes;
-using vorelin::testing::Ctab;
-using vorelin::testing::Ctb2;
-using vorelin::testing::StyleBuilder;
+using vorelin::demo::Bytes;
+using vorelin::demo::Ctab;
+using vorelin::demo::Ctb2;
+using vorelin::demo::StyleBuilder;
 
 constexpr std::uint8_t Drums = 9;
 constexpr std::uint8_t Bass = 10;
@@ -71,7 +71,7 @@ StyleBuilder Small(std::uint16_t division = 480) {
 
 std::vector<std::pair<std::string, Bytes>> Seeds() {
     std::vector<std::pair<std::string, Bytes>> seeds;
-    seeds.emplace_back("demo.sty", vorelin::testing::DemoStyle());
+    seeds.emplace_back("demo.sty", vorelin::demo::DemoStyle());
 
     seeds.emplace_back("small.sty", Small().Build());
 
@@ -147,7 +147,7 @@ constexpr std::size_t HeaderSize = 14 + ChunkHeaderSize; // the header chunk and
 constexpr std::size_t ChannelEventsKept = 6;             // per section
 
 void AppendVarLen(Bytes& out, std::uint32_t value) {
-    const Bytes groups = vorelin::testing::EncodeVarLen(value);
+    const Bytes groups = vorelin::demo::EncodeVarLen(value);
     out.insert(out.end(), groups.begin(), groups.end());
 }
 

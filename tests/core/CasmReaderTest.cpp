@@ -1,7 +1,7 @@
 #include "style/CasmReader.h"
+#include "demo/StyleBuilder.h"
 #include "style/StyleLoader.h"
 #include "tests/support/RecordingUi.h"
-#include "tests/support/StyleBuilder.h"
 #include "workspace/Texts.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 namespace {
 
 using namespace vorelin;
+using namespace vorelin::demo;
 using namespace vorelin::testing;
 
 constexpr int Bar = 1920;

@@ -1,13 +1,14 @@
 #include "workspace/ChannelListing.h"
+#include "demo/StyleBuilder.h"
 #include "style/StyleLoader.h"
 #include "tests/support/RecordingUi.h"
-#include "tests/support/StyleBuilder.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace vorelin;
+using namespace vorelin::demo;
 using namespace vorelin::testing;
 
 TEST(ChannelListing, LinesByKindOfChannel) {

@@ -5,10 +5,10 @@
 #include "ckf/CkfReader.h"
 #include "ckf/CkfWriter.h"
 #include "convert/SectionAssignment.h"
+#include "demo/DemoStyle.h"
+#include "demo/StyleBuilder.h"
 #include "playback/Audition.h"
-#include "tests/support/DemoStyle.h"
 #include "tests/support/RecordingUi.h"
-#include "tests/support/StyleBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 namespace {
 
 using namespace vorelin;
+using namespace vorelin::demo;
 using namespace vorelin::testing;
 
 constexpr const char* StylePath = "/styles/Demo.sty";

@@ -6,8 +6,8 @@
 #include "cli/Selection.h"
 
 #include "convert/SectionAssignment.h"
+#include "demo/DemoStyle.h"
 #include "playback/Audition.h"
-#include "tests/support/DemoStyle.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingMidiOutput.h"
 #include "tests/support/RecordingUi.h"
@@ -26,6 +26,7 @@ namespace {
 
 using namespace vorelin;
 using namespace vorelin::cli;
+using namespace vorelin::demo;
 using namespace vorelin::testing;
 
 // The player's pump moves the clock on by a millisecond each turn and then lets the test act.

@@ -1,8 +1,8 @@
 #pragma once
 // Running vorelin-cli as a user runs it, for the CLI's tests: a program of its own, in a folder of
 // the test's own with the demo style in it, and its exit status and output kept.
+#include "demo/DemoStyle.h"
 #include "platform/FileIo.h"
-#include "tests/support/DemoStyle.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,6 +19,8 @@
 
 namespace vorelin::testing {
 
+using demo::Bytes;
+using demo::DemoStyle;
 namespace fs = std::filesystem;
 using nlohmann::json;
 

@@ -5,13 +5,13 @@
 #include "ckf/CkfWriter.h"
 #include "convert/KeyboardReadiness.h"
 #include "convert/SectionAssignment.h"
+#include "demo/DemoStyle.h"
+#include "demo/StyleBuilder.h"
 #include "platform/FileIo.h"
 #include "style/EventListing.h"
 #include "style/StyleLoader.h"
 #include "tests/core/CliRun.h"
-#include "tests/support/DemoStyle.h"
 #include "tests/support/RecordingUi.h"
-#include "tests/support/StyleBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 namespace {
 
 using namespace vorelin;
+using namespace vorelin::demo;
 using namespace vorelin::testing;
 
 // Drums on channel 9 of "Main A", and whatever the case adds; EndOfTrack and Group are the case's.

@@ -2,9 +2,9 @@
 // with, whatever is loaded later, and plain lines appended by other commands.
 #include "workspace/ConversionLog.h"
 #include "convert/PartConverter.h"
+#include "demo/StyleBuilder.h"
 #include "style/StyleLoader.h"
 #include "tests/support/RecordingUi.h"
-#include "tests/support/StyleBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 namespace {
 
 using namespace vorelin;
+using namespace vorelin::demo;
 using namespace vorelin::testing;
 
 // 3/4 at 480 ticks per quarter: a section of one bar ahead of a section of two, where channel 2

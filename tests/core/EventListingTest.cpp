@@ -1,9 +1,9 @@
 // The event listing's rows, made on demand from what the load kept: every kind of event, rows
 // asked for in any order, and what a damaged track leaves.
 #include "style/EventListing.h"
+#include "demo/StyleBuilder.h"
 #include "style/StyleLoader.h"
 #include "tests/support/RecordingUi.h"
-#include "tests/support/StyleBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 namespace {
 
 using namespace vorelin;
+using namespace vorelin::demo;
 using namespace vorelin::testing;
 
 constexpr int Quarter = 480;

@@ -2,9 +2,9 @@
 // permissions a save leaves, saves from many threads at once, and failures that leave everything
 // as it was.
 #include "platform/FileIo.h"
+#include "demo/StyleBuilder.h"
 #include "style/StyleLoader.h"
 #include "tests/support/RecordingUi.h"
-#include "tests/support/StyleBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 namespace {
 
 using namespace vorelin;
+using namespace vorelin::demo;
 using namespace vorelin::testing;
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;

@@ -3,9 +3,9 @@
 
 #include "convert/PartConverter.h"
 #include "ckf/CkfWriter.h"
+#include "demo/StyleBuilder.h"
 #include "style/StyleLoader.h"
 #include "tests/support/RecordingUi.h"
-#include "tests/support/StyleBuilder.h"
 #include "workspace/ConversionLog.h"
 #include "workspace/Texts.h"
 
@@ -267,6 +267,7 @@ TEST_F(PartConverterTest, ConvertsFromTheSectionsOwnMarker) {
 
 // The same case from a style file: the material ahead of the first marker is half a bar long.
 TEST_F(PartConverterTest, LoadedSectionAfterHalfABarConvertsOnTheBeat) {
+    using namespace vorelin::demo;
     using namespace vorelin::testing;
     const Bytes style = StyleBuilder(480)
                             .TimeSignature(0, 4, 2)

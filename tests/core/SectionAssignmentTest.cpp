@@ -1,8 +1,8 @@
 // Choosing style channels for CKF parts: drops on the CKF grid and "Convert now!".
 
 #include "convert/SectionAssignment.h"
+#include "demo/DemoStyle.h"
 #include "style/StyleLoader.h"
-#include "tests/support/DemoStyle.h"
 #include "tests/support/RecordingUi.h"
 #include "workspace/ConversionLog.h"
 #include "workspace/Texts.h"
@@ -326,7 +326,7 @@ TEST_F(SectionAssignmentTest, CopiesWholeSections) {
 }
 
 TEST_F(SectionAssignmentTest, ConvertsTheDemoStyleTheSameWayTwice) {
-    ReadStyle(ws, ui, vorelin::testing::DemoStyle());
+    ReadStyle(ws, ui, vorelin::demo::DemoStyle());
     ui.Messages.clear();
 
     ConvertStyle(ws, ui);

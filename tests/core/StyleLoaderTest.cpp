@@ -1,9 +1,9 @@
 // What a load found beyond the tables: whether the file is a style the program can read whole,
 // and whether it has a part table.
 #include "style/StyleLoader.h"
+#include "demo/StyleBuilder.h"
 #include "platform/FileIo.h"
 #include "tests/support/RecordingUi.h"
-#include "tests/support/StyleBuilder.h"
 #include "workspace/Texts.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 namespace {
 
 using namespace vorelin;
+using namespace vorelin::demo;
 using namespace vorelin::testing;
 
 StyleBuilder MainA() {

@@ -1,8 +1,8 @@
 #include "style/StyleTrackReader.h"
+#include "demo/StyleBuilder.h"
 #include "style/EventListing.h"
 #include "style/StyleLoader.h"
 #include "tests/support/RecordingUi.h"
-#include "tests/support/StyleBuilder.h"
 #include "workspace/Texts.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 namespace {
 
 using namespace vorelin;
+using namespace vorelin::demo;
 using namespace vorelin::testing;
 
 constexpr int Quarter = 480;

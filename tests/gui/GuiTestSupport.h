@@ -5,9 +5,9 @@
 #include "app/Forms.h"
 #include "app/Playback.h"
 #include "app/QtUiServices.h"
+#include "demo/StyleBuilder.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingMidiOutput.h"
-#include "tests/support/StyleBuilder.h"
 
 #include <QPoint>
 #include <QString>
@@ -22,6 +22,10 @@ class QMimeData;
 class QWidget;
 
 namespace vorelin::testing {
+
+using demo::Bytes;
+using demo::Ctab;
+using demo::StyleBuilder;
 
 // One call into the player, with the list selections it found in the workspace.
 struct PlaybackCall {

@@ -4,8 +4,8 @@
 #include "app/ListBox.h"
 #include "app/StringGrid.h"
 #include "ckf/CkfWriter.h"
+#include "demo/DemoStyle.h"
 #include "tests/gui/GuiTestSupport.h"
-#include "tests/support/DemoStyle.h"
 #include "tests/support/RecordingUi.h"
 #include "workspace/Texts.h"
 
@@ -22,6 +22,7 @@
 #include <cstring>
 
 using namespace vorelin;
+using namespace vorelin::demo;
 using namespace vorelin::testing;
 
 namespace {

@@ -4,8 +4,8 @@
 #include "app/ListBox.h"
 #include "app/StringGrid.h"
 #include "convert/SectionAssignment.h"
+#include "demo/DemoStyle.h"
 #include "tests/gui/GuiTestSupport.h"
-#include "tests/support/DemoStyle.h"
 #include "tests/support/RecordingUi.h"
 
 #include <QLineEdit>
@@ -15,6 +15,7 @@
 #include <QUrl>
 
 using namespace vorelin;
+using namespace vorelin::demo;
 using namespace vorelin::testing;
 
 namespace {

@@ -1,7 +1,7 @@
 // The log window: made hidden, shown beside the main window, hidden and kept when closed.
 #include "app/CoreText.h"
+#include "demo/DemoStyle.h"
 #include "tests/gui/GuiTestSupport.h"
-#include "tests/support/DemoStyle.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -9,6 +9,7 @@
 #include <QTest>
 
 using namespace vorelin;
+using namespace vorelin::demo;
 using namespace vorelin::testing;
 
 class TestTForm2 : public QObject {

@@ -1,5 +1,5 @@
 // make-demo-style: writes the built-in demo style to a file.
-#include "tests/support/DemoStyle.h"
+#include "demo/DemoStyle.h"
 
 #include <exception>
 #include <filesystem>
@@ -14,7 +14,7 @@ constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
 // Returns an empty text on success, otherwise what went wrong.
-std::string WriteFile(const std::filesystem::path& path, const vorelin::testing::Bytes& bytes) {
+std::string WriteFile(const std::filesystem::path& path, const vorelin::demo::Bytes& bytes) {
     if (path.has_parent_path()) {
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         return ExitUsage;
     }
     try {
-        const std::string problem = WriteFile(argv[1], vorelin::testing::DemoStyle());
+        const std::string problem = WriteFile(argv[1], vorelin::demo::DemoStyle());
         if (!problem.empty()) {
             std::cerr << "make-demo-style: " << problem << '\n';
             return ExitFailure;

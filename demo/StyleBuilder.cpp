@@ -1,6 +1,6 @@
-#include "tests/support/StyleBuilder.h"
+#include "demo/StyleBuilder.h"
 
-namespace vorelin::testing {
+namespace vorelin::demo {
 
 namespace {
 void AppendBigEndian32(Bytes& out, std::uint32_t value) {
@@ -141,4 +141,4 @@ Bytes StyleBuilder::Build() const {
     return file;
 }
 
-} // namespace vorelin::testing
+} // namespace vorelin::demo

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace vorelin::testing {
+namespace vorelin::demo {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -65,4 +65,4 @@ private:
     Bytes m_trailer;
 };
 
-} // namespace vorelin::testing
+} // namespace vorelin::demo

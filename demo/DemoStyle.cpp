@@ -1,4 +1,4 @@
-#include "tests/support/DemoStyle.h"
+#include "demo/DemoStyle.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace vorelin::testing {
+namespace vorelin::demo {
 
 namespace {
 
@@ -238,4 +238,4 @@ Bytes DemoStyle() {
     return builder.Build();
 }
 
-} // namespace vorelin::testing
+} // namespace vorelin::demo
