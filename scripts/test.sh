@@ -22,6 +22,7 @@ cmake --build build -j "$jobs"
 
 step "Unit tests (build/)"
 run_ctest build
+bash scripts/test-gui-x.sh build
 
 step "Building build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer)"
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVORELIN_SANITIZE=ON -DVORELIN_BUILD_BENCH=OFF
@@ -34,7 +35,7 @@ UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
 
 step "Building build-fuzz/ (clang, libFuzzer)"
 CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVORELIN_BUILD_FUZZ=ON -DVORELIN_BUILD_TESTS=OFF -DVORELIN_BUILD_BENCH=OFF
+    -DVORELIN_BUILD_FUZZ=ON -DVORELIN_BUILD_TESTS=OFF -DVORELIN_BUILD_BENCH=OFF -DVORELIN_BUILD_GUI=OFF
 cmake --build build-fuzz -j "$jobs" --target fuzz_load_style fuzz_read_ckf fuzz_seeds
 
 # run_fuzzer TARGET SECONDS CORPUS [OPTION...]: fails on any crash, leak, timeout or sanitizer
