@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <initializer_list>
 #include <iostream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,15 @@ constexpr std::uint8_t ResetAllControllers = 121;
 constexpr std::uint8_t AllNotesOff = 123;
 constexpr std::uint8_t ChannelCount = 16;
 constexpr const char* OwnPortName = "output";
+// JACK carries MIDI once a period, and a new connection only from the next period on: what is sent
+// before the connection holds, or still queued when the port is destroyed, is lost (a lost reset
+// leaves notes sounding). A few periods of the usual sizes (up to 2048 frames at 44.1 kHz).
+constexpr auto JackSettleTime = std::chrono::milliseconds(100);
+
+void LetJackSettle(RtMidiOut& out) {
+    if (out.getCurrentApi() == RtMidi::UNIX_JACK)
+        std::this_thread::sleep_for(JackSettleTime);
+}
 
 // The bytes of the message that a status byte starts, status included; 0 for what is not the
 // start of a short message: a data byte, system exclusive, and the undefined system statuses.
@@ -192,6 +203,7 @@ bool RtMidiOutput::Open(std::int32_t device, MidiHandle& handle) {
     }
     if (!out->isPortOpen())
         return false;
+    LetJackSettle(*out);
     handle = ++m_lastHandle;
     m_open.emplace(handle, std::move(out));
     return true;
@@ -233,7 +245,11 @@ void RtMidiOutput::Reset(MidiHandle handle) {
 }
 
 void RtMidiOutput::Close(MidiHandle handle) {
-    m_open.erase(handle);
+    const auto found = m_open.find(handle);
+    if (found == m_open.end())
+        return;
+    LetJackSettle(*found->second);
+    m_open.erase(found);
 }
 
 } // namespace vorelin
