@@ -67,6 +67,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/vorelin-midi.XXXXXX")
 jackd_pid=
 dump_pid=
 recorder_pid=
+play_pid= # a play with --repeat never ends by itself
 # jack_midi_dump leaves its client cleanly on SIGINT; on SIGTERM the server spends seconds
 # waiting for it before it can stop.
 stop() {
@@ -76,6 +77,7 @@ stop() {
     wait "$pid" 2>/dev/null || true
 }
 cleanup() {
+    stop KILL "$play_pid"
     stop INT "$recorder_pid"
     stop INT "$dump_pid"
     stop TERM "$jackd_pid"
@@ -309,6 +311,7 @@ test_play_interrupted() {
     "$cli" play "$work/Demo.ckf" --section "$section" --repeat --port "$record_port" \
         >"$work/stop.out" 2>"$work/stop.err" &
     pid=$!
+    play_pid=$pid
     if ! wait_until 20 lines_at_least "$work/stop-record.txt" $((pass_messages + 20)); then
         kill -INT "$pid" 2>/dev/null || true
         wait "$pid" || true
@@ -325,6 +328,7 @@ test_play_interrupted() {
         return
     fi
     wait "$pid" || status=$?
+    play_pid=
     wait_until 5 lines_at_least "$work/stop-record.txt" $((before + 49)) || true
     if [[ $status -ne 130 || -s "$work/stop.err" ]]; then
         cat "$work/stop.out" "$work/stop.err" >&2
