@@ -1,5 +1,6 @@
 // Conversion speed: each style from its bytes to a CKF image, and whole batches of all styles,
 // on one core and on all of them.
+#include "BenchSupport.h"
 #include "ckf/CkfWriter.h"
 #include "convert/SectionAssignment.h"
 #include "platform/UiServices.h"
@@ -22,11 +23,6 @@ namespace vorelin::bench {
 using StyleSet = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
 
 namespace {
-
-class SilentUi : public UiServices {
-public:
-    void ShowMessage(const std::string&) override {}
-};
 
 // What converting one style file costs: Load, "Convert now!" and the CKF file image.
 void LoadConvertSave(Workspace& ws, UiServices& ui, const std::vector<std::uint8_t>& file) {

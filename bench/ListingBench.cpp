@@ -1,5 +1,6 @@
 // The texts made on demand, for the largest style: every row of its event listing, and the
 // conversion log of its longest part.
+#include "BenchSupport.h"
 #include "convert/PartConverter.h"
 #include "platform/UiServices.h"
 #include "style/EventListing.h"
@@ -21,11 +22,6 @@ namespace vorelin::bench {
 using StyleSet = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
 
 namespace {
-
-class SilentUi : public UiServices {
-public:
-    void ShowMessage(const std::string&) override {}
-};
 
 std::unique_ptr<Workspace> Loaded(const std::vector<std::uint8_t>& file, UiServices& ui) {
     auto ws = std::make_unique<Workspace>();

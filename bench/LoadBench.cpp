@@ -3,6 +3,7 @@
 // texts made on demand (ListingBench.cpp).
 //
 //   vorelin_bench [benchmark options]     styles from $VORELIN_STYLES, else the configured folder
+#include "BenchSupport.h"
 #include "platform/FileIo.h"
 #include "platform/UiServices.h"
 #include "style/StyleLoader.h"
@@ -30,16 +31,6 @@ void RegisterConvertBenchmarks(const StyleSet& styles);
 void RegisterListingBenchmarks(const StyleSet& styles);
 
 namespace {
-
-class SilentUi : public UiServices {
-public:
-    void ShowMessage(const std::string&) override {}
-};
-
-std::string StylesFolder() {
-    const char* fromEnvironment = std::getenv("VORELIN_STYLES");
-    return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : VORELIN_STYLES_DIR;
-}
 
 StyleSet ReadStyles(const std::string& folder) {
     std::vector<std::filesystem::path> paths;

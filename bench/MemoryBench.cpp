@@ -7,6 +7,7 @@
 // Counters: TrackBytes (the track chunk's length), PeakBytes (the most bytes allocated at once
 // during ResetForLoad and ReadStyle, the file image not counted), PeakPerTrackByte, and
 // OfBudget, the peak as a share of 20 bytes per track byte + 50 MB.
+#include "BenchSupport.h"
 #include "demo/StyleBuilder.h"
 #include "platform/UiServices.h"
 #include "style/StyleLoader.h"
@@ -121,11 +122,6 @@ constexpr std::uint16_t Division = 480;
 constexpr std::size_t TrackHeaderAt = 14; // the track chunk header, its length in bytes 4 to 7
 constexpr double BudgetPerTrackByte = 20.0;
 constexpr double BudgetBase = 50.0 * 1024 * 1024;
-
-class SilentUi : public UiServices {
-public:
-    void ShowMessage(const std::string&) override {}
-};
 
 enum class Notes {
     Spread,        // drums, bass and chords on their usual channels, each event with its status byte

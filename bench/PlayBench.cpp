@@ -7,6 +7,7 @@
 //
 // The counter x_realtime is the seconds of audio rendered per second of wall time, audio_s the
 // length of one render.
+#include "BenchSupport.h"
 #include "convert/SectionAssignment.h"
 #include "platform/FileIo.h"
 #include "platform/FluidSynthEngine.h"
@@ -41,22 +42,12 @@ namespace fs = std::filesystem;
 
 constexpr int MainA = 2;
 
-class SilentUi : public UiServices {
-public:
-    void ShowMessage(const std::string&) override {}
-};
-
 // One CKF section of one style, as the section audition plays it.
 struct Section {
     std::string Name;
     MemoryStream Stream;
     std::uint16_t Bpm = 0;
 };
-
-std::string StylesFolder() {
-    const char* fromEnvironment = std::getenv("VORELIN_STYLES");
-    return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : VORELIN_STYLES_DIR;
-}
 
 bool HasNotes(const Section& section) {
     const auto schedule = PlaySchedule(section.Stream, CkfTicksPerQuarter, section.Bpm, 1);
