@@ -3,6 +3,9 @@
 #include "workspace/Cp1252.h"
 #include "workspace/Texts.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace vorelin::cli {
 
 std::string Utf8(std::string_view text) {
@@ -15,6 +18,12 @@ std::vector<std::string> Utf8(const std::vector<std::string>& texts) {
     for (const auto& text : texts)
         out.push_back(Cp1252ToUtf8(text));
     return out;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
 }
 
 std::string OneLine(std::string_view text) {

@@ -27,6 +27,9 @@ public:
 std::string Utf8(std::string_view text);
 std::vector<std::string> Utf8(const std::vector<std::string>& texts);
 
+// The text with its ASCII letters in lower case: names and file endings are compared in any case.
+std::string Lower(std::string text);
+
 // A message on one terminal line: its line breaks become " / ".
 std::string OneLine(std::string_view text);
 

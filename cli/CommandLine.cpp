@@ -90,10 +90,7 @@ void AddPlayOptions(CLI::App& play, PlayOptions& options) {
 constexpr int MaxRenderPasses = 100;
 
 bool EndsWith(const std::string& text, const char* ending) {
-    std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.ends_with(ending);
+    return Lower(text).ends_with(ending);
 }
 
 void AddRenderOptions(CLI::App& render, RenderCommandOptions& options) {

@@ -2,6 +2,7 @@
 
 #include "ckf/CkfFormat.h"
 #include "ckf/CkfLoader.h"
+#include "cli/CliSupport.h"
 #include "convert/SectionAssignment.h"
 #include "platform/FileIo.h"
 #include "playback/Audition.h"
@@ -25,10 +26,7 @@ constexpr const char* ProgramName = "vorelin-cli";
 constexpr const char* CkfExtension = ".ckf";
 
 bool SameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return Lower(std::string(a)) == Lower(std::string(b));
 }
 
 // A number in decimal digits only, no sign and nothing after it; -1 for anything else.
