@@ -4,9 +4,11 @@
 #include "ckf/CkfWriter.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/System.h"
 #include "convert/KeyboardReadiness.h"
 #include "convert/SectionAssignment.h"
 #include "platform/FileIo.h"
+#include "platform/Utf8Path.h"
 #include "style/StyleLoader.h"
 #include "workspace/NameTables.h"
 
@@ -17,7 +19,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <sched.h>
 #include <system_error>
 #include <thread>
 
@@ -46,13 +47,13 @@ std::string OutputPath(const ConvertOptions& options, const std::string& input) 
     if (!options.Output.empty())
         return options.Output;
     const fs::path folder =
-        options.Directory.empty() ? fs::path(input).parent_path() : fs::path(options.Directory);
-    return (folder / PresetCkfFileName(input)).string();
+        options.Directory.empty() ? Utf8Path(input).parent_path() : Utf8Path(options.Directory);
+    return PathUtf8(folder / Utf8Path(PresetCkfFileName(input)));
 }
 
 void WriteCkf(const ConvertOptions& options, Result& result, const std::vector<std::uint8_t>& image) {
     std::error_code ignored;
-    if (!options.Force && fs::exists(result.Output, ignored)) {
+    if (!options.Force && fs::exists(Utf8Path(result.Output), ignored)) {
         result.Error = result.Output + ": exists already (use --force to replace it)";
         return;
     }
@@ -179,14 +180,6 @@ void PrintJson(std::ostream& out, const Result& result) {
                         {"error", OrNull(result.Error)}});
 }
 
-// The cores this process may run on, which can be fewer than the machine has.
-unsigned AvailableCores() {
-    cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 // Converts every input on a pool of threads; each has its own workspace.
 std::vector<Result> ConvertAll(const ConvertOptions& options, const std::vector<std::string>& inputs) {
     std::vector<Result> results(inputs.size());
@@ -218,7 +211,7 @@ std::vector<std::string> DistinctOutputs(const ConvertOptions& options, std::vec
     std::map<std::string, std::string> seen;
     std::vector<std::string> unique;
     for (const auto& input : options.Inputs) {
-        const std::string target = fs::path(OutputPath(options, input)).lexically_normal().string();
+        const std::string target = PathUtf8(Utf8Path(OutputPath(options, input)).lexically_normal());
         if (auto [it, added] = seen.emplace(target, input); added) {
             unique.push_back(input);
         } else {
@@ -242,7 +235,7 @@ void Report(const ConvertOptions& options, const Result& result, std::ostream& o
 int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err) {
     if (!options.Directory.empty()) {
         std::error_code error;
-        fs::create_directories(options.Directory, error);
+        fs::create_directories(Utf8Path(options.Directory), error);
         if (error) {
             ReportFileError(err, options.Directory, error.message());
             return ExitFailed;

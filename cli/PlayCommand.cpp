@@ -3,6 +3,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/PlayHost.h"
+#include "cli/System.h"
 #include "platform/SteadyClock.h"
 #include "platform/SystemMidiOutput.h"
 

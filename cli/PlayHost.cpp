@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <signal.h>
 #include <vector>
 
 namespace vorelin::cli {
@@ -16,10 +15,6 @@ volatile std::sig_atomic_t InterruptSignal = 0;
 namespace {
 
 constexpr int SignalExitBase = 128;
-
-extern "C" void NoteInterrupt(int signal) {
-    InterruptSignal = signal;
-}
 
 bool IsNumber(const std::string& text) {
     return !text.empty() &&
@@ -46,15 +41,6 @@ std::vector<std::int32_t> DevicesNamed(MidiOutput& midi, const std::string& port
 }
 
 } // namespace
-
-void CatchInterrupts() {
-    struct sigaction action = {};
-    action.sa_handler = NoteInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = static_cast<int>(SA_RESETHAND); // a 32-bit flag in an int
-    for (const int signal : {SIGINT, SIGTERM})
-        sigaction(signal, &action, nullptr);
-}
 
 int InterruptedStatus(int signal) {
     return SignalExitBase + signal;

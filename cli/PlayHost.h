@@ -16,11 +16,6 @@ namespace vorelin::cli {
 // 0, or the signal (SIGINT, SIGTERM) that asked the program to end. Only the handler sets it.
 extern volatile std::sig_atomic_t InterruptSignal;
 
-// From now on SIGINT and SIGTERM only set InterruptSignal, once: a second one ends the program at
-// once, as if it had not been caught. Caught even where the shell started the program with them
-// ignored (a background job), so that a script can stop a play the way Ctrl-C does.
-void CatchInterrupts();
-
 // The exit status of a program that a signal ended: 128 + the signal.
 int InterruptedStatus(int signal);
 

@@ -28,6 +28,12 @@ packages=(
     qt6-base-dev
     xvfb
     xauth
+    # The Windows build: Debian's mingw-w64 cross compiler, GoogleTest's sources to build with
+    # it, and Wine to run what it builds
+    g++-mingw-w64-x86-64-posix
+    googletest
+    wine
+    wine64
 )
 
 missing=()

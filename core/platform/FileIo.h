@@ -31,8 +31,17 @@ private:
     std::size_t m_maxBytes;
 };
 
+// What ends a folder's name in a path: only '/' on POSIX systems, '/' and '\\' on Windows.
+#ifdef _WIN32
+inline constexpr const char* PathSeparators = "/\\";
+#else
+inline constexpr const char* PathSeparators = "/";
+#endif
+
 // Far more than any style or CKF file, and little enough to hold in memory.
 constexpr std::size_t DefaultMaxFileBytes = 64 * 1024 * 1024;
+
+// Paths are UTF-8 everywhere in the program; on Windows they reach the system as UTF-16.
 
 // Reads the regular file at path whole. Refuses, before reading anything, what is not a regular
 // file (a folder, a device such as /dev/zero, a pipe, which it never waits on) and a file whose

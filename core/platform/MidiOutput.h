@@ -40,7 +40,7 @@ public:
     // and the core never keeps them, so they are not turned into the core's Windows-1252 texts
     // (that would lose every character outside it). Both are empty for a number outside the list
     // and for a device whose name cannot be had, never another device's name.
-    // The short name the port list shows: the product name (midiOutGetDevCapsA's name field).
+    // The short name the port list shows: the product name (midiOutGetDevCapsW's name field).
     virtual std::string DeviceName(std::int32_t device) = 0;
     // The whole name, unique among the devices, for a hint or a listing: with the backend's
     // client and port numbers where it has them.

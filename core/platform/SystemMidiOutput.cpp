@@ -6,6 +6,9 @@
 #ifdef VORELIN_WITH_RTMIDI
 #include "platform/RtMidiOutput.h"
 #endif
+#ifdef _WIN32
+#include "platform/WinMmMidiOutput.h"
+#endif
 
 #include <algorithm>
 #include <utility>
@@ -87,6 +90,9 @@ std::unique_ptr<MidiOutput> MakeSystemMidiOutput() {
 #endif
 #ifdef VORELIN_WITH_RTMIDI
     backends.push_back(std::make_unique<RtMidiOutput>());
+#endif
+#ifdef _WIN32
+    backends.push_back(std::make_unique<WinMmMidiOutput>());
 #endif
     return std::make_unique<SystemMidiOutput>(std::move(backends));
 }

@@ -5,7 +5,17 @@
 
 namespace vorelin {
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The compiler checks the arguments against the format where it can. mingw-w64's formatting is
+// the C99 one (__USE_MINGW_ANSI_STDIO), hence the GNU check there, not Microsoft's.
+#if defined(__MINGW32__)
+#define VORELIN_PRINTF_FORMAT __attribute__((format(gnu_printf, 1, 2)))
+#elif defined(__GNUC__)
+#define VORELIN_PRINTF_FORMAT __attribute__((format(printf, 1, 2)))
+#else
+#define VORELIN_PRINTF_FORMAT
+#endif
+
+std::string Format(const char* format, ...) VORELIN_PRINTF_FORMAT;
 
 // Two upper-case hexadecimal digits.
 std::string Hex2(std::uint8_t byte);

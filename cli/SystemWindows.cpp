@@ -1,0 +1,35 @@
+#include "cli/System.h"
+
+#include "cli/PlayHost.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <bitset>
+#include <csignal>
+#include <thread>
+
+namespace vorelin::cli {
+
+namespace {
+// The C runtime puts the default action back before it calls the handler, so a second Ctrl-C
+// ends the program as on POSIX systems.
+extern "C" void NoteInterrupt(int signal) {
+    InterruptSignal = signal;
+}
+} // namespace
+
+void CatchInterrupts() {
+    for (const int signal : {SIGINT, SIGTERM, SIGBREAK})
+        std::signal(signal, NoteInterrupt);
+}
+
+unsigned AvailableCores() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) != 0 && process != 0)
+        return static_cast<unsigned>(std::bitset<sizeof(DWORD_PTR) * 8>(process).count());
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+} // namespace vorelin::cli

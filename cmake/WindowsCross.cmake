@@ -1,0 +1,30 @@
+# What the cross build for Windows takes from the build machine: the header-only libraries, and
+# GoogleTest built from Debian's source package with the cross compiler. Included before the
+# project's warning options, which GoogleTest's own code is not written for.
+
+# CLI11 and nlohmann-json are headers only, but their packages point at /usr/include, where the
+# build machine's C library lives too. A folder of links to just their headers keeps that out.
+set(VORELIN_HOST_HEADERS "${CMAKE_BINARY_DIR}/host-headers")
+file(MAKE_DIRECTORY "${VORELIN_HOST_HEADERS}")
+foreach(library CLI nlohmann)
+  find_path(VORELIN_${library}_PARENT NAMES ${library} PATHS /usr/include NO_DEFAULT_PATH
+            NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  file(CREATE_LINK "${VORELIN_${library}_PARENT}/${library}" "${VORELIN_HOST_HEADERS}/${library}" SYMBOLIC)
+endforeach()
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(CLI11::CLI11 nlohmann_json::nlohmann_json PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${VORELIN_HOST_HEADERS}")
+set(CLI11_FOUND TRUE)
+set(nlohmann_json_FOUND TRUE)
+
+if(VORELIN_BUILD_TESTS)
+  set(VORELIN_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources (Debian's googletest package)")
+  if(NOT EXISTS "${VORELIN_GOOGLETEST_SOURCE}/CMakeLists.txt")
+    message(FATAL_ERROR "GoogleTest's sources are not in ${VORELIN_GOOGLETEST_SOURCE}: install Debian's googletest package")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory("${VORELIN_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+  set(GTest_FOUND TRUE)
+endif()

@@ -1,0 +1,195 @@
+// Files on Windows, through the wide-character API: the program's UTF-8 paths reach the system
+// as UTF-16, so a name in any script opens the file it names.
+#include "platform/FileIo.h"
+#include "platform/FileIoShared.h"
+#include "platform/WindowsText.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace vorelin {
+
+namespace {
+// Enough tries that only a folder that refuses every new name ends the save.
+constexpr int TemporaryNameAttempts = 100;
+// ReadFile and WriteFile take at most a DWORD at a time.
+constexpr std::size_t MaxChunkBytes = 1u << 30;
+
+std::string LastError() {
+    return windows::ErrorText(::GetLastError());
+}
+
+std::wstring WidePath(const std::string& path) {
+    std::wstring wide;
+    if (!windows::WidenUtf8(path, wide))
+        throw FileError(path, "the name is not valid UTF-8");
+    return wide;
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : m_handle(handle) {}
+    ~Handle() { Close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE Get() const { return m_handle; }
+    bool Valid() const { return m_handle != INVALID_HANDLE_VALUE; }
+    bool Close() {
+        if (!Valid())
+            return true;
+        const bool closed = ::CloseHandle(m_handle) != 0;
+        m_handle = INVALID_HANDLE_VALUE;
+        return closed;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+// Empty for a regular file; else why it is not one.
+std::string NotRegularReason(HANDLE file) {
+    switch (::GetFileType(file)) {
+    case FILE_TYPE_DISK:
+        break;
+    case FILE_TYPE_CHAR:
+        return "a device, not a file";
+    case FILE_TYPE_PIPE:
+        return "a pipe, not a file";
+    default:
+        return "not a regular file";
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(file, &info) == 0)
+        return LastError();
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return "a folder, not a file";
+    return {};
+}
+
+// Opens what is at path to look at it; folders open too (backup semantics), so that they can be
+// told apart from files. Any other program may go on reading, writing or deleting it meanwhile.
+Handle OpenExisting(const std::wstring& path, DWORD access) {
+    return Handle(::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+// Creates a new, empty file beside path under a name nobody else uses.
+Handle CreateTemporary(const std::string& path, std::wstring& temp) {
+    for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+        temp = WidePath(file_detail::TemporaryNameFor(path));
+        const HANDLE file =
+            ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            return Handle(file);
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            throw FileError(path, windows::ErrorText(error));
+    }
+    throw FileError(path, windows::ErrorText(ERROR_FILE_EXISTS));
+}
+
+bool WriteAll(HANDLE file, const std::vector<std::uint8_t>& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const DWORD wanted = static_cast<DWORD>(std::min(bytes.size() - written, MaxChunkBytes));
+        DWORD count = 0;
+        if (::WriteFile(file, bytes.data() + written, wanted, &count, nullptr) == 0)
+            return false;
+        written += count;
+    }
+    return true;
+}
+
+// The whole path of a relative one: Wine's ReplaceFileW takes only those.
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD units = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (units == 0)
+        return path;
+    std::wstring full(units, L'\0');
+    const DWORD written = ::GetFullPathNameW(path.c_str(), units, full.data(), nullptr);
+    if (written == 0 || written >= units)
+        return path;
+    full.resize(written);
+    return full;
+}
+
+// Puts the complete temporary file in the target's place in one step. ReplaceFileW keeps the
+// replaced file's attributes and security; where it cannot (another volume, say), MoveFileExW
+// still replaces in one step.
+bool MoveIntoPlace(const std::wstring& temp, const std::wstring& target, bool replacing) {
+    if (replacing) {
+        if (::ReplaceFileW(FullPath(target).c_str(), FullPath(temp).c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                           nullptr, nullptr) != 0)
+            return true;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+            return false;
+    }
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replacing ? MOVEFILE_REPLACE_EXISTING : 0);
+    return ::MoveFileExW(temp.c_str(), target.c_str(), flags) != 0;
+}
+} // namespace
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxBytes) {
+    Handle file(OpenExisting(WidePath(path), GENERIC_READ));
+    if (!file.Valid())
+        throw FileError(path, LastError());
+    if (const std::string reason = NotRegularReason(file.Get()); !reason.empty())
+        throw FileError(path, reason);
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(file.Get(), &size) == 0)
+        throw FileError(path, LastError());
+    if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes)
+        throw FileTooLargeError(path, maxBytes);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    // The file may grow while we read: read at most one byte past the limit.
+    const std::size_t readLimit = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
+    std::uint8_t buffer[65536];
+    while (bytes.size() < readLimit) {
+        const DWORD wanted = static_cast<DWORD>(std::min(sizeof buffer, readLimit - bytes.size()));
+        DWORD count = 0;
+        if (::ReadFile(file.Get(), buffer, wanted, &count, nullptr) == 0)
+            throw FileError(path, LastError());
+        if (count == 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+    if (bytes.size() > maxBytes)
+        throw FileTooLargeError(path, maxBytes);
+    return bytes;
+}
+
+void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::wstring target = WidePath(path);
+    bool replacing = false;
+    {
+        Handle old(OpenExisting(target, 0));
+        if (old.Valid()) {
+            // Replacing a folder or a device would remove it: only a regular file is ever replaced.
+            if (const std::string reason = NotRegularReason(old.Get()); !reason.empty())
+                throw FileError(path, reason);
+            replacing = true;
+        }
+    }
+    std::wstring temp;
+    Handle file(CreateTemporary(path, temp));
+    auto fail = [&](const std::string& reason) {
+        file.Close();
+        ::DeleteFileW(temp.c_str());
+        throw FileError(path, reason);
+    };
+    if (!WriteAll(file.Get(), bytes))
+        fail(LastError());
+    if (::FlushFileBuffers(file.Get()) == 0)
+        fail(LastError());
+    if (!file.Close())
+        fail(LastError());
+    if (!MoveIntoPlace(temp, target, replacing))
+        fail(LastError());
+}
+
+} // namespace vorelin
