@@ -1,6 +1,7 @@
 #include "ckf/CkfReader.h"
 
 #include "ckf/CkfWriter.h"
+#include "tests/core/CliRun.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,13 @@
 #include <initializer_list>
 #include <random>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace vorelin {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::CliRun;
 
 // Where the fields lie in the file: the section table follows the header; each section block
 // (52 bytes from table byte 18) holds its bar count, five 8-byte settings and five offsets.
@@ -333,68 +333,48 @@ TEST(CkfReaderTest, ReportsTruncationAndCorruption) {
     }
 }
 
-#ifdef VORELIN_CLI_PATH
-// Runs vorelin-cli ckf-info with the arguments; returns the exit status and fills out.
-int RunCli(const std::string& arguments, std::string& out) {
-    const std::string command =
-        std::string("'") + VORELIN_CLI_PATH + "' ckf-info " + arguments + " 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    char buffer[4096];
-    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, count);
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class CkfInfoCliTest : public ::testing::Test {
+// vorelin-cli ckf-info, as a user runs it.
+class CkfInfoCliTest : public testing::Cli {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("vorelin-ckf-info-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-        Write("good.ckf", BuildCkf(CkfContent{}));
-        Write("bad.ckf", WithPattern(2, 1, Pattern({{0x00, Ext, 0x03}, {0, End, 0}})));
+        Cli::SetUp();
+        m_good = Write("good.ckf", BuildCkf(CkfContent{}));
+        m_bad = Write("bad.ckf", WithPattern(2, 1, Pattern({{0x00, Ext, 0x03}, {0, End, 0}})));
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    void Write(const std::string& name, const Bytes& bytes) {
-        std::ofstream file(m_dir / name, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    CliRun CkfInfo(std::vector<std::string> args) const {
+        args.insert(args.begin(), "ckf-info");
+        return Run(args);
     }
-    std::string PathOf(const std::string& name) const { return "'" + (m_dir / name).string() + "'"; }
-    std::filesystem::path m_dir;
+    std::string m_good;
+    std::string m_bad;
 };
 
 TEST_F(CkfInfoCliTest, ExitStatusTellsValidFromDamaged) {
-    std::string out;
-    EXPECT_EQ(RunCli(PathOf("good.ckf"), out), 0);
-    EXPECT_NE(out.find("no problems"), std::string::npos) << out;
-    out.clear();
-    EXPECT_EQ(RunCli(PathOf("good.ckf") + " " + PathOf("bad.ckf"), out), 1);
-    EXPECT_NE(out.find("problem: Main A / BASS: pattern length 768 ticks"), std::string::npos) << out;
+    const CliRun good = CkfInfo({m_good});
+    EXPECT_EQ(good.Status, 0);
+    EXPECT_NE(good.Out.find("no problems"), std::string::npos) << good.Out;
+    const CliRun both = CkfInfo({m_good, m_bad});
+    EXPECT_EQ(both.Status, 1);
+    EXPECT_NE(both.Out.find("problem: Main A / BASS: pattern length 768 ticks"), std::string::npos) << both.Out;
 }
 
 TEST_F(CkfInfoCliTest, UnreadableFileDoesNotStopTheOthers) {
-    std::string out;
-    EXPECT_EQ(RunCli(PathOf("missing.ckf") + " " + PathOf("good.ckf") + " --json", out), 1);
-    EXPECT_EQ(out.rfind("{\"file\":", 0), 0u) << out;
-    EXPECT_NE(out.find("good.ckf\",\"size\":904,\"style_name\":\"TESTSTYL\",\"tempo\":120,"
-                       "\"time_signature\":\"4/4\",\"body_size\":840,"),
+    const CliRun run = CkfInfo({"missing.ckf", m_good, "--json"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out.rfind("{\"file\":", 0), 0u) << run.Out;
+    EXPECT_NE(run.Out.find("good.ckf\",\"size\":904,\"style_name\":\"TESTSTYL\",\"tempo\":120,"
+                           "\"time_signature\":\"4/4\",\"body_size\":840,"),
               std::string::npos)
-        << out;
-    EXPECT_NE(out.find("\"problems\":[],\"valid\":true}\n"), std::string::npos) << out;
-    EXPECT_EQ(out.find("missing.ckf"), std::string::npos) << out;
+        << run.Out;
+    EXPECT_NE(run.Out.find("\"problems\":[],\"valid\":true}\n"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("missing.ckf"), std::string::npos) << run.Out;
 }
 
 TEST_F(CkfInfoCliTest, BadUsageIsStatusTwo) {
-    std::string out;
-    EXPECT_EQ(RunCli("", out), 2);
-    EXPECT_EQ(RunCli("--json", out), 2);
-    EXPECT_EQ(RunCli("--verbose " + PathOf("good.ckf"), out), 2);
+    EXPECT_EQ(CkfInfo({}).Status, 2);
+    EXPECT_EQ(CkfInfo({"--json"}).Status, 2);
+    EXPECT_EQ(CkfInfo({"--verbose", m_good}).Status, 2);
 }
-#endif
 
 } // namespace
 } // namespace vorelin

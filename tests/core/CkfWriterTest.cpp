@@ -3,19 +3,17 @@
 
 #include "ckf/CkfWriter.h"
 #include "platform/FileIo.h"
+#include "tests/support/TestSystem.h"
 #include "tests/support/RecordingUi.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -272,7 +270,7 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir =
-            fs::temp_directory_path() / ("vorelin-atomic-" + std::to_string(::getpid()) + "-" + info->name());
+            fs::temp_directory_path() / ("vorelin-atomic-" + std::to_string(vorelin::testing::ProcessId()) + "-" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         target = (dir / "Demo.ckf").string();
@@ -332,35 +330,5 @@ TEST_F(CkfWriterSaveTest, DirectoryInTheWayThrowsAndStays) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"Demo.ckf"});
 }
 
-// A write that fails half way (here at a file-size limit, which holds for root too) keeps the
-// old file as it was and leaves no temporary file behind.
-TEST_F(CkfWriterSaveTest, FailedWriteKeepsTheOldFile) {
-    WriteOld(target, "old contents");
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    constexpr rlim_t Limit = 4096;
-    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < Limit)
-        GTEST_SKIP() << "file size limit already below " << Limit;
-    const Bytes large(65536, 0x5A);
-
-    // Nothing but the write runs while the limit holds, so no test output can hit it.
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = Limit;
-    const bool limitSet = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    bool threw = false;
-    try {
-        WriteFileAtomically(target, large);
-    } catch (const FileError&) {
-        threw = true;
-    }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-
-    ASSERT_TRUE(limitSet);
-    EXPECT_TRUE(threw);
-    EXPECT_EQ(ReadBack(target), "old contents");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"Demo.ckf"});
-}
 
 } // namespace

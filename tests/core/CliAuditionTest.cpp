@@ -31,7 +31,7 @@ using namespace vorelin::testing;
 // (an ALSA without devices, no PulseAudio or PipeWire server).
 Environment NoMidiSystem(const fs::path& folder) {
     WriteFileAtomically((folder / "empty-alsa.conf").string(), {});
-    return {{"JACK_DEFAULT_SERVER", "vorelin-no-server-" + std::to_string(::getpid())},
+    return {{"JACK_DEFAULT_SERVER", "vorelin-no-server-" + std::to_string(vorelin::testing::ProcessId())},
             {"JACK_NO_START_SERVER", "1"},
             {"ALSA_CONFIG_PATH", (folder / "empty-alsa.conf").string()},
             {"PULSE_SERVER", "unix:" + (folder / "no-pulse").string()},
@@ -103,6 +103,7 @@ void ExpectListed(const json& audition, const Listed& listed, std::uint16_t ppqn
     EXPECT_EQ(audition["bpm"], bpm);
 }
 
+#ifdef VORELIN_WITH_FLUIDSYNTH
 TEST_F(CliAudition, PortsListsTheBuiltInSynthesizerFirst) {
     const Environment none = NoMidiSystem(m_folder);
     const CliRun run = Run({"ports", "--json"}, none);
@@ -126,6 +127,7 @@ TEST_F(CliAudition, PortsListsTheBuiltInSynthesizerFirst) {
     }
     EXPECT_EQ(Run({"ports"}, none).Out, text);
 }
+#endif
 
 TEST_F(CliAudition, ListsWhatTheWindowsCommandsWouldPlay) {
     auto style = Demo(false);
@@ -267,9 +269,9 @@ TEST_F(CliAudition, WhatCannotBeReadOrPlayedFails) {
     const std::string random = Write("Random.sty", std::vector<std::uint8_t>(3000, 0x5A));
     const struct {
         std::vector<std::string> Args;
-        const char* Why;
+        std::string Why;
     } cases[] = {
-        {{"missing.sty", "--section", "2"}, "vorelin-cli: missing.sty: No such file"},
+        {{"missing.sty", "--section", "2"}, "vorelin-cli: missing.sty: " + MissingFileReason()},
         {{random, "--section", "2"}, "not a readable style"},
         {{ckf, "--section", "2"}, "not a CKF file the program can play: it has 1 problem"},
         {{ckf, "--section", "2"}, "\nproblem: Intro A: bar count 0, expected 1 to 255\n"},
@@ -292,6 +294,8 @@ TEST_F(CliAudition, WhatCannotBeReadOrPlayedFails) {
 
 TEST_F(CliAudition, APlayThatCannotOpenItsPortFails) {
     const Environment none = NoMidiSystem(m_folder);
+    if (Run({"ports", "--json"}, none).Json()[0]["devices"].empty())
+        GTEST_SKIP() << "no device to fail to open";
     const CliRun run = Run({"play", m_demo, "--section", "Main A"}, none);
     EXPECT_EQ(run.Status, ExitFailed);
     EXPECT_EQ(run.Err, "vorelin-cli: ERROR OPENNING\n");

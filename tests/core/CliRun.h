@@ -3,17 +3,16 @@
 // the test's own with the demo style in it, and its exit status and output kept.
 #include "demo/DemoStyle.h"
 #include "platform/FileIo.h"
+#include "platform/Utf8Path.h"
+#include "tests/support/TestSystem.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -60,47 +59,28 @@ struct CliRun {
 };
 
 inline std::string ReadText(const fs::path& path) {
-    const auto bytes = ReadWholeFile(path.string());
+    const auto bytes = ReadWholeFile(PathUtf8(path));
     return std::string(bytes.begin(), bytes.end());
 }
-
-// Variables set in the program's environment, on top of the test's own.
-using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // Runs vorelin-cli with exactly these arguments (no shell between) in folder; addressSpace limits
 // the memory the program may map. A program built with LeakSanitizer is given the suppressions of
 // the MIDI libraries' own leaks, and does not list them.
 inline CliRun RunCli(const std::vector<std::string>& args, const fs::path& folder,
-                     rlim_t addressSpace = RLIM_INFINITY, const Environment& environment = {}) {
-    const std::string outPath = (folder / "stdout.txt").string();
-    const std::string errPath = (folder / "stderr.txt").string();
-    std::vector<std::string> words = {VORELIN_CLI_PATH};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+                     std::uint64_t addressSpace = UnlimitedAddressSpace, const Environment& environment = {}) {
+    ProgramRun program{VORELIN_CLI_PATH, args, folder, folder / "stdout.txt", folder / "stderr.txt", addressSpace, {}};
+#ifndef _WIN32
+    if (std::getenv("LSAN_OPTIONS") == nullptr)
+        program.Variables.emplace_back("LSAN_OPTIONS",
+                                       "suppressions=" VORELIN_LSAN_SUPPRESSIONS ":print_suppressions=0");
+#endif
+    program.Variables.insert(program.Variables.end(), environment.begin(), environment.end());
     CliRun run;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const rlimit limit{addressSpace, addressSpace};
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0 ||
-            ::setrlimit(RLIMIT_AS, &limit) != 0)
-            ::_exit(127);
-        ::setenv("LSAN_OPTIONS", "suppressions=" VORELIN_LSAN_SUPPRESSIONS ":print_suppressions=0", 0);
-        for (const auto& [name, value] : environment)
-            ::setenv(name.c_str(), value.c_str(), 1);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
+    run.Status = RunProgram(program);
+    if (run.Status < 0)
         return run;
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Out = ReadText(outPath);
-    run.Err = ReadText(errPath);
+    run.Out = ReadText(program.Out);
+    run.Err = ReadText(program.Err);
     return run;
 }
 
@@ -114,7 +94,7 @@ protected:
         m_folder =
             fs::temp_directory_path() /
             ("vorelin-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-             "-" + std::to_string(::getpid()));
+             "-" + std::to_string(ProcessId()));
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
         m_demo = Write("Demo.sty", DemoStyle());
@@ -122,22 +102,22 @@ protected:
     void TearDown() override { fs::remove_all(m_folder); }
 
     std::string Write(const std::string& name, const Bytes& bytes) const {
-        const std::string path = (m_folder / name).string();
+        const std::string path = PathUtf8(m_folder / Utf8Path(name));
         WriteFileAtomically(path, bytes);
         return path;
     }
-    CliRun Run(const std::vector<std::string>& args, rlim_t addressSpace = RLIM_INFINITY) const {
+    CliRun Run(const std::vector<std::string>& args, std::uint64_t addressSpace = UnlimitedAddressSpace) const {
         return RunCli(args, m_folder, addressSpace);
     }
     CliRun Run(const std::vector<std::string>& args, const Environment& environment) const {
-        return RunCli(args, m_folder, RLIM_INFINITY, environment);
+        return RunCli(args, m_folder, UnlimitedAddressSpace, environment);
     }
     // The CKF files in the test's folder and below.
     std::vector<std::string> CkfFiles() const {
         std::vector<std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(m_folder))
             if (entry.path().extension() == ".ckf")
-                files.push_back(entry.path().filename().string());
+                files.push_back(PathUtf8(entry.path().filename()));
         return files;
     }
 

@@ -97,7 +97,7 @@ TEST_F(Cli, UnreadableFileIsReportedAndTheOthersStillRun) {
     const std::string missing = (m_folder / "missing.sty").string();
     const CliRun run = Run({"info", missing, m_demo});
     EXPECT_EQ(run.Status, ExitFailed);
-    EXPECT_TRUE(Contains(run.Err, missing + ": No such file")) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, missing + ": " + MissingFileReason())) << run.Err;
     EXPECT_TRUE(Contains(run.Out, "file: " + m_demo + "\n")) << run.Out;
     EXPECT_FALSE(Contains(run.Out, missing));
 }
@@ -394,19 +394,24 @@ TEST_F(Cli, JsonStaysValidForAnyFileName) {
         std::string Style;
         std::string InJson; // the style's name as the JSON says it
         std::string CkfInJson;
+        bool WindowsName; // Windows allows only UTF-8 names without quotes or control characters
     } cases[] = {
-        {"a quote", "say \"hi\".sty", "say \"hi\".sty", "say \"hi\".ckf"},
+        {"a quote", "say \"hi\".sty", "say \"hi\".sty", "say \"hi\".ckf", false},
         // The CKF is named as the save dialog would name it, which takes a backslash for a folder.
-        {"a backslash", "back\\slash.sty", "back\\slash.sty", "slash.ckf"},
-        {"control characters", "tab\there\x01.sty", "tab\there\x01.sty", "tab\there\x01.ckf"},
-        {"UTF-8", "caf\xC3\xA9.sty", "caf\xC3\xA9.sty", "caf\xC3\xA9.ckf"},
+        {"a backslash", "back\\slash.sty", "back\\slash.sty", "slash.ckf", false},
+        {"control characters", "tab\there\x01.sty", "tab\there\x01.sty", "tab\there\x01.ckf", false},
+        {"UTF-8", "caf\xC3\xA9.sty", "caf\xC3\xA9.sty", "caf\xC3\xA9.ckf", true},
         {"bytes that are not UTF-8", "caf\xE9\xFF.sty", "caf\xEF\xBF\xBD\xEF\xBF\xBD.sty", // each as U+FFFD
-         "caf\xEF\xBF\xBD\xEF\xBF\xBD.ckf"},
+         "caf\xEF\xBF\xBD\xEF\xBF\xBD.ckf", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+#ifdef _WIN32
+        if (!c.WindowsName)
+            continue;
+#endif
         fs::remove_all(m_folder / "out");
-        fs::copy_file(m_demo, m_folder / c.Style, fs::copy_options::overwrite_existing);
+        fs::copy_file(m_demo, m_folder / Utf8Path(c.Style), fs::copy_options::overwrite_existing);
         const std::string ckf = "out/" + PresetCkfFileName(c.Style);
 
         const CliRun convert = Run({"convert", "--json", "-d", "out", c.Style});
@@ -418,7 +423,7 @@ TEST_F(Cli, JsonStaysValidForAnyFileName) {
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_EQ(lines[0]["file"].get<std::string>(), run == &ckfInfo ? "out/" + c.CkfInJson : c.InJson);
         }
-        EXPECT_EQ(convert.Json()[0]["output"], "out/" + c.CkfInJson);
+        EXPECT_EQ(convert.Json()[0]["output"], PathUtf8(fs::path("out") / Utf8Path(c.CkfInJson)));
     }
 }
 
@@ -426,7 +431,9 @@ TEST_F(Cli, JsonStaysValidForAnyFileName) {
 TEST_F(Cli, OutOfMemoryInOneStyleLetsTheOthersFinish) {
     if (UnderAddressSanitizer)
         GTEST_SKIP() << "the address sanitizer maps more memory than the limit allows";
-    constexpr rlim_t AddressSpace = 64u << 20;
+    if (!CanLimitAddressSpace)
+        GTEST_SKIP() << "the system cannot limit the memory of one program";
+    constexpr std::uint64_t AddressSpace = 64u << 20;
     // A header and 30 MB of zeros, as large as a style may be: the track reader takes each three
     // bytes as a note, and their streams alone need more than the limit. A sparse file: no disk.
     const std::string bigPath = Write("Big.sty", StyleBuilder(480).Build());

@@ -3,6 +3,7 @@
 #include "style/StyleLoader.h"
 #include "demo/StyleBuilder.h"
 #include "platform/FileIo.h"
+#include "tests/support/TestSystem.h"
 #include "tests/support/RecordingUi.h"
 #include "workspace/Texts.h"
 
@@ -66,7 +67,7 @@ TEST(StyleLoader, FindingsTellAStyleFromWhatIsNot) {
 
 TEST(StyleLoader, LoadFromAFileGivesTheSameFindings) {
     const auto path =
-        std::filesystem::temp_directory_path() / ("vorelin-loader-" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("vorelin-loader-" + std::to_string(vorelin::testing::ProcessId()));
     WriteFileAtomically(path.string(), MainA().EndOfTrack(1440).Build());
     auto ws = std::make_unique<Workspace>();
     RecordingUi ui;

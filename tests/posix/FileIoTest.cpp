@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -221,6 +223,36 @@ TEST_F(FileIoTest, FailedSaveChangesNothing) {
     EXPECT_TRUE(fs::is_fifo(dir / "Demo.ckf")); // the last case: the pipe is still a pipe
 }
 
+// A write that fails half way (here at a file-size limit, which holds for root too) keeps the
+// old file as it was and leaves no temporary file behind.
+TEST_F(FileIoTest, FailedWriteKeepsTheOldFile) {
+    WriteOld(target, "old contents");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    constexpr rlim_t Limit = 4096;
+    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < Limit)
+        GTEST_SKIP() << "file size limit already below " << Limit;
+    const Bytes large(65536, 0x5A);
+
+    // Nothing but the write runs while the limit holds, so no test output can hit it.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = Limit;
+    const bool limitSet = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    bool threw = false;
+    try {
+        WriteFileAtomically(target, large);
+    } catch (const FileError&) {
+        threw = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_TRUE(limitSet);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(ReadBack(target), "old contents");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Demo.ckf"});
+}
 // A name that uses all 255 bytes a file name may have can still be saved over: the temporary
 // name is cut to fit.
 TEST_F(FileIoTest, LongestNameCanBeReplaced) {

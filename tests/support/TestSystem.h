@@ -1,0 +1,44 @@
+#pragma once
+// What the tests ask of the system, one file for POSIX systems and one for Windows: starting a
+// program as a user's shell does (no shell in between, its own working folder, its output in
+// files), and the system's own words for a file that is not there.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorelin::testing {
+
+// Variables set in the program's environment, on top of the test's own.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// No limit on the memory the program may map.
+constexpr std::uint64_t UnlimitedAddressSpace = UINT64_MAX;
+// Whether RunProgram can limit it; Windows has no such limit for one process.
+#ifdef _WIN32
+constexpr bool CanLimitAddressSpace = false;
+#else
+constexpr bool CanLimitAddressSpace = true;
+#endif
+
+struct ProgramRun {
+    std::string Program;                 // UTF-8 path
+    std::vector<std::string> Arguments;  // UTF-8, each passed whole
+    std::filesystem::path Folder;        // the working folder
+    std::filesystem::path Out, Err;      // where stdout and stderr go
+    std::uint64_t AddressSpace = UnlimitedAddressSpace;
+    Environment Variables;
+};
+
+// Runs the program to its end; its exit status, or -1 when it could not be started or did not
+// exit by itself.
+int RunProgram(const ProgramRun& run);
+
+// The reason the system gives for a file that does not exist, as a FileError carries it.
+std::string MissingFileReason();
+
+// This process's number, to keep the folders of tests that run at once apart.
+unsigned long ProcessId();
+
+} // namespace vorelin::testing

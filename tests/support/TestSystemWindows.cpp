@@ -1,0 +1,112 @@
+#include "tests/support/TestSystem.h"
+
+#include "platform/WindowsText.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <map>
+
+namespace vorelin::testing {
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+    std::wstring wide;
+    windows::WidenUtf8(text, wide);
+    return wide;
+}
+
+// One argument as the C runtime's command-line parser reads it back whole: quoted, with the
+// backslashes before a quote doubled.
+void AppendQuoted(std::wstring& line, const std::wstring& argument) {
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(2 * backslashes, L'\\');
+    line += L'"';
+}
+
+// The test's environment with the run's variables set: a sorted block of "name=value" texts.
+std::wstring EnvironmentBlock(const Environment& variables) {
+    std::map<std::wstring, std::wstring> entries;
+    if (wchar_t* strings = ::GetEnvironmentStringsW(); strings != nullptr) {
+        for (const wchar_t* entry = strings; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+            const std::wstring text(entry);
+            const std::size_t equals = text.find(L'=', 1); // "=C:=C:\..." names begin with '='
+            if (equals != std::wstring::npos)
+                entries[text.substr(0, equals)] = text.substr(equals + 1);
+        }
+        ::FreeEnvironmentStringsW(strings);
+    }
+    for (const auto& [name, value] : variables)
+        entries[Wide(name)] = Wide(value);
+    std::wstring block;
+    for (const auto& [name, value] : entries)
+        block += name + L'=' + value + L'\0';
+    block += L'\0';
+    return block;
+}
+
+HANDLE OutputFile(const std::filesystem::path& path) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    return ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+} // namespace
+
+int RunProgram(const ProgramRun& run) {
+    const std::wstring program = Wide(run.Program);
+    std::wstring line;
+    AppendQuoted(line, program);
+    for (const std::string& argument : run.Arguments) {
+        line += L' ';
+        AppendQuoted(line, Wide(argument));
+    }
+    std::wstring environment = EnvironmentBlock(run.Variables);
+    const HANDLE out = OutputFile(run.Out);
+    const HANDLE err = OutputFile(run.Err);
+    int status = -1;
+    if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE) {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = INVALID_HANDLE_VALUE;
+        startup.hStdOutput = out;
+        startup.hStdError = err;
+        PROCESS_INFORMATION process{};
+        if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                             environment.data(), run.Folder.c_str(), &startup, &process) != 0) {
+            DWORD code = 0;
+            if (::WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+                ::GetExitCodeProcess(process.hProcess, &code) != 0)
+                status = static_cast<int>(code);
+            ::CloseHandle(process.hThread);
+            ::CloseHandle(process.hProcess);
+        }
+    }
+    if (out != INVALID_HANDLE_VALUE)
+        ::CloseHandle(out);
+    if (err != INVALID_HANDLE_VALUE)
+        ::CloseHandle(err);
+    return status;
+}
+
+std::string MissingFileReason() {
+    return windows::ErrorText(ERROR_FILE_NOT_FOUND);
+}
+
+unsigned long ProcessId() {
+    return ::GetCurrentProcessId();
+}
+
+} // namespace vorelin::testing
