@@ -7,6 +7,7 @@ set(VORELIN_MINGW_PREFIX x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${VORELIN_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${VORELIN_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${VORELIN_MINGW_PREFIX}-windres)
+set(CMAKE_STRIP /usr/bin/${VORELIN_MINGW_PREFIX}-strip)
 
 # Libraries and packages come from the Windows tree only, never the build machine's; the
 # header-only libraries are brought in by hand (see cmake/WindowsCross.cmake).

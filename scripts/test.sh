@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds VORELIN three ways and tests each: warnings as errors with the unit tests, the unit
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded libFuzzer
-# run on the style loader. Stops at the first failure.
+# Builds VORELIN four ways and tests each: warnings as errors with the unit tests, the same for
+# Windows run under Wine, the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a bounded libFuzzer run on the style loader. Stops at the first
+# failure.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -23,6 +24,9 @@ cmake --build build -j "$jobs"
 step "Unit tests (build/)"
 run_ctest build
 bash scripts/test-gui-x.sh build
+
+# The Windows build under Wine, compared with this one.
+bash scripts/test-windows.sh
 
 step "Building build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer)"
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVORELIN_SANITIZE=ON -DVORELIN_BUILD_BENCH=OFF
