@@ -2,6 +2,7 @@
 // on one core and on all of them.
 #include "BenchSupport.h"
 #include "ckf/CkfWriter.h"
+#include "cli/System.h"
 #include "convert/SectionAssignment.h"
 #include "platform/UiServices.h"
 #include "style/StyleLoader.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <sched.h>
 #include <string>
 #include <thread>
 #include <utility>
@@ -68,10 +68,7 @@ void RegisterConvertBenchmarks(const StyleSet& styles) {
     }
     benchmark::RegisterBenchmark("BM_BatchAll", Batch, &styles)->Unit(benchmark::kMillisecond);
     // The cores this process may use, which can be fewer than the machine reports.
-    cpu_set_t set;
-    const int cores = ::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0
-                          ? CPU_COUNT(&set)
-                          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int cores = static_cast<int>(cli::AvailableCores());
     benchmark::RegisterBenchmark("BM_BatchAllThreads", Batch, &styles)
         ->Threads(cores)
         ->UseRealTime()

@@ -29,11 +29,10 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 namespace vorelin::bench {
 namespace {
@@ -93,7 +92,9 @@ std::vector<std::string> InstalledSoundFonts() {
 }
 
 std::string WavPath() {
-    return (fs::temp_directory_path() / ("vorelin-play-bench-" + std::to_string(getpid()) + ".wav")).string();
+    return (fs::temp_directory_path() /
+            ("vorelin-play-bench-" + std::to_string(std::random_device{}()) + ".wav"))
+        .string();
 }
 
 void RenderSection(benchmark::State& state, const Section* section, std::string font) {

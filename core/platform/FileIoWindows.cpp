@@ -80,8 +80,8 @@ Handle OpenExisting(const std::wstring& path, DWORD access) {
 Handle CreateTemporary(const std::string& path, std::wstring& temp) {
     for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
         temp = WidePath(file_detail::TemporaryNameFor(path));
-        const HANDLE file =
-            ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE)
             return Handle(file);
         const DWORD error = ::GetLastError();
@@ -121,8 +121,8 @@ std::wstring FullPath(const std::wstring& path) {
 // still replaces in one step.
 bool MoveIntoPlace(const std::wstring& temp, const std::wstring& target, bool replacing) {
     if (replacing) {
-        if (::ReplaceFileW(FullPath(target).c_str(), FullPath(temp).c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                           nullptr, nullptr) != 0)
+        if (::ReplaceFileW(FullPath(target).c_str(), FullPath(temp).c_str(), nullptr,
+                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0)
             return true;
         const DWORD error = ::GetLastError();
         if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)

@@ -355,7 +355,8 @@ TEST_F(CkfInfoCliTest, ExitStatusTellsValidFromDamaged) {
     EXPECT_NE(good.Out.find("no problems"), std::string::npos) << good.Out;
     const CliRun both = CkfInfo({m_good, m_bad});
     EXPECT_EQ(both.Status, 1);
-    EXPECT_NE(both.Out.find("problem: Main A / BASS: pattern length 768 ticks"), std::string::npos) << both.Out;
+    EXPECT_NE(both.Out.find("problem: Main A / BASS: pattern length 768 ticks"), std::string::npos)
+        << both.Out;
 }
 
 TEST_F(CkfInfoCliTest, UnreadableFileDoesNotStopTheOthers) {

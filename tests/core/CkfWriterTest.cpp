@@ -3,8 +3,8 @@
 
 #include "ckf/CkfWriter.h"
 #include "platform/FileIo.h"
-#include "tests/support/TestSystem.h"
 #include "tests/support/RecordingUi.h"
+#include "tests/support/TestSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -269,8 +269,8 @@ class CkfWriterSaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir =
-            fs::temp_directory_path() / ("vorelin-atomic-" + std::to_string(vorelin::testing::ProcessId()) + "-" + info->name());
+        dir = fs::temp_directory_path() /
+              ("vorelin-atomic-" + std::to_string(vorelin::testing::ProcessId()) + "-" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         target = (dir / "Demo.ckf").string();
@@ -329,6 +329,5 @@ TEST_F(CkfWriterSaveTest, DirectoryInTheWayThrowsAndStays) {
     EXPECT_TRUE(fs::is_directory(dir / "Demo.ckf" / "inside"));
     EXPECT_EQ(Entries(), std::vector<std::string>{"Demo.ckf"});
 }
-
 
 } // namespace

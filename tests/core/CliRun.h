@@ -67,14 +67,21 @@ inline std::string ReadText(const fs::path& path) {
 // the memory the program may map. A program built with LeakSanitizer is given the suppressions of
 // the MIDI libraries' own leaks, and does not list them.
 inline CliRun RunCli(const std::vector<std::string>& args, const fs::path& folder,
-                     std::uint64_t addressSpace = UnlimitedAddressSpace, const Environment& environment = {}) {
-    ProgramRun program{VORELIN_CLI_PATH, args, folder, folder / "stdout.txt", folder / "stderr.txt", addressSpace, {}};
+                     std::uint64_t addressSpace = UnlimitedAddressSpace,
+                     const Environment& environment = {}) {
+    ProgramRun program{.Program = VORELIN_CLI_PATH,
+                       .Arguments = args,
+                       .Folder = folder,
+                       .Out = folder / "stdout.txt",
+                       .Err = folder / "stderr.txt",
+                       .AddressSpace = addressSpace,
+                       .Variables = environment};
 #ifndef _WIN32
+    // Before the test's own variables, which are set after it and so win.
     if (std::getenv("LSAN_OPTIONS") == nullptr)
-        program.Variables.emplace_back("LSAN_OPTIONS",
-                                       "suppressions=" VORELIN_LSAN_SUPPRESSIONS ":print_suppressions=0");
+        program.Variables.emplace(program.Variables.begin(), "LSAN_OPTIONS",
+                                  "suppressions=" VORELIN_LSAN_SUPPRESSIONS ":print_suppressions=0");
 #endif
-    program.Variables.insert(program.Variables.end(), environment.begin(), environment.end());
     CliRun run;
     run.Status = RunProgram(program);
     if (run.Status < 0)
@@ -106,7 +113,8 @@ protected:
         WriteFileAtomically(path, bytes);
         return path;
     }
-    CliRun Run(const std::vector<std::string>& args, std::uint64_t addressSpace = UnlimitedAddressSpace) const {
+    CliRun Run(const std::vector<std::string>& args,
+               std::uint64_t addressSpace = UnlimitedAddressSpace) const {
         return RunCli(args, m_folder, addressSpace);
     }
     CliRun Run(const std::vector<std::string>& args, const Environment& environment) const {

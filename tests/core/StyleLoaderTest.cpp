@@ -3,8 +3,8 @@
 #include "style/StyleLoader.h"
 #include "demo/StyleBuilder.h"
 #include "platform/FileIo.h"
-#include "tests/support/TestSystem.h"
 #include "tests/support/RecordingUi.h"
+#include "tests/support/TestSystem.h"
 #include "workspace/Texts.h"
 
 #include <gtest/gtest.h>
@@ -66,8 +66,8 @@ TEST(StyleLoader, FindingsTellAStyleFromWhatIsNot) {
 }
 
 TEST(StyleLoader, LoadFromAFileGivesTheSameFindings) {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("vorelin-loader-" + std::to_string(vorelin::testing::ProcessId()));
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("vorelin-loader-" + std::to_string(vorelin::testing::ProcessId()));
     WriteFileAtomically(path.string(), MainA().EndOfTrack(1440).Build());
     auto ws = std::make_unique<Workspace>();
     RecordingUi ui;

@@ -23,10 +23,10 @@ constexpr bool CanLimitAddressSpace = true;
 #endif
 
 struct ProgramRun {
-    std::string Program;                 // UTF-8 path
-    std::vector<std::string> Arguments;  // UTF-8, each passed whole
-    std::filesystem::path Folder;        // the working folder
-    std::filesystem::path Out, Err;      // where stdout and stderr go
+    std::string Program;                // UTF-8 path
+    std::vector<std::string> Arguments; // UTF-8, each passed whole
+    std::filesystem::path Folder;       // the working folder
+    std::filesystem::path Out, Err;     // where stdout and stderr go
     std::uint64_t AddressSpace = UnlimitedAddressSpace;
     Environment Variables;
 };

@@ -23,8 +23,8 @@ int RunProgram(const ProgramRun& run) {
         const int out = ::open(run.Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(run.Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const rlimit limit{space, space};
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(run.Folder.c_str()) != 0 ||
-            ::setrlimit(RLIMIT_AS, &limit) != 0)
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            ::chdir(run.Folder.c_str()) != 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
             ::_exit(127);
         for (const auto& [name, value] : run.Variables)
             ::setenv(name.c_str(), value.c_str(), 1);

@@ -48,7 +48,7 @@ TEST_F(FileIoTest, NamesInAnyScriptAreKeptWhole) {
         "Zoük ñ.ckf",
         "Ελληνικά.ckf",
         "日本語のスタイル.ckf",
-        "Piano 🎹.ckf",                            // a letter outside the first 65536: two UTF-16 units
+        "Piano 🎹.ckf", // a letter outside the first 65536: two UTF-16 units
         std::string(60, 'a') + std::string(190 / 2, 'x') + "ü.ckf", // long, its temporary name cut
     };
     for (const std::string& name : names) {
@@ -135,7 +135,8 @@ TEST_F(FileIoTest, FailedSaveChangesNothing) {
 
         EXPECT_EQ(Entries(), before);
         if (fs::is_regular_file(dir / "file")) {
-            EXPECT_EQ(ReadWholeFile(PathOf("file")), (Bytes{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
+            EXPECT_EQ(ReadWholeFile(PathOf("file")),
+                      (Bytes{'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
         }
     }
 }
