@@ -21,12 +21,30 @@ QString ShownLines(const std::vector<std::string>& cp1252Lines) {
     return QString::fromStdString(joined);
 }
 
+// The core's paths and the system's texts are UTF-8 on Windows, where the core speaks UTF-16 to
+// the system; elsewhere they are what the system takes, in its own encoding.
 std::string CorePath(const QString& path) {
+#ifdef Q_OS_WIN
+    return path.toStdString();
+#else
     return QFile::encodeName(path).toStdString();
+#endif
 }
 
 QString ShownPath(const std::string& corePath) {
+#ifdef Q_OS_WIN
+    return QString::fromStdString(corePath);
+#else
     return QFile::decodeName(QByteArray::fromStdString(corePath));
+#endif
+}
+
+QString SystemText(const std::string& text) {
+#ifdef Q_OS_WIN
+    return QString::fromStdString(text);
+#else
+    return QString::fromLocal8Bit(text);
+#endif
 }
 
 std::vector<std::string> LogLines(const Workspace& ws) {

@@ -17,6 +17,8 @@ QString ShownLines(const std::vector<std::string>& cp1252Lines);
 // A file path as the core takes it, and a path the core holds as the user reads it.
 std::string CorePath(const QString& path);
 QString ShownPath(const std::string& corePath);
+// What the system said of a failure (a FileError's reason, an exception's text).
+QString SystemText(const std::string& text);
 
 // The log window's lines; the one place that reads the conversion log.
 std::vector<std::string> LogLines(const Workspace& ws);

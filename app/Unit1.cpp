@@ -163,9 +163,9 @@ void TForm1::RunCommand(const std::function<void()>& command, const char* fileMe
         command();
     } catch (const FileError& error) {
         m_ui.ShowError(
-            Text(fileMessage).arg(ShownPath(error.Path()), QString::fromLocal8Bit(error.Reason())));
+            Text(fileMessage).arg(ShownPath(error.Path()), SystemText(error.Reason())));
     } catch (const std::exception& error) {
-        m_ui.ShowError(Text(Captions::CommandFailed).arg(QString::fromLocal8Bit(error.what())));
+        m_ui.ShowError(Text(Captions::CommandFailed).arg(SystemText(error.what())));
     }
 }
 
