@@ -188,8 +188,14 @@ void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t
         fail(LastError());
     if (!file.Close())
         fail(LastError());
-    if (!MoveIntoPlace(temp, target, replacing))
-        fail(LastError());
+    if (MoveIntoPlace(temp, target, replacing))
+        return;
+    const std::string reason = LastError();
+    // ReplaceFileW can fail after it has removed the old file. The temporary file then holds the
+    // only copy of the contents: it stays, and the message says where it is.
+    if (replacing && ::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES)
+        throw FileError(path, reason + "; the new contents are in " + windows::NarrowToUtf8(temp));
+    fail(reason);
 }
 
 } // namespace vorelin
