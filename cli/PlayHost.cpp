@@ -12,6 +12,10 @@ namespace vorelin::cli {
 
 volatile std::sig_atomic_t InterruptSignal = 0;
 
+extern "C" void NoteInterrupt(int signal) {
+    InterruptSignal = signal;
+}
+
 namespace {
 
 constexpr int SignalExitBase = 128;

@@ -15,6 +15,8 @@ namespace vorelin::cli {
 
 // 0, or the signal (SIGINT, SIGTERM) that asked the program to end. Only the handler sets it.
 extern volatile std::sig_atomic_t InterruptSignal;
+// The handler that CatchInterrupts installs: it only notes the signal in InterruptSignal.
+extern "C" void NoteInterrupt(int signal);
 
 // The exit status of a program that a signal ended: 128 + the signal.
 int InterruptedStatus(int signal);

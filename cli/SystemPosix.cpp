@@ -9,12 +9,6 @@
 
 namespace vorelin::cli {
 
-namespace {
-extern "C" void NoteInterrupt(int signal) {
-    InterruptSignal = signal;
-}
-} // namespace
-
 void CatchInterrupts() {
     struct sigaction action = {};
     action.sa_handler = NoteInterrupt;

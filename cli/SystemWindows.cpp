@@ -11,14 +11,8 @@
 
 namespace vorelin::cli {
 
-namespace {
 // The C runtime puts the default action back before it calls the handler, so a second Ctrl-C
 // ends the program as on POSIX systems.
-extern "C" void NoteInterrupt(int signal) {
-    InterruptSignal = signal;
-}
-} // namespace
-
 void CatchInterrupts() {
     for (const int signal : {SIGINT, SIGTERM, SIGBREAK})
         std::signal(signal, NoteInterrupt);

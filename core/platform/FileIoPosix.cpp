@@ -110,29 +110,16 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxBytes) {
     struct stat info {};
     Descriptor file(OpenRegularFile(path, info));
-    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
-        throw FileTooLargeError(path, maxBytes);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    // The size can be wrong (files of /proc report 0) or grow while we read: read at most one
-    // byte past the limit, which is enough to know the file is too large.
-    const std::size_t readLimit = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
-    std::uint8_t buffer[65536];
-    while (bytes.size() < readLimit) {
-        const std::size_t wanted = std::min(sizeof buffer, readLimit - bytes.size());
-        const ssize_t count = ::read(file.Get(), buffer, wanted);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError(path, LastError());
+    auto read = [&](std::uint8_t* buffer, std::size_t wanted) -> std::size_t {
+        for (;;) {
+            const ssize_t count = ::read(file.Get(), buffer, wanted);
+            if (count >= 0)
+                return static_cast<std::size_t>(count);
+            if (errno != EINTR)
+                throw FileError(path, LastError());
         }
-        if (count == 0)
-            break;
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    }
-    if (bytes.size() > maxBytes)
-        throw FileTooLargeError(path, maxBytes);
-    return bytes;
+    };
+    return file_detail::ReadAtMost(path, maxBytes, static_cast<std::uintmax_t>(info.st_size), read);
 }
 
 void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -142,25 +142,13 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t max
     LARGE_INTEGER size{};
     if (::GetFileSizeEx(file.Get(), &size) == 0)
         throw FileError(path, LastError());
-    if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes)
-        throw FileTooLargeError(path, maxBytes);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-    // The file may grow while we read: read at most one byte past the limit.
-    const std::size_t readLimit = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
-    std::uint8_t buffer[65536];
-    while (bytes.size() < readLimit) {
-        const DWORD wanted = static_cast<DWORD>(std::min(sizeof buffer, readLimit - bytes.size()));
+    auto read = [&](std::uint8_t* buffer, std::size_t wanted) -> std::size_t {
         DWORD count = 0;
-        if (::ReadFile(file.Get(), buffer, wanted, &count, nullptr) == 0)
+        if (::ReadFile(file.Get(), buffer, static_cast<DWORD>(wanted), &count, nullptr) == 0)
             throw FileError(path, LastError());
-        if (count == 0)
-            break;
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    }
-    if (bytes.size() > maxBytes)
-        throw FileTooLargeError(path, maxBytes);
-    return bytes;
+        return count;
+    };
+    return file_detail::ReadAtMost(path, maxBytes, static_cast<std::uintmax_t>(size.QuadPart), read);
 }
 
 void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -4,7 +4,7 @@
 #include "ckf/CkfWriter.h"
 #include "platform/FileIo.h"
 #include "tests/support/RecordingUi.h"
-#include "tests/support/TestSystem.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -265,35 +265,13 @@ TEST(CkfWriterBeforeLoadTest, BuildsNothing) {
 }
 
 // Saving goes through a temporary file that replaces the target only when it is complete.
-class CkfWriterSaveTest : public ::testing::Test {
+class CkfWriterSaveTest : public vorelin::testing::TestFolder {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("vorelin-atomic-" + std::to_string(vorelin::testing::ProcessId()) + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        target = (dir / "Demo.ckf").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    static void WriteOld(const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    static std::string ReadBack(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
-    // What the directory holds: a temporary file left behind shows here.
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
+        TestFolder::SetUp();
+        target = PathOf("Demo.ckf");
     }
 
-    fs::path dir;
     std::string target;
 };
 
@@ -301,17 +279,17 @@ TEST_F(CkfWriterSaveTest, CreatesOrReplacesTheWholeFile) {
     for (const bool existed : {false, true}) {
         SCOPED_TRACE(existed ? "replacing a longer file" : "new file");
         if (existed)
-            WriteOld(target, std::string(100, 'x'));
+            WriteOld("Demo.ckf", std::string(100, 'x'));
 
         WriteFileAtomically(target, {'C', 'K', 'F', 0x00, 0xFF});
 
-        EXPECT_EQ(ReadBack(target), std::string("CKF\0\xFF", 5));
+        EXPECT_EQ(ReadBack("Demo.ckf"), std::string("CKF\0\xFF", 5));
         EXPECT_EQ(Entries(), std::vector<std::string>{"Demo.ckf"});
     }
 }
 
 TEST_F(CkfWriterSaveTest, MissingDirectoryThrowsAndCreatesNothing) {
-    const std::string path = (dir / "missing" / "Demo.ckf").string();
+    const std::string path = PathOf("missing/Demo.ckf");
     try {
         WriteFileAtomically(path, {1, 2, 3});
         ADD_FAILURE() << "no FileError";
@@ -327,7 +305,7 @@ TEST_F(CkfWriterSaveTest, DirectoryInTheWayThrowsAndStays) {
     EXPECT_THROW(WriteFileAtomically(target, {1, 2, 3}), FileError);
 
     EXPECT_TRUE(fs::is_directory(dir / "Demo.ckf" / "inside"));
-    EXPECT_EQ(Entries(), std::vector<std::string>{"Demo.ckf"});
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Demo.ckf", "Demo.ckf/inside"}));
 }
 
 } // namespace

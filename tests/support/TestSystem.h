@@ -38,6 +38,12 @@ int RunProgram(const ProgramRun& run);
 // The reason the system gives for a file that does not exist, as a FileError carries it.
 std::string MissingFileReason();
 
+// A device that reads as endless zeros or nothing: /dev/zero, or Windows' NUL.
+std::string DevicePath();
+// A pipe that nobody writes to, made for the test (in folder on POSIX systems, among Windows'
+// named pipes there); its path, or empty when it could not be made.
+std::string MakePipe(const std::filesystem::path& folder);
+
 // This process's number, to keep the folders of tests that run at once apart.
 unsigned long ProcessId();
 

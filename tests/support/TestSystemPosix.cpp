@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,15 @@ int RunProgram(const ProgramRun& run) {
 
 std::string MissingFileReason() {
     return std::strerror(ENOENT);
+}
+
+std::string DevicePath() {
+    return "/dev/zero";
+}
+
+std::string MakePipe(const std::filesystem::path& folder) {
+    const std::filesystem::path pipe = folder / "pipe.sty";
+    return ::mkfifo(pipe.c_str(), 0644) == 0 ? pipe.string() : std::string();
 }
 
 unsigned long ProcessId() {

@@ -105,6 +105,21 @@ std::string MissingFileReason() {
     return windows::ErrorText(ERROR_FILE_NOT_FOUND);
 }
 
+std::string DevicePath() {
+    return "NUL";
+}
+
+// The server's end stays open for the rest of the run, so that the pipe is there to be opened.
+std::string MakePipe(const std::filesystem::path&) {
+    static int made = 0;
+    const std::string name =
+        "\\\\.\\pipe\\vorelin-test-" + std::to_string(ProcessId()) + "-" + std::to_string(++made) + ".sty";
+    const HANDLE pipe =
+        ::CreateNamedPipeW(Wide(name).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_NOWAIT,
+                           PIPE_UNLIMITED_INSTANCES, 0, 0, 0, nullptr);
+    return pipe == INVALID_HANDLE_VALUE ? std::string() : name;
+}
+
 unsigned long ProcessId() {
     return ::GetCurrentProcessId();
 }
