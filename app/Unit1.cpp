@@ -162,8 +162,7 @@ void TForm1::RunCommand(const std::function<void()>& command, const char* fileMe
     try {
         command();
     } catch (const FileError& error) {
-        m_ui.ShowError(
-            Text(fileMessage).arg(ShownPath(error.Path()), SystemText(error.Reason())));
+        m_ui.ShowError(Text(fileMessage).arg(ShownPath(error.Path()), SystemText(error.Reason())));
     } catch (const std::exception& error) {
         m_ui.ShowError(Text(Captions::CommandFailed).arg(SystemText(error.what())));
     }
