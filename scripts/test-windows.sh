@@ -24,6 +24,9 @@ if [[ ! -f "$VORELIN_WINEPREFIX/system.reg" ]]; then
     # Only 64-bit Wine is installed: its complaint about the 32-bit half goes to the log.
     WINEPREFIX=$VORELIN_WINEPREFIX WINEDEBUG=-all wineboot -i >build-windows/wineboot.log 2>&1
 fi
+# Wine's server and its services of this prefix end with the script, a failing step included;
+# the prefix is this build's own, so no other run shares them.
+trap 'WINEPREFIX=$VORELIN_WINEPREFIX wineserver -k >/dev/null 2>&1 || true' EXIT
 cmake --build build-windows -j "$jobs"
 echo "Windows build: $(seconds_since "$started") s"
 
@@ -36,7 +39,6 @@ step "The Linux program to compare with (build/)"
 [[ -f build/CMakeCache.txt ]] || configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs" --target vorelin-cli make-demo-style
 
-win_cli() { "$wine_run" "$1" "${@:2}"; }
 # The same folder as Wine's drive Z: shows it to a Windows program.
 on_z() { echo "Z:$1"; }
 
@@ -63,19 +65,19 @@ if [[ ${#real_styles[@]} -gt 0 ]]; then
     for style in "${real_styles[@]}"; do
         windows_styles+=("$(on_z "$style")")
     done
-    win_cli build-windows/vorelin-cli.exe convert -d "$(on_z "$compare/windows")" "${windows_styles[@]}" \
+    "$wine_run" build-windows/vorelin-cli.exe convert -d "$(on_z "$compare/windows")" "${windows_styles[@]}" \
         >"$compare/windows.txt" 2>&1 || true
     same_files "$compare/linux" "$compare/windows"
     echo "${#real_styles[@]} styles, $(ls "$compare/windows" | wc -l) CKF files, the same bytes"
 
     # Over the files of the first run, and under a name outside the code page.
-    win_cli build-windows/vorelin-cli.exe convert --force -d "$(on_z "$compare/windows")" \
+    "$wine_run" build-windows/vorelin-cli.exe convert --force -d "$(on_z "$compare/windows")" \
         "${windows_styles[@]}" >/dev/null 2>&1 || true
     same_files "$compare/linux" "$compare/windows"
     echo "replacing every CKF file: the same bytes"
     cp -- "${real_styles[0]}" "$compare/Zoük ñ.sty"
     build/vorelin-cli convert -o "$compare/linux/Zoük ñ.ckf" "$compare/Zoük ñ.sty" >/dev/null
-    (cd "$compare" && win_cli "$repo/build-windows/vorelin-cli.exe" convert -d windows "Zoük ñ.sty") \
+    (cd "$compare" && "$wine_run" "$repo/build-windows/vorelin-cli.exe" convert -d windows "Zoük ñ.sty") \
         >"$compare/named.txt"
     grep -qx 'file: Zoük ñ.sty' "$compare/named.txt"
     grep -qx 'output: windows\\Zoük ñ.ckf ([0-9]* bytes)' "$compare/named.txt"
@@ -95,6 +97,6 @@ program=("$package"/unpacked/*/vorelin-cli.exe)
 unzip -l "${zip[0]}"
 build/make-demo-style "$package/Demo.sty"
 build/vorelin-cli convert -o "$package/Demo-linux.ckf" "$package/Demo.sty" >/dev/null
-(cd "$package" && win_cli "${program[0]}" convert -o Demo.ckf Demo.sty && win_cli "${program[0]}" ckf-info Demo.ckf)
+(cd "$package" && "$wine_run" "${program[0]}" convert -o Demo.ckf Demo.sty && "$wine_run" "${program[0]}" ckf-info Demo.ckf)
 cmp -- "$package/Demo-linux.ckf" "$package/Demo.ckf"
 echo "${zip[0]##*/}: its vorelin-cli.exe writes the Linux program's Demo.ckf"
