@@ -1,7 +1,7 @@
 #include "app/Playback.h"
 
 #include "playback/Audition.h"
-#include "playback/midiplay.h"
+#include "playback/Player.h"
 
 namespace vorelin {
 
@@ -20,22 +20,22 @@ MouseButton CoreButton(GridButton button) {
 } // namespace
 
 void CorePlayback::PlayChannel() {
-    ListBox2DblClick(m_ws, m_ui, m_midi, m_clock);
+    PlayStyleChannel(m_ws, m_ui, m_midi, m_clock);
 }
 
 void CorePlayback::GridMouseDown(GridButton button, int column, int row) {
-    StringGrid2MouseDown(m_ws, m_ui, m_midi, m_clock, CoreButton(button), column, row);
+    PressGridCell(m_ws, m_ui, m_midi, m_clock, CoreButton(button), column, row);
 }
 
 void CorePlayback::StopClicked() {
-    Button3Click(m_ws);
+    StopPlaying(m_ws);
 }
 
 // With Repeat off and a stop requested, a running play (and a second one inside it) sends the
 // event it waits for, ends its pass, pauses and closes its output; the window's handler that
 // started it then returns, and only then does the event loop quit.
 void CorePlayback::EndForClose() {
-    EndPlaying(m_ws);
+    StopPlaying(m_ws);
 }
 
 } // namespace vorelin

@@ -14,12 +14,12 @@ enum class GridButton { Left, Right, Other };
 class Playback {
 public:
     virtual ~Playback() = default;
-    // A double click on the channel list: plays the channel selected there (ListBox2DblClick).
+    // A double click on the channel list: plays the channel selected there (PlayStyleChannel).
     virtual void PlayChannel() = 0;
     // A mouse button pressed on the CKF grid over cell (column, row), -1 outside every cell:
-    // the left button plays a part or a section, the right one erases (StringGrid2MouseDown).
+    // the left button plays a part or a section, the right one erases (PressGridCell).
     virtual void GridMouseDown(GridButton button, int column, int row) = 0;
-    // "Stop": Repeat off, and the running play ends after the event it waits for (Button3Click).
+    // "Stop": Repeat off, and the running play ends after the event it waits for (StopPlaying).
     virtual void StopClicked() = 0;
     // The main window closes: a running play ends as by Stop and never starts another pass.
     virtual void EndForClose() = 0;

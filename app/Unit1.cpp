@@ -115,10 +115,10 @@ void TForm1::Connect() {
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TForm1::ListBox1Click);
     connect(ListBox2, &QListWidget::itemSelectionChanged, this, &TForm1::ListBox2Click);
     connect(ListBox2, &QListWidget::itemDoubleClicked, this,
-            [this] { Later([this] { ListBox2DblClick(); }); });
+            [this] { Later([this] { PlayStyleChannel(); }); });
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(StringGrid2, &StringGrid::MouseDown, this, [this](Qt::MouseButton button, int column, int row) {
-        Later([this, button, column, row] { StringGrid2MouseDown(button, column, row); });
+        Later([this, button, column, row] { PressGridCell(button, column, row); });
     });
     connect(StringGrid2, &StringGrid::ListLineDropped, this, [this](DragSource source, int column, int row) {
         Later([this, source, column, row] { StringGrid2DragDrop(source, column, row); });
@@ -169,8 +169,7 @@ void TForm1::RunCommand(const std::function<void()>& command, const char* fileMe
 }
 
 QString TForm1::StyleFolder() const {
-    return m_ws.OpenDialog1FileName.empty() ? QString()
-                                            : QFileInfo(ShownPath(m_ws.OpenDialog1FileName)).absolutePath();
+    return m_ws.StyleFileName.empty() ? QString() : QFileInfo(ShownPath(m_ws.StyleFileName)).absolutePath();
 }
 
 void TForm1::Button1Click() {
@@ -186,22 +185,22 @@ void TForm1::LoadStyleFile(const QString& path) {
 }
 
 void TForm1::ListBox1Click() {
-    m_ws.ListBox1ItemIndex = ListBox1->SelectedLine();
+    m_ws.SectionLineIndex = ListBox1->SelectedLine();
     ListSectionParts(m_ws);
     ShowLists();
 }
 
 void TForm1::ListBox2Click() {
-    m_ws.ListBox2ItemIndex = ListBox2->SelectedLine();
+    m_ws.ChannelLineIndex = ListBox2->SelectedLine();
     vorelin::ListBox2Click(m_ws);
 }
 
-void TForm1::ListBox2DblClick() {
+void TForm1::PlayStyleChannel() {
     RunCommand([&] { m_playback->PlayChannel(); });
     ShowViews();
 }
 
-void TForm1::StringGrid2MouseDown(Qt::MouseButton button, int column, int row) {
+void TForm1::PressGridCell(Qt::MouseButton button, int column, int row) {
     RunCommand([&] { m_playback->GridMouseDown(GridButtonOf(button), column, row); });
     ShowViews();
     ShowLog();
@@ -264,7 +263,7 @@ void TForm1::Button6Click() {
 }
 
 void TForm1::CheckBox1Click() {
-    m_ws.CheckBox1 = CheckBox1->isChecked();
+    m_ws.Repeat = CheckBox1->isChecked();
 }
 
 // The list position is the device number; a typed text that names no device selects none.
@@ -300,27 +299,27 @@ void TForm1::ShowViews() {
 
 void TForm1::RefreshView(View view) {
     switch (view) {
-    case View::Edit1:
-    case View::Edit4:
+    case View::StylePath:
+    case View::TimeSignatureText:
         ShowEdits();
         break;
-    case View::ListBox1:
-    case View::ListBox2:
+    case View::SectionLines:
+    case View::ChannelLines:
         ShowLists();
         break;
-    case View::StringGrid2:
+    case View::GridCells:
         ShowGrid();
         break;
-    case View::CheckBox1:
+    case View::Repeat:
         ShowRepeat();
         break;
     case View::ConversionLog:
         ShowLog();
         break;
-    case View::Edit3:
-    case View::Memo1:
-    case View::StringGrid1:
-    case View::Memo2:
+    case View::PpqnText:
+    case View::LoadLog:
+    case View::EventListing:
+    case View::PlayLog:
         break; // never shown
     case View::PatternSettings:
         break; // the editor shows the settings only when a section is chosen in it
@@ -330,29 +329,29 @@ void TForm1::RefreshView(View view) {
 void TForm1::ShowEdits() {
     // Edit1 holds a path, in the file system's encoding, and only a load writes it: what the
     // user types there stays until then. Edit4 holds a text of the core.
-    if (m_ws.Edit1 != m_shownEdit1) {
-        Edit1->setText(ShownPath(m_ws.Edit1));
-        m_shownEdit1 = m_ws.Edit1;
+    if (m_ws.StylePath != m_shownEdit1) {
+        Edit1->setText(ShownPath(m_ws.StylePath));
+        m_shownEdit1 = m_ws.StylePath;
     }
-    const QString timeSignature = ShownText(m_ws.Edit4);
+    const QString timeSignature = ShownText(m_ws.TimeSignatureText);
     if (Edit4->text() != timeSignature)
         Edit4->setText(timeSignature);
 }
 
 void TForm1::ShowLists() {
-    ListBox1->ShowLines(m_ws.ListBox1, m_ws.ListBox1ItemIndex);
-    ListBox2->ShowLines(m_ws.ListBox2, m_ws.ListBox2ItemIndex);
+    ListBox1->ShowLines(m_ws.SectionLines, m_ws.SectionLineIndex);
+    ListBox2->ShowLines(m_ws.ChannelLines, m_ws.ChannelLineIndex);
 }
 
 void TForm1::ShowGrid() {
     for (int column = 0; column <= CkfSections; ++column)
         for (int row = 0; row <= CkfParts; ++row)
-            StringGrid2->SetCell(column, row, ShownText(m_ws.StringGrid2[column][row]));
+            StringGrid2->SetCell(column, row, ShownText(m_ws.GridCells[column][row]));
 }
 
 void TForm1::ShowRepeat() {
     const QSignalBlocker blocker(CheckBox1);
-    CheckBox1->setChecked(m_ws.CheckBox1);
+    CheckBox1->setChecked(m_ws.Repeat);
 }
 
 void TForm1::ShowLog() {

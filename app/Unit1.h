@@ -55,8 +55,8 @@ public:
     void LoadStyleFile(const QString& path);
     void ListBox1Click();
     void ListBox2Click();
-    void ListBox2DblClick();
-    void StringGrid2MouseDown(Qt::MouseButton button, int column, int row);
+    void PlayStyleChannel();
+    void PressGridCell(Qt::MouseButton button, int column, int row);
     void StringGrid2DragDrop(DragSource source, int column, int row);
     void Button3Click(); // "Stop"
     void Button4Click(); // "Save CKF": builds the image, then the save dialog, then SaveImage

@@ -8,7 +8,7 @@
 #include "demo/DemoStyle.h"
 #include "platform/SteadyClock.h"
 #include "playback/Audition.h"
-#include "playback/midiplay.h"
+#include "playback/Player.h"
 #include "tests/support/RecordingUi.h"
 #include "workspace/NameTables.h"
 
@@ -95,7 +95,7 @@ void PlaySection(benchmark::State& state, int j) {
     for ([[maybe_unused]] auto _ : state) {
         const double cpuBefore = CpuSeconds();
         const Clock::time_point before = Clock::now();
-        PlayPatternSection(ws, loaded->ui, midi, clock, j);
+        PlayCkfSection(ws, loaded->ui, midi, clock, j);
         wall += std::chrono::duration<double>(Clock::now() - before).count();
         cpu += CpuSeconds() - cpuBefore;
         if (midi.Sends.size() != schedule.size()) {

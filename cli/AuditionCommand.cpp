@@ -2,7 +2,7 @@
 // printed instead of played.
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "playback/midiplay.h"
+#include "playback/Player.h"
 #include "workspace/MidiBytes.h"
 #include "workspace/TextFormat.h"
 

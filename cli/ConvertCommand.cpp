@@ -107,7 +107,7 @@ void KeepGrid(const Workspace& ws, Result& result) {
     for (int j = 0; j < CkfSections; ++j) {
         for (int p = 0; p < CkfParts; ++p)
             result.Grid[static_cast<std::size_t>(j)][static_cast<std::size_t>(p)] =
-                Utf8(ws.StringGrid2[j + 1][p + 1]);
+                Utf8(ws.GridCells[j + 1][p + 1]);
         result.PatternBars[j] = ws.PatternBars[j];
     }
 }

@@ -44,7 +44,7 @@ std::vector<std::vector<std::string>> ListingRows(const Workspace& ws) {
 
 void PrintHidden(std::ostream& out, const InfoOptions& options, const Workspace& ws) {
     if (options.LoadLog)
-        for (const auto& line : ws.Memo1)
+        for (const auto& line : ws.LoadLog)
             out << "log: " << Utf8(line) << '\n';
     if (options.Listing) {
         for (const auto& row : ListingRows(ws)) {
@@ -61,12 +61,12 @@ void PrintText(std::ostream& out, const std::string& path, const Loaded& loaded)
     out << "file: " << path << '\n';
     for (const auto& message : loaded.Log.Messages)
         out << "message: " << OneLine(message) << '\n';
-    out << "time signature: " << ws.Edit4 << '\n'
+    out << "time signature: " << ws.TimeSignatureText << '\n'
         << "ticks per quarter: " << ws.Ppqn << '\n'
         << "tempo: " << ws.TempoBpm << '\n'
         << "sections: " << ws.SectionCount << '\n';
     for (int s = 1; s <= ws.SectionCount; ++s) {
-        out << Utf8(ws.ListBox1[static_cast<std::size_t>(s - 1)]) << '\n';
+        out << Utf8(ws.SectionLines[static_cast<std::size_t>(s - 1)]) << '\n';
         for (const auto& line : ChannelLines(ws, s))
             out << "    " << line << '\n';
     }
@@ -77,7 +77,7 @@ void PrintText(std::ostream& out, const std::string& path, const Loaded& loaded)
 }
 
 json SectionJson(const Workspace& ws, int s) {
-    return {{"line", Utf8(ws.ListBox1[static_cast<std::size_t>(s - 1)])},
+    return {{"line", Utf8(ws.SectionLines[static_cast<std::size_t>(s - 1)])},
             {"name", Utf8(ws.SectionNames[s])},
             {"bars", ws.SectionBars[s]},
             {"start", ws.SectionStarts[s]},
@@ -94,7 +94,7 @@ void PrintJson(std::ostream& out, const InfoOptions& options, const std::string&
                    {"messages", Utf8(loaded.Log.Messages)},
                    {"ppqn", ws.Ppqn},
                    {"tempo_bpm", ws.TempoBpm},
-                   {"time_signature", Utf8(ws.Edit4)},
+                   {"time_signature", Utf8(ws.TimeSignatureText)},
                    {"section_count", ws.SectionCount},
                    {"sections", std::move(sections)},
                    {"warnings", loaded.Warnings},
@@ -102,7 +102,7 @@ void PrintJson(std::ostream& out, const InfoOptions& options, const std::string&
     if (options.Listing)
         object["listing"] = ListingRows(ws);
     if (options.LoadLog)
-        object["memo1"] = Utf8(ws.Memo1);
+        object["memo1"] = Utf8(ws.LoadLog);
     PrintJsonLine(out, object);
 }
 

@@ -33,7 +33,7 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     std::string why;
     if (!ChoosePort(*midi, options.Port, ws.OutputDevice, why))
         return UsageError(err, CommandName, "--port: " + why);
-    ws.CheckBox1 = options.Repeat;
+    ws.Repeat = options.Repeat;
     SelectInWindow(ws, options.Chosen);
     out << "playing " << SelectionText(ws, options.Chosen) << " of " << options.Given.File << " on device "
         << ws.OutputDevice << ": " << midi->DeviceFullName(ws.OutputDevice)

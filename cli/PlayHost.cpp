@@ -1,7 +1,7 @@
 #include "cli/PlayHost.h"
 
 #include "cli/CliSupport.h"
-#include "playback/midiplay.h"
+#include "playback/Player.h"
 
 #include <algorithm>
 #include <cctype>
@@ -52,7 +52,7 @@ int InterruptedStatus(int signal) {
 
 PlayHost::PlayHost(Workspace& ws, const volatile std::sig_atomic_t& interrupt, std::ostream& out,
                    std::ostream& err)
-    : m_ws(ws), m_interrupt(interrupt), m_out(out), m_err(err), m_memo2Shown(ws.Memo2.size()) {}
+    : m_ws(ws), m_interrupt(interrupt), m_out(out), m_err(err), m_memo2Shown(ws.PlayLog.size()) {}
 
 void PlayHost::ShowMessage(const std::string& text) {
     m_messageShown = true;
@@ -61,14 +61,14 @@ void PlayHost::ShowMessage(const std::string& text) {
 
 void PlayHost::ProcessMessages() {
     if (m_interrupt != 0)
-        EndPlaying(m_ws);
+        StopPlaying(m_ws);
 }
 
 void PlayHost::ViewChanged(View view) {
-    if (view != View::Memo2)
+    if (view != View::PlayLog)
         return;
-    for (; m_memo2Shown < m_ws.Memo2.size(); ++m_memo2Shown)
-        m_out << Utf8(m_ws.Memo2[m_memo2Shown]) << '\n';
+    for (; m_memo2Shown < m_ws.PlayLog.size(); ++m_memo2Shown)
+        m_out << Utf8(m_ws.PlayLog[m_memo2Shown]) << '\n';
     m_out.flush();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the window does around a play, done by the CLI: the messages, the count lines of Memo2 as
+// What the window does around a play, done by the CLI: the messages, the count lines of PlayLog as
 // each pass ends, Ctrl-C as closing the window, and the port list's choice.
 #include "platform/MidiOutput.h"
 #include "platform/UiServices.h"
@@ -22,9 +22,9 @@ extern "C" void NoteInterrupt(int signal);
 int InterruptedStatus(int signal);
 
 // The host of one play. ProcessMessages, which the player calls in every turn of its waits, ends
-// the play as closing the window would (EndPlaying) once interrupt is non-zero: the event waited
+// the play as closing the window would (StopPlaying) once interrupt is non-zero: the event waited
 // for is still sent, the notes are turned off and the port is closed. Messages go to err as they
-// come, and Memo2's lines added since the host was made go to out as soon as the core says so.
+// come, and PlayLog's lines added since the host was made go to out as soon as the core says so.
 class PlayHost : public UiServices {
 public:
     PlayHost(Workspace& ws, const volatile std::sig_atomic_t& interrupt, std::ostream& out,

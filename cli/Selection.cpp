@@ -239,15 +239,15 @@ int LoadSelection(const std::string& command, const SelectionOptions& options, c
 void SelectInWindow(Workspace& ws, const Selection& selection) {
     if (selection.Kind != SelectionKind::StyleChannel)
         return;
-    ws.ListBox1ItemIndex = selection.StyleSection - 1;
+    ws.SectionLineIndex = selection.StyleSection - 1;
     ListSectionParts(ws);
-    ws.ListBox2ItemIndex = selection.Channel;
+    ws.ChannelLineIndex = selection.Channel;
 }
 
 SelectionStream BuildSelectionStream(Workspace& ws, const Selection& selection) {
     switch (selection.Kind) {
     case SelectionKind::StyleChannel:
-        return {StyleChannelStream(ws, SectionOfLine(ws.ListBox1ItemIndex), ws.ListBox2ItemIndex), ws.Ppqn,
+        return {StyleChannelStream(ws, SectionOfLine(ws.SectionLineIndex), ws.ChannelLineIndex), ws.Ppqn,
                 PlayBpm(ws)};
     case SelectionKind::CkfPart:
         return {PatternPartStream(ws, selection.CkfSection, selection.CkfPart), CkfTicksPerQuarter,
@@ -261,13 +261,13 @@ SelectionStream BuildSelectionStream(Workspace& ws, const Selection& selection) 
 void PlayInWindow(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, const Selection& selection) {
     switch (selection.Kind) {
     case SelectionKind::StyleChannel:
-        ListBox2DblClick(ws, ui, midi, clock);
+        PlayStyleChannel(ws, ui, midi, clock);
         return;
     case SelectionKind::CkfPart:
-        PlayPatternPart(ws, ui, midi, clock, selection.CkfSection + 1, selection.CkfPart + 1);
+        PlayCkfPart(ws, ui, midi, clock, selection.CkfSection + 1, selection.CkfPart + 1);
         return;
     case SelectionKind::CkfSection:
-        PlayPatternSection(ws, ui, midi, clock, selection.CkfSection);
+        PlayCkfSection(ws, ui, midi, clock, selection.CkfSection);
         return;
     }
 }

@@ -28,7 +28,7 @@ void SetTimeSignature(Workspace& ws, const CkfReport& report) {
     // The checker accepts only what fits: a numerator of 1 to 31 and a denominator of 1 to 128.
     ws.TimeSigNum = static_cast<std::uint8_t>(report.TimeSigNum);
     ws.TimeSigDen = static_cast<std::uint8_t>(report.TimeSigDen);
-    ws.Edit4 = std::to_string(ws.TimeSigNum) + "/" + std::to_string(ws.TimeSigDen);
+    ws.TimeSignatureText = std::to_string(ws.TimeSigNum) + "/" + std::to_string(ws.TimeSigDen);
     ws.CkfTicksPerBar = static_cast<std::uint16_t>(static_cast<std::uint32_t>(CkfTicksPerWhole) /
                                                    ws.TimeSigDen * ws.TimeSigNum);
 }

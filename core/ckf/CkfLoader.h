@@ -19,9 +19,9 @@ namespace vorelin {
 // - PatternStreams, PatternBars and PatternSettings hold the file's fifty patterns, ten bar counts
 //   and fifty part settings, byte for byte;
 // - TempoBpm is the tempo byte; TimeSigNum and TimeSigDen come from the time-signature byte
-//   (8 x numerator + the base-2 logarithm of the denominator), and so do Edit4 and CkfTicksPerBar
+//   (8 x numerator + the base-2 logarithm of the denominator), and so do TimeSignatureText and CkfTicksPerBar
 //   (384 / denominator x numerator), as a style's time-signature event sets them.
-// Ppqn, TicksPerBar and OpenDialog1FileName (the name a save gives the style) stay as they were.
+// Ppqn, TicksPerBar and StyleFileName (the name a save gives the style) stay as they were.
 // A save of the loaded workspace writes the same image again, but for the style name.
 std::vector<std::string> LoadCkf(Workspace& ws, std::span<const std::uint8_t> image);
 

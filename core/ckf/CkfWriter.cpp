@@ -49,7 +49,7 @@ std::size_t FillSectionTable(Workspace& ws, std::uint8_t* table) {
             if (ws.PatternStreams[j][p]->Size() == 0)
                 FillEmptyPattern(ws, j, p, ws.PatternBars[j]);
             const std::size_t size = ws.PatternStreams[j][p]->Size();
-            ws.Memo2.push_back(Format(Texts::CkfLayoutFormat, j, p, offset, static_cast<int>(size)));
+            ws.PlayLog.push_back(Format(Texts::CkfLayoutFormat, j, p, offset, static_cast<int>(size)));
             total += size;
         }
     }
@@ -77,7 +77,7 @@ std::string PresetCkfFileName(const std::string& stylePath) {
 }
 
 std::string PresetCkfFileName(const Workspace& ws) {
-    return PresetCkfFileName(ws.OpenDialog1FileName);
+    return PresetCkfFileName(ws.StyleFileName);
 }
 
 std::optional<std::vector<std::uint8_t>> BuildCkfImage(Workspace& ws, UiServices& ui) {
@@ -96,7 +96,7 @@ std::optional<std::vector<std::uint8_t>> BuildCkfImage(Workspace& ws, UiServices
     PutLittle16(table + TableBodySizeAt, bodySize);
     header[HeaderBodySizeAt] = static_cast<std::uint8_t>(bodySize >> 8);
     header[HeaderBodySizeAt + 1] = static_cast<std::uint8_t>(bodySize);
-    PutStyleName(table + StyleNameAt, StyleNameOf(ws.OpenDialog1FileName));
+    PutStyleName(table + StyleNameAt, StyleNameOf(ws.StyleFileName));
     std::memcpy(header, Magic, MagicSize);
     for (const auto& fixed : HeaderFixedBytes)
         header[fixed.Offset] = fixed.Value;
@@ -105,7 +105,7 @@ std::optional<std::vector<std::uint8_t>> BuildCkfImage(Workspace& ws, UiServices
     for (const auto& section : ws.PatternStreams)
         for (const auto& stream : section)
             image.insert(image.end(), stream->Bytes().begin(), stream->Bytes().end());
-    ws.Memo2.push_back(Format(Texts::CkfSizeFormat, static_cast<unsigned>(image.size() % 65536)));
+    ws.PlayLog.push_back(Format(Texts::CkfSizeFormat, static_cast<unsigned>(image.size() % 65536)));
     if (patternBytes > MaxCkfPatternBytes) {
         // The 16-bit sizes and offsets would wrap: the keyboard would read garbage.
         ui.ShowMessage(Format(Texts::CkfTooLargeFormat, static_cast<unsigned>(patternBytes),

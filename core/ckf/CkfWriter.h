@@ -13,7 +13,7 @@
 namespace vorelin {
 
 // Builds the file image: raises 0 bar counts to 1, fills empty patterns with rests, and adds
-// the layout lines to Memo2. Returns nothing (after a message) when the patterns do not fit
+// the layout lines to PlayLog. Returns nothing (after a message) when the patterns do not fit
 // a CKF file, and nothing before any style has been loaded.
 std::optional<std::vector<std::uint8_t>> BuildCkfImage(Workspace& ws, UiServices& ui);
 

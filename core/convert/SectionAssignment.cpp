@@ -66,7 +66,7 @@ int ChooseChannel(const Workspace& ws, int s, int p, Rules rules, SharedDestinat
 }
 
 void PlacePart(Workspace& ws, UiServices& ui, int s, int c, int j, int p) {
-    ws.StringGrid2[j + 1][p + 1] = Format(Texts::GridCellFormat, ws.SectionNames[s].c_str(), c);
+    ws.GridCells[j + 1][p + 1] = Format(Texts::GridCellFormat, ws.SectionNames[s].c_str(), c);
     ws.PatternSources[j][p] = PatternSource{s, c};
     ConvertPart(ws, ui, s, c, j, p);
 }
@@ -86,7 +86,7 @@ bool FillSection(Workspace& ws, UiServices& ui, int s, int j, Rules rules, Share
 
 void CopyCkfSection(Workspace& ws, int from, int to) {
     for (int p = 0; p < CkfParts; ++p) {
-        ws.StringGrid2[to + 1][p + 1] = ws.StringGrid2[from + 1][p + 1];
+        ws.GridCells[to + 1][p + 1] = ws.GridCells[from + 1][p + 1];
         ws.PatternStreams[to][p] = ws.PatternStreams[from][p];
         ws.PatternBars[to] = ws.PatternBars[from];
         ws.PatternSettings[to][p] = ws.PatternSettings[from][p];
@@ -137,9 +137,9 @@ void DropSection(Workspace& ws, UiServices& ui, int sectionLine, int column) {
 
 void StringGrid2DragDrop(Workspace& ws, UiServices& ui, DragSource source, int column, int row) {
     if (source == DragSource::ChannelList)
-        DropChannel(ws, ui, ws.ListBox1ItemIndex, ws.ListBox2ItemIndex, column, row);
+        DropChannel(ws, ui, ws.SectionLineIndex, ws.ChannelLineIndex, column, row);
     else if (source == DragSource::SectionList)
-        DropSection(ws, ui, ws.ListBox1ItemIndex, column);
+        DropSection(ws, ui, ws.SectionLineIndex, column);
 }
 
 } // namespace vorelin

@@ -6,20 +6,20 @@
 
 namespace vorelin {
 
-// The views that the core writes into, named after the workspace members that hold their content,
-// which are named after the controls that show them (ConversionLog is the log window's text,
-// PatternSettings the settings editor's grid).
+// The views that the core writes into, named after the workspace members that hold their content
+// (EventListing is Workspace::Listing; ConversionLog is the log window's text, PatternSettings the
+// settings editor's grid).
 enum class View {
-    Edit1,
-    Edit3,
-    Edit4,
-    Memo1,
-    StringGrid1,
-    ListBox1,
-    ListBox2,
-    Memo2,
-    StringGrid2,
-    CheckBox1,
+    StylePath,
+    PpqnText,
+    TimeSignatureText,
+    LoadLog,
+    EventListing,
+    SectionLines,
+    ChannelLines,
+    PlayLog,
+    GridCells,
+    Repeat,
     ConversionLog,
     PatternSettings,
 };
@@ -33,7 +33,7 @@ public:
     // of the window can run inside it.
     virtual void ProcessMessages() {}
     // The core changed what view shows in the middle of a command, before it hands control back
-    // to the host (ProcessMessages, ShowMessage): a play adds its count line to Memo2 between
+    // to the host (ProcessMessages, ShowMessage): a play adds its count line to PlayLog between
     // passes. The host may show it at once. When a command returns the host shows every view
     // anew anyway, so changes on the way to that return need no word.
     virtual void ViewChanged(View /*view*/) {}

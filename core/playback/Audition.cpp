@@ -1,6 +1,6 @@
 #include "playback/Audition.h"
 
-#include "playback/midiplay.h"
+#include "playback/Player.h"
 #include "workspace/ChannelListing.h"
 #include "workspace/ConversionLog.h"
 #include "workspace/MidiBytes.h"
@@ -145,7 +145,7 @@ MemoryStream SectionStream(const std::vector<SectionEntry>& list) {
 }
 
 void EraseCell(Workspace& ws, int column, int row) {
-    ws.StringGrid2[column][row].clear();
+    ws.GridCells[column][row].clear();
     if (column >= 1 && row >= 1 && ws.PatternStreams[column - 1][row - 1])
         ws.PatternStreams[column - 1][row - 1]->Clear();
 }
@@ -222,15 +222,15 @@ MemoryStream PatternSectionStream(Workspace& ws, int j) {
     return SectionStream(list);
 }
 
-void ListBox2DblClick(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock) {
-    if (!ws.HasStreams() || ws.ListBox1ItemIndex >= MaxStyleSections)
+void PlayStyleChannel(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock) {
+    if (!ws.HasStreams() || ws.SectionLineIndex >= MaxStyleSections)
         return;
-    MemoryStream stream = StyleChannelStream(ws, SectionOfLine(ws.ListBox1ItemIndex), ws.ListBox2ItemIndex);
+    MemoryStream stream = StyleChannelStream(ws, SectionOfLine(ws.SectionLineIndex), ws.ChannelLineIndex);
     if (stream.Size() > 0)
         PlayStream(ws, ui, midi, clock, stream, ws.Ppqn, PlayBpm(ws));
 }
 
-void PlayPatternPart(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, int x, int y) {
+void PlayCkfPart(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, int x, int y) {
     const int j = x - 1;
     const int p = y - 1;
     if (!ws.HasStreams() || !IsCkfSection(j) || !IsCkfPart(p))
@@ -243,7 +243,7 @@ void PlayPatternPart(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clo
     PlayCkf(ws, ui, midi, clock, stream);
 }
 
-void PlayPatternSection(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, int j) {
+void PlayCkfSection(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, int j) {
     if (!ws.HasStreams() || !IsCkfSection(j))
         return;
     const bool raises = RaisesPatternVolume(ws, j, -1);
@@ -254,23 +254,18 @@ void PlayPatternSection(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& 
     PlayCkf(ws, ui, midi, clock, stream);
 }
 
-void StringGrid2MouseDown(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, MouseButton button,
-                          int column, int row) {
+void PressGridCell(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, MouseButton button,
+                   int column, int row) {
     if (!ws.HasStreams() || column < 0 || column > CkfSections || row < 0 || row > CkfParts)
         return;
     if (button == MouseButton::Left) {
         if (column >= 1 && row >= 1)
-            PlayPatternPart(ws, ui, midi, clock, column, row);
+            PlayCkfPart(ws, ui, midi, clock, column, row);
         else if (column >= 1)
-            PlayPatternSection(ws, ui, midi, clock, column - 1);
+            PlayCkfSection(ws, ui, midi, clock, column - 1);
     } else if (button == MouseButton::Right) {
         EraseCell(ws, column, row);
     }
-}
-
-void Button3Click(Workspace& ws) {
-    ws.CheckBox1 = false;
-    StopPlaying(ws);
 }
 
 } // namespace vorelin

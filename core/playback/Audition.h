@@ -51,17 +51,17 @@ MemoryStream PatternPartStream(Workspace& ws, int j, int p);
 // section, rests left out. Also rewrites the conversion log with the merged list.
 MemoryStream PatternSectionStream(Workspace& ws, int j);
 
-// A double click on the channel list: plays channel ListBox2ItemIndex of the section the list
-// shows (line ListBox1ItemIndex + 1, section 0 for no line). Nothing plays for no selected channel
+// A double click on the channel list: plays channel ChannelLineIndex of the section the list
+// shows (line SectionLineIndex + 1, section 0 for no line). Nothing plays for no selected channel
 // (-1), an index outside the tables or a part named "EMPTY".
-void ListBox2DblClick(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock);
+void PlayStyleChannel(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock);
 
 // Plays CKF part y - 1 of CKF section x - 1 (the grid cell in column x, row y).
-void PlayPatternPart(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, int x, int y);
+void PlayCkfPart(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, int x, int y);
 
 // Plays the five parts of CKF section j together, after writing their merged and sorted event
 // list into the conversion log. All of the parts' events are played, however many there are.
-void PlayPatternSection(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, int j);
+void PlayCkfSection(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, int j);
 
 enum class MouseButton { Left, Right, Other };
 
@@ -69,11 +69,7 @@ enum class MouseButton { Left, Right, Other };
 // the cell under the pointer and passes -1 outside every cell. Left plays a part cell or, on the
 // header row, the whole section. Right clears the cell's text and, for a part cell, empties its
 // pattern (its settings and the section's bars stay).
-void StringGrid2MouseDown(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, MouseButton button,
-                          int column, int row);
-
-// Stop: unchecks Repeat and asks the running play to stop. With nothing playing it only unchecks
-// Repeat, because the next play clears the stop request.
-void Button3Click(Workspace& ws);
+void PressGridCell(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, MouseButton button,
+                   int column, int row);
 
 } // namespace vorelin

@@ -1,6 +1,6 @@
 #include "playback/MidiFileWriter.h"
 
-#include "playback/midiplay.h"
+#include "playback/Player.h"
 #include "workspace/MidiBytes.h"
 
 #include <limits>

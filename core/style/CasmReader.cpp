@@ -127,14 +127,14 @@ std::uint32_t BigEndian32(const std::uint8_t* bytes) {
 }
 
 bool ReadCasm(Workspace& ws, UiServices& ui, ByteReader& file) {
-    ws.Memo1.clear();
+    ws.LoadLog.clear();
     ChunkHeader casm;
     if (!ReadChunkHeader(file, casm) || casm.Id != "CASM") {
         ui.ShowMessage(Texts::CasmNotFound);
         return false;
     }
     const std::uint64_t casmEnd = static_cast<std::uint64_t>(file.Position()) + casm.Length;
-    ws.Memo1.push_back(HeaderLine(casm));
+    ws.LoadLog.push_back(HeaderLine(casm));
     // Every chunk read moves the position on by at least its header, so both loops end;
     // a file that ends early stops them at its end.
     while (file.Position() < casmEnd) {
@@ -143,12 +143,12 @@ bool ReadCasm(Workspace& ws, UiServices& ui, ByteReader& file) {
         if (!ReadChunkHeader(file, group))
             return true;
         const std::uint64_t groupEnd = static_cast<std::uint64_t>(file.Position()) + group.Length;
-        ws.Memo1.push_back(HeaderLine(group));
+        ws.LoadLog.push_back(HeaderLine(group));
         if (!ReadChunkHeader(file, list))
             return true;
-        ws.Memo1.push_back(HeaderLine(list));
+        ws.LoadLog.push_back(HeaderLine(list));
         const std::string sectionList = ReadSectionList(file, list.Length);
-        ws.Memo1.push_back("** " + sectionList + " **");
+        ws.LoadLog.push_back("** " + sectionList + " **");
         while (file.Position() < groupEnd)
             if (!ReadGroupChunk(ws, file, sectionList))
                 return true;

@@ -152,11 +152,11 @@ ListingRow RowTexts(std::size_t row, const ListingCheckpoint& state, const Track
 } // namespace
 
 std::size_t EventListingRowCount(const Workspace& ws) {
-    return ws.StringGrid1.Rows;
+    return ws.Listing.Rows;
 }
 
 ListingRow EventListingRow(const Workspace& ws, std::size_t row) {
-    const EventListing& listing = ws.StringGrid1;
+    const EventListing& listing = ws.Listing;
     const std::size_t checkpoint = row == 0 ? 0 : (row - 1) / ListingCheckpointRows;
     if (row == 0 || row >= listing.Rows || checkpoint >= listing.Checkpoints.size())
         return {};

@@ -1,5 +1,5 @@
 #pragma once
-// The event listing StringGrid1: one row for every event of the loaded style's track below an
+// The event listing Listing: one row for every event of the loaded style's track below an
 // empty header row. A load keeps only what it takes to read the events again (EventListing in
 // the workspace); a row's text is made when something asks for it.
 #include "workspace/Workspace.h"

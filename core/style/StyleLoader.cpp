@@ -27,12 +27,12 @@ void ReadHeader(Workspace& ws, ByteReader& file) {
     const std::uint8_t low = header[DivisionAt + 1];
     if ((high & 0x80) == 0) {
         ws.Ppqn = static_cast<std::uint16_t>(high * 256 + low);
-        ws.Memo1.push_back("PPQN: " + std::to_string(ws.Ppqn));
-        ws.Edit3 = std::to_string(ws.Ppqn);
+        ws.LoadLog.push_back("PPQN: " + std::to_string(ws.Ppqn));
+        ws.PpqnText = std::to_string(ws.Ppqn);
     } else {
-        ws.Memo1.push_back("SMTP: " + std::to_string(high) + ":" + std::to_string(low));
+        ws.LoadLog.push_back("SMTP: " + std::to_string(high) + ":" + std::to_string(low));
     }
-    ws.Memo1.push_back("track 1 size: " + std::to_string(BigEndian32(track + 4)));
+    ws.LoadLog.push_back("track 1 size: " + std::to_string(BigEndian32(track + 4)));
 }
 
 std::vector<std::uint8_t> ReadStyleFile(const std::string& path) {
@@ -51,8 +51,8 @@ LoadFindings ReadStyle(Workspace& ws, UiServices& ui, const std::vector<std::uin
     ReadHeader(ws, file);
     findings.TrackComplete = ReadStyleTrack(ws, ui, file);
     findings.PartTableFound = ReadCasm(ws, ui, file);
-    ws.ListBox1ItemIndex =
-        static_cast<int>(ws.ListBox1.size()) > SelectedSectionLine ? SelectedSectionLine : -1;
+    ws.SectionLineIndex =
+        static_cast<int>(ws.SectionLines.size()) > SelectedSectionLine ? SelectedSectionLine : -1;
     ListSectionParts(ws);
     return findings;
 }
@@ -62,8 +62,8 @@ LoadFindings LoadStyle(Workspace& ws, UiServices& ui, const std::string& path) {
     // the user the style and the CKF already in the workspace.
     const std::vector<std::uint8_t> file = ReadStyleFile(path);
     ResetForLoad(ws);
-    ws.OpenDialog1FileName = path;
-    ws.Edit1 = path;
+    ws.StyleFileName = path;
+    ws.StylePath = path;
     return ReadStyle(ws, ui, file);
 }
 

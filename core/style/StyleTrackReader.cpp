@@ -133,7 +133,7 @@ void TrackReader::Run() {
         ++m_row;
     }
     m_notes.Flush();
-    m_ws.StringGrid1.Rows = m_row;
+    m_ws.Listing.Rows = m_row;
     KeepTrack(trackStart);
     ListSections();
 }
@@ -141,14 +141,14 @@ void TrackReader::Run() {
 // The listing of the previous load goes; this one keeps its time base and, as it reads, the state
 // at every checkpoint row.
 void TrackReader::StartListing() {
-    m_ws.StringGrid1 = EventListing{};
-    m_ws.StringGrid1.Ppqn = m_ws.Ppqn;
-    m_ws.StringGrid1.Rows = 1;
+    m_ws.Listing = EventListing{};
+    m_ws.Listing.Ppqn = m_ws.Ppqn;
+    m_ws.Listing.Rows = 1;
 }
 
 void TrackReader::Checkpoint(std::size_t trackStart) {
-    m_ws.StringGrid1.Checkpoints.push_back({m_file.Position() - trackStart, m_time, m_ws.TempoBpm,
-                                            m_runningStatus, m_ws.TimeSigNum, m_ws.TimeSigDen});
+    m_ws.Listing.Checkpoints.push_back({m_file.Position() - trackStart, m_time, m_ws.TempoBpm,
+                                        m_runningStatus, m_ws.TimeSigNum, m_ws.TimeSigDen});
 }
 
 // The listing reads its rows again from a copy of the bytes the reading consumed; the position
@@ -156,7 +156,7 @@ void TrackReader::Checkpoint(std::size_t trackStart) {
 void TrackReader::KeepTrack(std::size_t trackStart) {
     const std::size_t end = m_file.Position();
     m_file.Seek(trackStart);
-    m_file.ReadUpTo(m_ws.StringGrid1.Track, end - trackStart);
+    m_file.ReadUpTo(m_ws.Listing.Track, end - trackStart);
 }
 
 void TrackReader::HandleEvent(const TrackEvent& event) {
@@ -221,7 +221,7 @@ void TrackReader::MetaEvent(const TrackEvent& event) {
     if (type == MetaType::TimeSignature) {
         m_ws.TimeSigNum = event.Data[0];
         m_ws.TimeSigDen = TimeSigDenominator(event.Data[1]);
-        m_ws.Edit4 = Format("%u/%u", m_ws.TimeSigNum, m_ws.TimeSigDen);
+        m_ws.TimeSignatureText = Format("%u/%u", m_ws.TimeSigNum, m_ws.TimeSigDen);
         RecomputeBarLengths();
     } else if (type >= MetaType::FirstText && type <= MetaType::LastText) {
         TextEvent(type, Payload(event));
@@ -281,8 +281,8 @@ void TrackReader::StoreSetting(std::uint8_t status, std::uint8_t PartSetting::*f
 
 void TrackReader::SectionBoundary(const std::string& name) {
     const std::uint32_t length = m_time - m_sectionStart;
-    m_ws.Memo1.push_back(name + " " + std::to_string(m_row) + "(" +
-                         std::to_string(SafeDiv(length, m_barLength)) + ")");
+    m_ws.LoadLog.push_back(name + " " + std::to_string(m_row) + "(" +
+                           std::to_string(SafeDiv(length, m_barLength)) + ")");
     m_ws.SectionBars[m_ws.SectionCount] = static_cast<std::uint16_t>(RoundedBars(length, m_barLength));
     m_sectionStart = m_time;
     m_notes.Flush();
@@ -293,8 +293,8 @@ void TrackReader::SectionBoundary(const std::string& name) {
 
 void TrackReader::CloseLastSection() {
     const std::uint32_t length = m_time - m_sectionStart;
-    m_ws.Memo1.push_back("00 " + std::to_string(m_row) + "(" + std::to_string(SafeDiv(length, m_barLength)) +
-                         ")");
+    m_ws.LoadLog.push_back("00 " + std::to_string(m_row) + "(" +
+                           std::to_string(SafeDiv(length, m_barLength)) + ")");
     m_ws.SectionBars[m_ws.SectionCount] = static_cast<std::uint16_t>(RoundedBars(length, m_barLength));
 }
 
@@ -307,8 +307,9 @@ void TrackReader::RecomputeBarLengths() {
 
 void TrackReader::ListSections() {
     for (int k = 1; k <= m_ws.SectionCount; ++k) {
-        m_ws.ListBox1.push_back(m_ws.SectionNames[k] + " (" + std::to_string(m_ws.SectionBars[k]) +
-                                " bars) " + PositionText(m_ws.SectionStarts[k], m_ws.TicksPerBar, m_ws.Ppqn));
+        m_ws.SectionLines.push_back(m_ws.SectionNames[k] + " (" + std::to_string(m_ws.SectionBars[k]) +
+                                    " bars) " +
+                                    PositionText(m_ws.SectionStarts[k], m_ws.TicksPerBar, m_ws.Ppqn));
     }
 }
 

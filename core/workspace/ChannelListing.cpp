@@ -24,11 +24,11 @@ std::string ChannelLine(const Workspace& ws, int s, int n) {
 }
 
 void ListSectionParts(Workspace& ws) {
-    const int s = SectionOfLine(ws.ListBox1ItemIndex);
-    ws.ListBox2.clear();
+    const int s = SectionOfLine(ws.SectionLineIndex);
+    ws.ChannelLines.clear();
     for (int n = 0; n < MidiChannels; ++n)
-        ws.ListBox2.push_back(ChannelLine(ws, s, n));
-    ws.ListBox2ItemIndex = -1;
+        ws.ChannelLines.push_back(ChannelLine(ws, s, n));
+    ws.ChannelLineIndex = -1;
 }
 
 std::vector<std::string> PitchClassLines(const Workspace& ws, int s, int n) {
@@ -42,7 +42,7 @@ std::vector<std::string> PitchClassLines(const Workspace& ws, int s, int n) {
 }
 
 void ListBox2Click(Workspace& ws) {
-    ws.Memo2 = PitchClassLines(ws, SectionOfLine(ws.ListBox1ItemIndex), ws.ListBox2ItemIndex);
+    ws.PlayLog = PitchClassLines(ws, SectionOfLine(ws.SectionLineIndex), ws.ChannelLineIndex);
 }
 
 } // namespace vorelin

@@ -10,17 +10,17 @@ namespace vorelin {
 // The line of channel n of style section s.
 std::string ChannelLine(const Workspace& ws, int s, int n);
 
-// Refills ListBox2 with the sixteen channel lines of the section selected in ListBox1
+// Refills ChannelLines with the sixteen channel lines of the section selected in SectionLines
 // (section 0 when no line is selected); the refilled list has no selection.
 void ListSectionParts(Workspace& ws);
 
 // The pitch-class lines of channel n of section s, e.g. "F#: 7", for classes that occur.
 std::vector<std::string> PitchClassLines(const Workspace& ws, int s, int n);
 
-// A click on a channel line: Memo2 gets the pitch-class lines of the selected channel.
+// A click on a channel line: PlayLog gets the pitch-class lines of the selected channel.
 void ListBox2Click(Workspace& ws);
 
-// The style section that a line of ListBox1 stands for (section 0 for no line).
+// The style section that a line of SectionLines stands for (section 0 for no line).
 int SectionOfLine(int line);
 
 } // namespace vorelin

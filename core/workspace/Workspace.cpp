@@ -53,11 +53,11 @@ bool ReadTimedEvent(MemoryStream& stream, TimedEvent& event) {
 }
 
 Workspace::Workspace() {
-    StringGrid2[0][0] = Texts::GridCorner;
+    GridCells[0][0] = Texts::GridCorner;
     for (int j = 0; j < CkfSections; ++j)
-        StringGrid2[j + 1][0] = CkfSectionNames[j];
+        GridCells[j + 1][0] = CkfSectionNames[j];
     for (int p = 0; p < CkfParts; ++p)
-        StringGrid2[0][p + 1] = CkfPartNames[p];
+        GridCells[0][p + 1] = CkfPartNames[p];
 }
 
 void ResetForLoad(Workspace& ws) {
@@ -71,7 +71,7 @@ void ResetForLoad(Workspace& ws) {
         name.clear();
     for (int j = 1; j <= CkfSections; ++j)
         for (int p = 1; p <= CkfParts; ++p)
-            ws.StringGrid2[j][p].clear();
+            ws.GridCells[j][p].clear();
     for (auto& row : ws.ChannelStreams)
         for (auto& slot : row)
             slot.emplace();
@@ -83,9 +83,9 @@ void ResetForLoad(Workspace& ws) {
     for (auto& section : ws.PatternSources)
         for (auto& source : section)
             source = PatternSource{};
-    ws.Memo1.clear();
-    ws.ListBox1.clear();
-    ws.ListBox1ItemIndex = -1;
+    ws.LoadLog.clear();
+    ws.SectionLines.clear();
+    ws.SectionLineIndex = -1;
 }
 
 } // namespace vorelin

@@ -156,21 +156,22 @@ struct Workspace {
     // Recorded when a part is placed and copied with it, so nothing has to read the grid text back.
     PatternSource PatternSources[CkfSections][CkfParts]{};
 
-    // What the main window's controls show. Memo1, StringGrid1, Edit3 and Memo2 are never shown
-    // but their content is part of the behaviour.
-    std::string OpenDialog1FileName; // the style file chosen last
-    std::string Edit1 = " ";
-    std::string Edit3;
-    std::string Edit4 = " ";
-    std::vector<std::string> Memo1;    // load log
-    EventListing StringGrid1;          // event listing, its rows made on demand (style/EventListing.h)
-    std::vector<std::string> ListBox1; // one line per style section 1..SectionCount
-    int ListBox1ItemIndex = -1;
-    std::vector<std::string> ListBox2; // the sixteen channel lines of the selected section
-    int ListBox2ItemIndex = -1;
-    std::vector<std::string> Memo2; // pitch-class counts, play counts, CKF layout lines
-    std::string StringGrid2[CkfSections + 1][CkfParts + 1]; // the CKF grid, [column][row]
-    bool CheckBox1 = false; // "Repeat": the player reads it after each pass, Stop clears it
+    // What the main window's controls show, each named for what it holds. The load log, the event
+    // listing, the resolution and the play log are never shown, but their content is part of the
+    // behaviour.
+    std::string StyleFileName;           // the style file chosen last
+    std::string StylePath = " ";         // the path field
+    std::string PpqnText;                // the style's ticks per quarter note, as text
+    std::string TimeSignatureText = " "; // the time signature field
+    std::vector<std::string> LoadLog;    // what the load found, line by line
+    EventListing Listing;                // the event listing, its rows made on demand (style/EventListing.h)
+    std::vector<std::string> SectionLines; // the section list: one line per style section 1..SectionCount
+    int SectionLineIndex = -1;             // the selected section line, -1 for none
+    std::vector<std::string> ChannelLines; // the channel list: the sixteen channels of the selected section
+    int ChannelLineIndex = -1;             // the selected channel line, -1 for none
+    std::vector<std::string> PlayLog;      // pitch-class counts, play counts, CKF layout lines
+    std::string GridCells[CkfSections + 1][CkfParts + 1]; // the CKF grid's cell texts, [column][row]
+    bool Repeat = false; // "Repeat": the player reads it after each pass, Stop clears it
 
     // The log window's text: the trace of the last part conversion or section audition
     // (workspace/ConversionLog.h).

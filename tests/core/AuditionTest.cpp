@@ -3,7 +3,7 @@
 // the grid's right click, and Stop.
 #include "playback/Audition.h"
 
-#include "playback/midiplay.h"
+#include "playback/Player.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingMidiOutput.h"
 #include "tests/support/RecordingUi.h"
@@ -157,8 +157,8 @@ TEST_F(AuditionTest, RaisedVolumeIsShownBeforeThePlay) {
             changesAtFirstTurn = ui.ChangeCount(View::PatternSettings);
     };
 
-    PlayPatternPart(ws, ui, midi, clock, 1, 2);
-    PlayPatternPart(ws, ui, midi, clock, 1, 2); // nothing left to raise
+    PlayCkfPart(ws, ui, midi, clock, 1, 2);
+    PlayCkfPart(ws, ui, midi, clock, 1, 2); // nothing left to raise
 
     EXPECT_EQ(changesAtFirstTurn, 1);
     EXPECT_EQ(ui.ChangeCount(View::PatternSettings), 1);
@@ -170,7 +170,7 @@ TEST_F(AuditionTest, PartPlaysAtNinetySixTicksAndTheTempoLowSixteenBits) {
     SetPattern(0, 1, {{0, C4, 100}, {96, C4, 0}});
     OneMsPerTurn();
 
-    PlayPatternPart(ws, ui, midi, clock, 1, 2);
+    PlayCkfPart(ws, ui, midi, clock, 1, 2);
 
     EXPECT_EQ(SentTimes(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 506})); // a quarter at 120 is 500 ms
 }
@@ -179,13 +179,13 @@ TEST_F(AuditionTest, PartPlaysAtNinetySixTicksAndTheTempoLowSixteenBits) {
 TEST_F(AuditionTest, EndEventRestPlaysOnceAtTheEndOfEachPass) {
     ws.TempoBpm = 125; // 5 ms a tick
     SetPattern(0, 2, {{0, C4, 100}, {48, C4, 0}, {48, End, 0}, {0, Ext, 0}});
-    ws.CheckBox1 = true;
+    ws.Repeat = true;
     OneMsPerTurn([this](int call) {
         if (call == 600) // in the second pass, which begins at 488
-            ws.CheckBox1 = false;
+            ws.Repeat = false;
     });
 
-    PlayPatternPart(ws, ui, midi, clock, 1, 3);
+    PlayCkfPart(ws, ui, midi, clock, 1, 3);
 
     // 1 ms a record, 240 ms for each 48 ticks; the rest and the filler send nothing.
     EXPECT_EQ(SentTimes(),
@@ -195,10 +195,10 @@ TEST_F(AuditionTest, EndEventRestPlaysOnceAtTheEndOfEachPass) {
 TEST_F(AuditionTest, EmptyChannelPlaysNothingEvenWithNotes) {
     SetChannel(1, 3, 3, {{0, 0x93, C4, 100}});
     ws.StyleParts[1][3].PartName = Texts::EmptyPartName;
-    ws.ListBox1ItemIndex = 0;
-    ws.ListBox2ItemIndex = 3;
+    ws.SectionLineIndex = 0;
+    ws.ChannelLineIndex = 3;
 
-    ListBox2DblClick(ws, ui, midi, clock);
+    PlayStyleChannel(ws, ui, midi, clock);
 
     EXPECT_EQ(StyleChannelStream(ws, 1, 3).Size(), 0u);
     EXPECT_TRUE(midi.Calls.empty());
@@ -263,10 +263,10 @@ TEST_F(AuditionTest, DoubleClickPlaysTheSelectedChannelOfTheListedSection) {
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE("lines " + std::to_string(c.SectionLine) + ", " + std::to_string(c.ChannelLine));
         midi.Sent.clear();
-        ws.ListBox1ItemIndex = c.SectionLine;
-        ws.ListBox2ItemIndex = c.ChannelLine;
+        ws.SectionLineIndex = c.SectionLine;
+        ws.ChannelLineIndex = c.ChannelLine;
 
-        ListBox2DblClick(ws, ui, midi, clock);
+        PlayStyleChannel(ws, ui, midi, clock);
 
         if (c.Plays < 0) {
             EXPECT_TRUE(midi.Sent.empty());
@@ -282,11 +282,11 @@ TEST_F(AuditionTest, ChannelPlaysAtTheStyleResolutionAndTheTempoLowSixteenBits) 
     ws.Ppqn = 480;
     ws.TempoBpm = 0x10000 + 120;
     SetChannel(1, 1, 1, {{0, 0x91, C4, 100}, {480, 0x81, C4, 0}});
-    ws.ListBox1ItemIndex = 0;
-    ws.ListBox2ItemIndex = 1;
+    ws.SectionLineIndex = 0;
+    ws.ChannelLineIndex = 1;
     OneMsPerTurn();
 
-    ListBox2DblClick(ws, ui, midi, clock);
+    PlayStyleChannel(ws, ui, midi, clock);
 
     EXPECT_EQ(SentTimes(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 506}));
 }
@@ -379,7 +379,7 @@ TEST_F(AuditionSectionTest, LogShowsEachEntryAfterASeparator) {
         }
     });
 
-    PlayPatternSection(ws, ui, midi, clock, 3);
+    PlayCkfSection(ws, ui, midi, clock, 3);
 
     const std::vector<std::string> log = ConversionLogLines(ws);
     ASSERT_EQ(log.size(), 2u * (25 + 2 + 2));
@@ -458,7 +458,7 @@ TEST_F(AuditionTest, GridMouseDownPlaysOrErasesByCell) {
         for (int j = 0; j < CkfSections; ++j) {
             fresh.PatternBars[j] = 2;
             for (int p = 0; p < CkfParts; ++p) {
-                fresh.StringGrid2[j + 1][p + 1] = "Main A(" + std::to_string(p) + ")";
+                fresh.GridCells[j + 1][p + 1] = "Main A(" + std::to_string(p) + ")";
                 const std::uint8_t note[6] = {0, C4, 100, 96, C4, 0};
                 fresh.PatternStreams[j][p]->Write(note, sizeof note);
                 fresh.PatternSettings[j][p] = Sound;
@@ -467,7 +467,7 @@ TEST_F(AuditionTest, GridMouseDownPlaysOrErasesByCell) {
         ws = fresh;
         midi.Sent.clear();
 
-        StringGrid2MouseDown(ws, ui, midi, clock, c.Button, c.Column, c.Row);
+        PressGridCell(ws, ui, midi, clock, c.Button, c.Column, c.Row);
 
         if (c.Plays < 0)
             EXPECT_TRUE(midi.Sent.empty());
@@ -476,8 +476,8 @@ TEST_F(AuditionTest, GridMouseDownPlaysOrErasesByCell) {
         EXPECT_EQ(!ConversionLogLines(ws).empty(), c.Row == 0 && c.Plays >= 0); // only the section logs
         for (int x = 0; x <= CkfSections; ++x)
             for (int y = 0; y <= CkfParts; ++y)
-                EXPECT_EQ(ws.StringGrid2[x][y],
-                          x == c.ClearedCell[0] && y == c.ClearedCell[1] ? "" : fresh.StringGrid2[x][y]);
+                EXPECT_EQ(ws.GridCells[x][y],
+                          x == c.ClearedCell[0] && y == c.ClearedCell[1] ? "" : fresh.GridCells[x][y]);
         for (int j = 0; j < CkfSections; ++j) {
             EXPECT_EQ(ws.PatternBars[j], 2);
             for (int p = 0; p < CkfParts; ++p) {
@@ -490,26 +490,26 @@ TEST_F(AuditionTest, GridMouseDownPlaysOrErasesByCell) {
 }
 
 TEST_F(AuditionTest, StopWhileNothingPlaysOnlyUnchecksRepeat) {
-    ws.CheckBox1 = true;
+    ws.Repeat = true;
 
-    Button3Click(ws);
+    StopPlaying(ws);
 
-    EXPECT_FALSE(ws.CheckBox1);
+    EXPECT_FALSE(ws.Repeat);
     EXPECT_TRUE(midi.Calls.empty());
     SetPattern(0, 0, {{0, Kick, 100}, {0, Kick, 0}});
-    PlayPatternPart(ws, ui, midi, clock, 1, 1);
+    PlayCkfPart(ws, ui, midi, clock, 1, 1);
     EXPECT_EQ(midi.Sent.size(), 7u); // the next play plays whole
 }
 
 TEST_F(AuditionTest, StopDuringAPlaySendsThePendingEventAndEndsTheRepeat) {
     SetPattern(0, 0, {{0, Kick, 100}, {255, Kick, 0}}); // 1328 ms at 120
-    ws.CheckBox1 = true;
+    ws.Repeat = true;
     OneMsPerTurn([this](int call) {
         if (call == 100)
-            Button3Click(ws);
+            StopPlaying(ws);
     });
 
-    PlayPatternPart(ws, ui, midi, clock, 1, 1);
+    PlayCkfPart(ws, ui, midi, clock, 1, 1);
 
     EXPECT_EQ(SentTimes(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 100}));
     EXPECT_EQ(midi.Sent.back(), (SentMessage{100, 0x89, Kick, 0}));
@@ -522,23 +522,23 @@ TEST(Audition, BeforeAStyleIsLoadedEveryCommandDoesNothing) {
     RecordingUi ui;
     ManualClock clock;
     RecordingMidiOutput midi(clock);
-    ws.ListBox1ItemIndex = 0;
-    ws.ListBox2ItemIndex = 0;
+    ws.SectionLineIndex = 0;
+    ws.ChannelLineIndex = 0;
     AppendConversionLogLine(ws, "kept");
     const Workspace before = ws;
 
-    ListBox2DblClick(ws, ui, midi, clock);
-    PlayPatternPart(ws, ui, midi, clock, 1, 1);
-    PlayPatternSection(ws, ui, midi, clock, 0);
+    PlayStyleChannel(ws, ui, midi, clock);
+    PlayCkfPart(ws, ui, midi, clock, 1, 1);
+    PlayCkfSection(ws, ui, midi, clock, 0);
     for (MouseButton button : {MouseButton::Left, MouseButton::Right})
         for (int row = 0; row <= CkfParts; ++row)
-            StringGrid2MouseDown(ws, ui, midi, clock, button, 1, row);
+            PressGridCell(ws, ui, midi, clock, button, 1, row);
 
     EXPECT_TRUE(midi.Calls.empty());
     EXPECT_EQ(ConversionLogLines(ws), ConversionLogLines(before));
     for (int x = 0; x <= CkfSections; ++x)
         for (int y = 0; y <= CkfParts; ++y)
-            EXPECT_EQ(ws.StringGrid2[x][y], before.StringGrid2[x][y]);
+            EXPECT_EQ(ws.GridCells[x][y], before.GridCells[x][y]);
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST(CasmReader, GroupFillsEverySectionItsTextNames) {
     EXPECT_EQ(ws.StyleParts[0][10].PartName, "EMPTY");
     EXPECT_EQ(ws.StyleParts[1][3].PartName, "EMPTY");
     const std::vector<std::string> memo = {"CASM : 64", "CSEG : 56", "Sdec : 13", "** Main A,Main B **"};
-    EXPECT_EQ(ws.Memo1, memo);
+    EXPECT_EQ(ws.LoadLog, memo);
 }
 
 TEST(CasmReader, LaterGroupReplacesEarlierForChannelsBothGive) {
@@ -129,7 +129,7 @@ TEST(CasmReader, MissingCasmIsReported) {
     auto loaded =
         Load(Sections({"Main A"}, {10}).EndOfTrack().Trailer({'M', 'T', 'r', 'k', 0, 0, 0, 0}).Build());
     EXPECT_EQ(loaded->ui.Messages, std::vector<std::string>{Texts::CasmNotFound});
-    EXPECT_TRUE(loaded->ws.Memo1.empty());
+    EXPECT_TRUE(loaded->ws.LoadLog.empty());
 }
 
 TEST(CasmReader, FileEndingInsideTheCasmStopsCleanly) {

@@ -50,13 +50,13 @@ TEST(ChannelListing, LoadListsTheFourthSectionOrSectionZero) {
         RecordingUi ui;
         ResetForLoad(ws);
         ReadStyle(ws, ui, style->EndOfTrack().Build());
-        ASSERT_EQ(ws.ListBox2.size(), 16u);
-        EXPECT_EQ(ws.ListBox2ItemIndex, -1);
-        const bool hasFour = ws.ListBox1.size() == 4;
-        EXPECT_EQ(ws.ListBox1ItemIndex, hasFour ? 3 : -1);
+        ASSERT_EQ(ws.ChannelLines.size(), 16u);
+        EXPECT_EQ(ws.ChannelLineIndex, -1);
+        const bool hasFour = ws.SectionLines.size() == 4;
+        EXPECT_EQ(ws.SectionLineIndex, hasFour ? 3 : -1);
         const int channel = hasFour ? 5 : 6; // section 4, or section 0 ahead of the markers
-        EXPECT_EQ(ws.ListBox2[static_cast<std::size_t>(channel)].rfind("Track: 0", 0), 0u);
-        EXPECT_NE(ws.ListBox2[static_cast<std::size_t>(channel)],
+        EXPECT_EQ(ws.ChannelLines[static_cast<std::size_t>(channel)].rfind("Track: 0", 0), 0u);
+        EXPECT_NE(ws.ChannelLines[static_cast<std::size_t>(channel)],
                   "Track: " + std::to_string(channel) + " EMPTY");
     }
 }
@@ -66,17 +66,17 @@ TEST(ChannelListing, PitchClassesOfTheSelectedChannel) {
     ResetForLoad(ws);
     ws.PitchCounts[1][4][0] = 2;
     ws.PitchCounts[1][4][6] = 7;
-    ws.ListBox1ItemIndex = 0;
-    ws.ListBox2ItemIndex = 4;
-    ws.Memo2 = {"old"};
+    ws.SectionLineIndex = 0;
+    ws.ChannelLineIndex = 4;
+    ws.PlayLog = {"old"};
     ListBox2Click(ws);
-    EXPECT_EQ(ws.Memo2, (std::vector<std::string>{"C: 2", "F#: 7"}));
-    ws.ListBox2ItemIndex = 5;
+    EXPECT_EQ(ws.PlayLog, (std::vector<std::string>{"C: 2", "F#: 7"}));
+    ws.ChannelLineIndex = 5;
     ListBox2Click(ws);
-    EXPECT_TRUE(ws.Memo2.empty());
-    ws.ListBox2ItemIndex = -1; // no line selected: nothing to list, nothing read outside the tables
+    EXPECT_TRUE(ws.PlayLog.empty());
+    ws.ChannelLineIndex = -1; // no line selected: nothing to list, nothing read outside the tables
     ListBox2Click(ws);
-    EXPECT_TRUE(ws.Memo2.empty());
+    EXPECT_TRUE(ws.PlayLog.empty());
 }
 
 } // namespace

@@ -33,7 +33,7 @@ struct Saved {
 Saved ConvertAndSave(const Bytes& style) {
     Saved saved{LoadBytes(style), {}};
     Workspace& ws = saved.Style->ws;
-    ws.OpenDialog1FileName = StylePath;
+    ws.StyleFileName = StylePath;
     ConvertStyle(ws, saved.Style->ui);
     auto image = BuildCkfImage(ws, saved.Style->ui);
     EXPECT_TRUE(image.has_value());
@@ -70,10 +70,10 @@ TEST(CkfLoader, TheDemoStylesCkfComesBackAsItWasSaved) {
     const Saved saved = ConvertAndSave(DemoStyle());
     auto ws = LoadOrFail(saved.Image);
     ExpectSameCkfTables(*ws, saved.Style->ws);
-    EXPECT_EQ(ws->Edit4, "4/4");
+    EXPECT_EQ(ws->TimeSignatureText, "4/4");
 
     // Saved again under the style's name, it is the same file.
-    ws->OpenDialog1FileName = StylePath;
+    ws->StyleFileName = StylePath;
     RecordingUi ui;
     const auto again = BuildCkfImage(*ws, ui);
     ASSERT_TRUE(again.has_value());
@@ -126,7 +126,7 @@ TEST(CkfLoader, TheTimeSignatureGivesTheBarLength) {
         auto ws = LoadOrFail(saved.Image);
         ExpectSameCkfTables(*ws, saved.Style->ws);
         EXPECT_EQ(ws->CkfTicksPerBar, c.CkfTicksPerBar);
-        EXPECT_EQ(ws->Edit4, c.Shown);
+        EXPECT_EQ(ws->TimeSignatureText, c.Shown);
         EXPECT_EQ(ws->TempoBpm, 100u);
     }
 }
@@ -141,10 +141,10 @@ TEST(CkfLoader, NoStyleIsLeftLoaded) {
     ASSERT_TRUE(LoadCkf(ws, saved.Image).empty());
 
     EXPECT_EQ(ws.SectionCount, 0);
-    EXPECT_TRUE(ws.ListBox1.empty());
-    EXPECT_EQ(ws.ListBox1ItemIndex, -1);
-    ASSERT_EQ(ws.ListBox2.size(), std::size_t{MidiChannels});
-    EXPECT_EQ(ws.ListBox2[9], "Track: 9 EMPTY");
+    EXPECT_TRUE(ws.SectionLines.empty());
+    EXPECT_EQ(ws.SectionLineIndex, -1);
+    ASSERT_EQ(ws.ChannelLines.size(), std::size_t{MidiChannels});
+    EXPECT_EQ(ws.ChannelLines[9], "Track: 9 EMPTY");
     for (int s = 0; s < MaxStyleSections; ++s) {
         for (int c = 0; c < MidiChannels; ++c) {
             ASSERT_TRUE(ws.ChannelStreams[s][c].has_value());
@@ -154,9 +154,9 @@ TEST(CkfLoader, NoStyleIsLeftLoaded) {
         }
     }
     for (int j = 0; j < CkfSections; ++j) {
-        EXPECT_EQ(ws.StringGrid2[j + 1][0], saved.Style->ws.StringGrid2[j + 1][0]); // the headers stay
+        EXPECT_EQ(ws.GridCells[j + 1][0], saved.Style->ws.GridCells[j + 1][0]); // the headers stay
         for (int p = 0; p < CkfParts; ++p) {
-            EXPECT_EQ(ws.StringGrid2[j + 1][p + 1], "");
+            EXPECT_EQ(ws.GridCells[j + 1][p + 1], "");
             EXPECT_FALSE(ws.PatternSources[j][p].Placed());
         }
     }

@@ -47,7 +47,7 @@ protected:
         ResetForLoad(ws);
         vorelin::testing::SetFourFour(ws);
         ws.TempoBpm = 120;
-        ws.OpenDialog1FileName = "C:\\Styles\\Demo.sty";
+        ws.StyleFileName = "C:\\Styles\\Demo.sty";
     }
 
     void SetPattern(int j, int p, const Bytes& bytes) {
@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(CkfWriterTest, FreshStyleGivesOneBarRestsEverywhere) {
-    ws.Memo2 = {"earlier line"};
+    ws.PlayLog = {"earlier line"};
 
     const Bytes image = Build();
 
@@ -95,12 +95,12 @@ TEST_F(CkfWriterTest, FreshStyleGivesOneBarRestsEverywhere) {
     for (std::size_t k = 0; k < 50; ++k)
         EXPECT_EQ(Slice(image, Patterns + 6 * k, 6), OneBarRest) << "stream " << k;
 
-    ASSERT_EQ(ws.Memo2.size(), 52u);
-    EXPECT_EQ(ws.Memo2[0], "earlier line");
-    EXPECT_EQ(ws.Memo2[1], "s: 0 t: 0 pos: 0000 size: 6");
-    EXPECT_EQ(ws.Memo2[8], "s: 1 t: 2 pos: 002A size: 6");
-    EXPECT_EQ(ws.Memo2[50], "s: 9 t: 4 pos: 0126 size: 6");
-    EXPECT_EQ(ws.Memo2[51], "0388");
+    ASSERT_EQ(ws.PlayLog.size(), 52u);
+    EXPECT_EQ(ws.PlayLog[0], "earlier line");
+    EXPECT_EQ(ws.PlayLog[1], "s: 0 t: 0 pos: 0000 size: 6");
+    EXPECT_EQ(ws.PlayLog[8], "s: 1 t: 2 pos: 002A size: 6");
+    EXPECT_EQ(ws.PlayLog[50], "s: 9 t: 4 pos: 0126 size: 6");
+    EXPECT_EQ(ws.PlayLog[51], "0388");
     for (int j = 0; j < CkfSections; ++j) {
         EXPECT_EQ(ws.PatternBars[j], 1u);
         for (int p = 0; p < CkfParts; ++p)
@@ -110,7 +110,7 @@ TEST_F(CkfWriterTest, FreshStyleGivesOneBarRestsEverywhere) {
 
     // The save changed the workspace so that saving again gives the same file.
     EXPECT_EQ(Build(), image);
-    EXPECT_EQ(ws.Memo2.size(), 103u);
+    EXPECT_EQ(ws.PlayLog.size(), 103u);
 }
 
 TEST_F(CkfWriterTest, LaysOutBarsSettingsAndStreams) {
@@ -159,10 +159,10 @@ TEST_F(CkfWriterTest, LaysOutBarsSettingsAndStreams) {
     EXPECT_EQ(Slice(image, Patterns + 273, 12), longRest);
     EXPECT_EQ(Slice(image, Patterns + 321, 12), longRest);
 
-    ASSERT_EQ(ws.Memo2.size(), 51u);
-    EXPECT_EQ(ws.Memo2[2], "s: 0 t: 2 pos: 0012 size: 3");
-    EXPECT_EQ(ws.Memo2[49], "s: 9 t: 4 pos: 0141 size: 12");
-    EXPECT_EQ(ws.Memo2[50], "03A9");
+    ASSERT_EQ(ws.PlayLog.size(), 51u);
+    EXPECT_EQ(ws.PlayLog[2], "s: 0 t: 2 pos: 0012 size: 3");
+    EXPECT_EQ(ws.PlayLog[49], "s: 9 t: 4 pos: 0141 size: 12");
+    EXPECT_EQ(ws.PlayLog[50], "03A9");
     EXPECT_EQ(ws.PatternBars[1], 1u);
     EXPECT_EQ(ws.PatternBars[9], 255u);
 }
@@ -211,7 +211,7 @@ TEST_F(CkfWriterTest, NamesTheStyleAfterItsFile) {
     for (const NameCase& test : cases) {
         SCOPED_TRACE(test.Path);
         SetUp();
-        ws.OpenDialog1FileName = test.Path;
+        ws.StyleFileName = test.Path;
 
         EXPECT_EQ(StyleNameOf(test.Path), test.StyleName);
         EXPECT_EQ(PresetCkfFileName(ws), test.Preset);
@@ -229,7 +229,7 @@ TEST_F(CkfWriterTest, RefusesPatternsThatDoNotFitTheFile) {
         SCOPED_TRACE(test.FirstStream);
         SetUp();
         ui.Messages.clear();
-        ws.Memo2.clear();
+        ws.PlayLog.clear();
         SetPattern(0, 0, Bytes(test.FirstStream, 0x00));
 
         const auto image = BuildCkfImage(ws, ui);
@@ -247,7 +247,7 @@ TEST_F(CkfWriterTest, RefusesPatternsThatDoNotFitTheFile) {
             EXPECT_NE(ui.Messages[0].find("64995"), std::string::npos) << ui.Messages[0];
         }
         // The workspace changes and the layout lines come first either way.
-        EXPECT_EQ(ws.Memo2.size(), 51u);
+        EXPECT_EQ(ws.PlayLog.size(), 51u);
         EXPECT_EQ(ws.PatternBars[9], 1u);
         EXPECT_EQ(ws.PatternStreams[9][4]->Bytes(), OneBarRest);
     }
@@ -260,7 +260,7 @@ TEST(CkfWriterBeforeLoadTest, BuildsNothing) {
     EXPECT_FALSE(BuildCkfImage(ws, ui).has_value());
 
     EXPECT_TRUE(ui.Messages.empty());
-    EXPECT_TRUE(ws.Memo2.empty());
+    EXPECT_TRUE(ws.PlayLog.empty());
     EXPECT_EQ(ws.PatternBars[0], 0u);
 }
 

@@ -4,7 +4,7 @@
 #include "ckf/CkfWriter.h"
 #include "convert/SectionAssignment.h"
 #include "playback/Audition.h"
-#include "playback/midiplay.h"
+#include "playback/Player.h"
 #include "style/StyleLoader.h"
 #include "tests/core/CliRun.h"
 #include "tests/support/RecordingUi.h"
@@ -138,7 +138,7 @@ TEST_F(CliAudition, ListsWhatTheWindowsCommandsWouldPlay) {
     const int mainA = StyleSectionNamed(ws, "Main A");
     const std::string s = std::to_string(mainA);
 
-    ws.ListBox1ItemIndex = mainA - 1;
+    ws.SectionLineIndex = mainA - 1;
     ListSectionParts(ws);
     for (const int c : {9, 10, 12}) {
         SCOPED_TRACE(c);

@@ -8,6 +8,7 @@
 #include "convert/SectionAssignment.h"
 #include "demo/DemoStyle.h"
 #include "playback/Audition.h"
+#include "playback/Player.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingMidiOutput.h"
 #include "tests/support/RecordingUi.h"
@@ -45,7 +46,7 @@ public:
         // A play that the test should have ended fails it instead of running on for ever.
         if (Turns == RunAwayTurns) {
             ADD_FAILURE() << "the play is still going after " << RunAwayTurns << " turns";
-            Button3Click(m_ws);
+            StopPlaying(m_ws);
         }
     }
 
@@ -58,12 +59,12 @@ private:
     ManualClock& m_clock;
 };
 
-// The demo style as play leaves it before it plays a CKF part or section, with a line in Memo2
+// The demo style as play leaves it before it plays a CKF part or section, with a line in PlayLog
 // from before the play.
 std::unique_ptr<LoadedStyle> ConvertedDemo() {
     auto loaded = LoadBytes(DemoStyle());
     ConvertStyle(loaded->ws, loaded->ui);
-    loaded->ws.Memo2.push_back("a line from before the play");
+    loaded->ws.PlayLog.push_back("a line from before the play");
     return loaded;
 }
 
@@ -147,8 +148,8 @@ TEST_F(CliPlayTest, PlaysWhatAuditionListsWithTheWindowsCommands) {
         EXPECT_EQ(Sent(), listed);
         EXPECT_EQ(LastKinds(2), (std::vector<MidiCall>{MidiCall::Reset, MidiCall::Close}));
     }
-    EXPECT_EQ(ws.ListBox1ItemIndex, mainA - 1);
-    EXPECT_EQ(ws.ListBox2ItemIndex, 10);
+    EXPECT_EQ(ws.SectionLineIndex, mainA - 1);
+    EXPECT_EQ(ws.ChannelLineIndex, 10);
     EXPECT_TRUE(err.str().empty()) << err.str();
     EXPECT_FALSE(host.MessageShown());
     EXPECT_EQ(host.Interrupt(), 0);
@@ -159,7 +160,7 @@ TEST_F(CliPlayTest, PlaysWhatAuditionListsWithTheWindowsCommands) {
 TEST_F(CliPlayTest, AnInterruptEndsARepeatedPlayAsClosingTheWindowDoes) {
     const Selection selection = Section(2);
     const std::vector<std::uint32_t> pass = Listed(selection);
-    ws.CheckBox1 = true;
+    ws.Repeat = true;
     std::size_t sentWhenInterrupted = 0;
     std::int64_t interruptedAt = 0;
     host.OnTurn = [&](int) {
@@ -181,7 +182,7 @@ TEST_F(CliPlayTest, AnInterruptEndsARepeatedPlayAsClosingTheWindowDoes) {
     EXPECT_EQ(Sent(), expected);
     EXPECT_EQ(LastKinds(3), (std::vector<MidiCall>{MidiCall::Send, MidiCall::Reset, MidiCall::Close}));
     EXPECT_EQ(clock.Sleeps, (std::vector<std::int64_t>{500}));
-    EXPECT_FALSE(ws.CheckBox1);
+    EXPECT_FALSE(ws.Repeat);
     EXPECT_EQ(host.Interrupt(), SIGINT);
     EXPECT_EQ(InterruptedStatus(host.Interrupt()), 130);
     EXPECT_FALSE(host.MessageShown());
@@ -192,7 +193,7 @@ TEST_F(CliPlayTest, AnInterruptEndsARepeatedPlayAsClosingTheWindowDoes) {
 TEST_F(CliPlayTest, CountLinesComeOutAsEachPassEnds) {
     const Selection selection = Part(4, 0);
     const std::size_t pass = Listed(selection).size();
-    ws.CheckBox1 = true;
+    ws.Repeat = true;
     std::string outDuringSecondPass;
     host.OnTurn = [&](int) {
         if (midi.Sent.size() == pass + 3 && outDuringSecondPass.empty())
@@ -202,9 +203,9 @@ TEST_F(CliPlayTest, CountLinesComeOutAsEachPassEnds) {
     };
     Play(selection);
     // The third pass ends early, with its count line all the same.
-    ASSERT_EQ(ws.Memo2.size(), 4u);
-    EXPECT_EQ(outDuringSecondPass, ws.Memo2[1] + "\n");
-    EXPECT_EQ(out.str(), ws.Memo2[1] + "\n" + ws.Memo2[2] + "\n" + ws.Memo2[3] + "\n");
+    ASSERT_EQ(ws.PlayLog.size(), 4u);
+    EXPECT_EQ(outDuringSecondPass, ws.PlayLog[1] + "\n");
+    EXPECT_EQ(out.str(), ws.PlayLog[1] + "\n" + ws.PlayLog[2] + "\n" + ws.PlayLog[3] + "\n");
     EXPECT_EQ(host.Interrupt(), SIGTERM);
 }
 

@@ -60,12 +60,12 @@ TEST_F(Cli, InfoJsonShowsWhatTheLoadFound) {
     EXPECT_TRUE(info["error"].is_null());
     ASSERT_EQ(info["sections"].size(), ws->SectionCount);
     const json& fourth = info["sections"][3];
-    EXPECT_EQ(fourth["line"], ws->ListBox1[3]);
+    EXPECT_EQ(fourth["line"], ws->SectionLines[3]);
     EXPECT_EQ(fourth["name"], ws->SectionNames[4]);
     EXPECT_EQ(fourth["bars"], ws->SectionBars[4]);
     EXPECT_EQ(fourth["note_on_counts"][9], ws->NoteOnCounts[4][9]);
     ASSERT_EQ(fourth["channels"].size(), std::size_t{MidiChannels});
-    EXPECT_EQ(fourth["channels"][9], ws->ListBox2[9]); // the fourth section is the one listed
+    EXPECT_EQ(fourth["channels"][9], ws->ChannelLines[9]); // the fourth section is the one listed
 }
 
 // What the window keeps hidden, printed on request: the same rows and lines as the core's.
@@ -85,7 +85,7 @@ TEST_F(Cli, InfoShowsTheEventListingAndTheLoadLogOnRequest) {
     const std::vector<json> lines = run.Json();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["listing"], rows);
-    EXPECT_EQ(lines[0]["memo1"], ws->Memo1);
+    EXPECT_EQ(lines[0]["memo1"], ws->LoadLog);
 
     const CliRun plain = Run({"info", "--json", m_demo});
     EXPECT_FALSE(plain.Json().at(0).contains("listing"));
@@ -126,7 +126,7 @@ TEST_F(Cli, ConvertWritesWhatTheWindowsCoreCallsWrite) {
         EXPECT_EQ(result["pattern_bars"][static_cast<std::size_t>(j)], ws->PatternBars[j]);
         for (int p = 0; p < CkfParts; ++p)
             EXPECT_EQ(result["grid"][static_cast<std::size_t>(j)][static_cast<std::size_t>(p)],
-                      ws->StringGrid2[j + 1][p + 1]);
+                      ws->GridCells[j + 1][p + 1]);
     }
     EXPECT_EQ(result["grid"][2][0], "Main A(9)");
 

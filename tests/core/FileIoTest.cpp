@@ -196,7 +196,7 @@ TEST_F(FileIoTest, LoadOfWhatCannotBeAStyleLeavesTheWorkspaceAsItWas) {
         LoadedStyle loaded;
         ResetForLoad(loaded.ws);
         ReadStyle(loaded.ws, loaded.ui, style);
-        loaded.ws.StringGrid2[3][1] = "Main A(5)";
+        loaded.ws.GridCells[3][1] = "Main A(5)";
         WriteTimedEvent(*loaded.ws.PatternStreams[2][0], TimedEvent{});
         loaded.ws.PatternBars[2] = 4;
         loaded.ui.Messages.clear();
@@ -211,9 +211,9 @@ TEST_F(FileIoTest, LoadOfWhatCannotBeAStyleLeavesTheWorkspaceAsItWas) {
 
         const Workspace& ws = loaded.ws;
         EXPECT_TRUE(loaded.ui.Messages.empty());
-        EXPECT_EQ(ws.Edit1, " ");
-        EXPECT_EQ(ws.ListBox1.size(), 1u);
-        EXPECT_EQ(ws.StringGrid2[3][1], "Main A(5)");
+        EXPECT_EQ(ws.StylePath, " ");
+        EXPECT_EQ(ws.SectionLines.size(), 1u);
+        EXPECT_EQ(ws.GridCells[3][1], "Main A(5)");
         EXPECT_EQ(ws.SectionNames[1], "Main A");
         EXPECT_EQ(ws.StyleParts[1][5].PartName, "Pad");
         EXPECT_EQ(ws.PatternBars[2], 4);

@@ -5,7 +5,7 @@
 
 #include "convert/SectionAssignment.h"
 #include "playback/Audition.h"
-#include "playback/midiplay.h"
+#include "playback/Player.h"
 #include "style/StyleLoader.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingMidiOutput.h"
@@ -87,14 +87,14 @@ PlayerRun PlayWithThePlayer(MemoryStream stream, std::uint16_t ppqn, std::uint16
     RecordingUi ui;
     ManualClock clock;
     RecordingMidiOutput midi(clock);
-    ws->CheckBox1 = passes > 1;
+    ws->Repeat = passes > 1;
     std::pair<std::size_t, std::size_t> lastWait{~std::size_t{0}, 0};
     ui.OnProcessMessages = [&](int) {
-        const std::pair<std::size_t, std::size_t> wait{stream.Position(), ws->Memo2.size()};
+        const std::pair<std::size_t, std::size_t> wait{stream.Position(), ws->PlayLog.size()};
         if (wait == lastWait)
             clock.Advance(1);
         lastWait = wait;
-        ws->CheckBox1 = static_cast<int>(ws->Memo2.size()) + 1 < passes;
+        ws->Repeat = static_cast<int>(ws->PlayLog.size()) + 1 < passes;
     };
     PlayStream(*ws, ui, midi, clock, stream, ppqn, bpm);
 
@@ -104,7 +104,7 @@ PlayerRun PlayWithThePlayer(MemoryStream stream, std::uint16_t ppqn, std::uint16
     for (const RecordedCall& call : midi.Calls)
         if (call.Kind == MidiCall::Reset)
             run.ResetMs = call.TimeMs;
-    EXPECT_EQ(ws->Memo2.size(), static_cast<std::size_t>(passes));
+    EXPECT_EQ(ws->PlayLog.size(), static_cast<std::size_t>(passes));
     return run;
 }
 

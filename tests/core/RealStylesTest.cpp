@@ -61,9 +61,9 @@ TEST_F(RealStyles, LoadAsTheManifestDescribes) {
         RecordingUi ui;
         LoadStyle(*ws, ui, (fs::path(VORELIN_STYLES_DIR) / entry.File).string());
         EXPECT_EQ(std::to_string(ws->Ppqn), NoteValue(entry.Notes, R"(division (\d+))"));
-        EXPECT_EQ(ws->Edit4, NoteValue(entry.Notes, R"(time signature (\d+/\d+))"));
+        EXPECT_EQ(ws->TimeSignatureText, NoteValue(entry.Notes, R"(time signature (\d+/\d+))"));
         EXPECT_EQ(std::to_string(ws->SectionCount), NoteValue(entry.Notes, R"((\d+) markers)"));
-        EXPECT_EQ(ws->ListBox1.size(), ws->SectionCount);
+        EXPECT_EQ(ws->SectionLines.size(), ws->SectionCount);
         for (const auto& message : ui.Messages)
             EXPECT_NE(message, Texts::ErrorReadingFile);
         // Every style that carries a part table names parts in it.

@@ -87,13 +87,13 @@ protected:
         return None;
     }
 
-    std::string& Cell(int j, int p) { return ws.StringGrid2[j + 1][p + 1]; }
+    std::string& Cell(int j, int p) { return ws.GridCells[j + 1][p + 1]; }
 
     CkfColumn Column(int j) const {
         CkfColumn column;
         for (int p = 0; p < CkfParts; ++p) {
             const auto at = static_cast<std::size_t>(p);
-            column.Cells[at] = ws.StringGrid2[j + 1][p + 1];
+            column.Cells[at] = ws.GridCells[j + 1][p + 1];
             column.Patterns[at] = ws.PatternStreams[j][p]->Bytes();
             column.Settings[at] = ws.PatternSettings[j][p];
         }
@@ -383,8 +383,8 @@ TEST_F(SectionAssignmentTest, DroppedChannelBecomesThePart) {
         AddSection(1, "Intro A", 1);
         AddSection(2, "Main A", 2);
         AddPart(2, test.Part);
-        ws.ListBox1ItemIndex = 1; // line 1 is section 2
-        ws.ListBox2ItemIndex = test.Part.Channel;
+        ws.SectionLineIndex = 1; // line 1 is section 2
+        ws.ChannelLineIndex = test.Part.Channel;
 
         StringGrid2DragDrop(ws, ui, DragSource::ChannelList, test.Column, test.Row);
 
@@ -406,7 +406,7 @@ TEST_F(SectionAssignmentTest, DroppedSectionFillsItsColumnFromAnyRow) {
         AddSection(2, "Main A");
         AddPart(2, {9, 9});
         AddPart(2, {10, 10});
-        ws.ListBox1ItemIndex = 1;
+        ws.SectionLineIndex = 1;
 
         StringGrid2DragDrop(ws, ui, DragSource::SectionList, 4, row);
 
@@ -441,20 +441,20 @@ TEST_F(SectionAssignmentTest, DropsThatNameNoCkfPartDoNothing) {
         PresetCkf();
         AddSection(1, "Main A");
         AddPart(1, {9, 9});
-        ws.ListBox1ItemIndex = 0;
-        ws.ListBox2ItemIndex = test.ChannelLine;
+        ws.SectionLineIndex = 0;
+        ws.ChannelLineIndex = test.ChannelLine;
         ClearConversionLog(ws);
         AppendConversionLogLine(ws, "kept");
         std::array<CkfColumn, CkfSections> before;
         for (int j = 0; j < CkfSections; ++j)
             before[static_cast<std::size_t>(j)] = Column(j);
-        const std::string header = ws.StringGrid2[3][0];
+        const std::string header = ws.GridCells[3][0];
 
         StringGrid2DragDrop(ws, ui, test.Source, test.Column, test.Row);
 
         for (int j = 0; j < CkfSections; ++j)
             EXPECT_EQ(Column(j), before[static_cast<std::size_t>(j)]) << "CKF section " << j;
-        EXPECT_EQ(ws.StringGrid2[3][0], header);
+        EXPECT_EQ(ws.GridCells[3][0], header);
         EXPECT_EQ(ConversionLogLines(ws), std::vector<std::string>{"kept"});
         EXPECT_TRUE(ui.Messages.empty());
     }
@@ -467,12 +467,12 @@ TEST(SectionAssignmentBeforeLoadTest, CommandsDoNothing) {
     ws.SectionBars[1] = 2;
     ws.StyleParts[1][9].DestChannel = 9;
     ws.NoteOnCounts[1][9] = 1;
-    ws.ListBox1ItemIndex = 0;
-    ws.ListBox2ItemIndex = 9;
-    ws.StringGrid2[2][1] = "Intro B cell"; // would be copied into "Intro A" by the neighbour fill
+    ws.SectionLineIndex = 0;
+    ws.ChannelLineIndex = 9;
+    ws.GridCells[2][1] = "Intro B cell"; // would be copied into "Intro A" by the neighbour fill
     const Workspace fresh = [] {
         Workspace w;
-        w.StringGrid2[2][1] = "Intro B cell";
+        w.GridCells[2][1] = "Intro B cell";
         return w;
     }();
 
@@ -486,7 +486,7 @@ TEST(SectionAssignmentBeforeLoadTest, CommandsDoNothing) {
     EXPECT_FALSE(ws.HasStreams());
     for (int column = 0; column <= CkfSections; ++column)
         for (int row = 0; row <= CkfParts; ++row)
-            EXPECT_EQ(ws.StringGrid2[column][row], fresh.StringGrid2[column][row]) << column << "," << row;
+            EXPECT_EQ(ws.GridCells[column][row], fresh.GridCells[column][row]) << column << "," << row;
     for (int j = 0; j < CkfSections; ++j)
         EXPECT_EQ(ws.PatternBars[j], 0u);
     EXPECT_TRUE(ConversionLogLines(ws).empty());

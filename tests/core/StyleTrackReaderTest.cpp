@@ -102,7 +102,7 @@ TEST(StyleTrackReader, MarkersCutSectionsAndListThem) {
     const std::vector<std::string> lines = {"SFF1 (0 bars) 001:1:0000", "Intro A (2 bars) 001:1:0000",
                                             "Main A (2 bars) 003:1:0000", "Main B (2 bars) 004:3:0000",
                                             "Fill In AA (2 bars) 007:1:0000"};
-    EXPECT_EQ(ws.ListBox1, lines);
+    EXPECT_EQ(ws.SectionLines, lines);
     EXPECT_EQ(ws.SectionStarts[3], 2u * Bar);
     EXPECT_EQ(ws.NoteOnCounts[2][0], 1);
     // The fixture has no part table.
@@ -186,7 +186,7 @@ TEST(StyleTrackReader, TimeSignatureSetsBarLengths) {
             Load(StyleBuilder(Quarter).TimeSignature(0, c.numerator, c.power).EndOfTrack(Bar).Build());
         EXPECT_EQ(loaded->ws.TicksPerBar, c.ticksPerBar);
         EXPECT_EQ(loaded->ws.CkfTicksPerBar, c.ckfTicksPerBar);
-        EXPECT_EQ(loaded->ws.Edit4, c.edit4);
+        EXPECT_EQ(loaded->ws.TimeSignatureText, c.edit4);
     }
 }
 
@@ -218,7 +218,7 @@ TEST(StyleTrackReader, ListingRowsShowEachEvent) {
 TEST(StyleTrackReader, PositionCountsQuartersInFoursWhateverTheMetre) {
     auto loaded =
         Load(StyleBuilder(Quarter).TimeSignature(0, 4, 2).Marker(15360, "Late").EndOfTrack(Bar).Build());
-    EXPECT_EQ(loaded->ws.ListBox1[0], "Late (1 bars) 009:1:0000");
+    EXPECT_EQ(loaded->ws.SectionLines[0], "Late (1 bars) 009:1:0000");
 }
 
 TEST(StyleTrackReader, ZeroOrEmptyTempoKeepsTheTempoInForce) {
@@ -274,7 +274,7 @@ TEST(StyleTrackReader, SmpteDivisionKeepsTheTicksPerQuarter) {
     ResetForLoad(ws);
     ReadStyle(ws, ui, smpte);
     EXPECT_EQ(ws.Ppqn, Quarter);
-    EXPECT_EQ(ws.Edit3, "480");
+    EXPECT_EQ(ws.PpqnText, "480");
 }
 
 TEST(StyleTrackReader, ZeroDivisorsGiveZeroAndTheLoadCompletes) {
@@ -284,7 +284,7 @@ TEST(StyleTrackReader, ZeroDivisorsGiveZeroAndTheLoadCompletes) {
     auto loaded = Load(file);
     EXPECT_EQ(loaded->ws.TicksPerBar, 0);
     EXPECT_EQ(loaded->ws.SectionBars[1], 0);
-    EXPECT_EQ(loaded->ws.ListBox1[0], "Main A (0 bars) 001:1:0000");
+    EXPECT_EQ(loaded->ws.SectionLines[0], "Main A (0 bars) 001:1:0000");
 }
 
 TEST(StyleTrackReader, CopyrightTextIsShownAndReadingGoesOn) {

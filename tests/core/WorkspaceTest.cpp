@@ -14,10 +14,10 @@ TEST(Workspace, StartsWithNoStreamsAndTheGridHeaders) {
     Workspace ws;
     EXPECT_FALSE(ws.HasStreams());
     EXPECT_FALSE(ws.ChannelStreams[24][15].has_value());
-    EXPECT_EQ(ws.StringGrid2[0][0], "CKF");
-    EXPECT_EQ(ws.StringGrid2[1][0], "Intro A");
-    EXPECT_EQ(ws.StringGrid2[10][0], "Ending B");
-    EXPECT_EQ(ws.StringGrid2[0][5], "CHORD3");
+    EXPECT_EQ(ws.GridCells[0][0], "CKF");
+    EXPECT_EQ(ws.GridCells[1][0], "Intro A");
+    EXPECT_EQ(ws.GridCells[10][0], "Ending B");
+    EXPECT_EQ(ws.GridCells[0][5], "CHORD3");
 }
 
 TEST(Workspace, LoadResetsTheStyleButKeepsSettingsItNeverSets) {
@@ -33,7 +33,7 @@ TEST(Workspace, LoadResetsTheStyleButKeepsSettingsItNeverSets) {
                   .Group("Main A", {Ctab(5, "Pad", 11)})
                   .EndOfTrack(1920)
                   .Build());
-    ws.StringGrid2[3][1] = "Main A(5)";
+    ws.GridCells[3][1] = "Main A(5)";
     ws.PatternBars[2] = 4;
     WriteTimedEvent(*ws.PatternStreams[2][0], TimedEvent{});
 
@@ -42,14 +42,14 @@ TEST(Workspace, LoadResetsTheStyleButKeepsSettingsItNeverSets) {
     EXPECT_EQ(ws.ChannelSettings[1][5].Volume, 111);
     EXPECT_EQ(ws.StyleParts[1][5].PartName, "EMPTY");
     EXPECT_EQ(ws.StyleParts[1][5].DestChannel, 11); // fields other than the name stay
-    EXPECT_EQ(ws.StringGrid2[3][1], "");
-    EXPECT_EQ(ws.StringGrid2[3][0], "Main A");
+    EXPECT_EQ(ws.GridCells[3][1], "");
+    EXPECT_EQ(ws.GridCells[3][0], "Main A");
     EXPECT_EQ(ws.PatternBars[2], 0);
     EXPECT_EQ(ws.PatternStreams[2][0]->Size(), 0u);
     EXPECT_EQ(ws.ChannelStreams[1][5]->Size(), 0u);
     EXPECT_EQ(ws.NoteOnCounts[1][5], 0);
     EXPECT_EQ(ws.SectionNames[1], "Other");
-    EXPECT_EQ(ws.ListBox1, std::vector<std::string>{"Other (1 bars) 001:1:0000"});
+    EXPECT_EQ(ws.SectionLines, std::vector<std::string>{"Other (1 bars) 001:1:0000"});
 }
 
 } // namespace

@@ -51,8 +51,8 @@ public:
 
 private:
     void Record(PlaybackCall call) {
-        call.SectionLine = m_ws.ListBox1ItemIndex;
-        call.ChannelLine = m_ws.ListBox2ItemIndex;
+        call.SectionLine = m_ws.SectionLineIndex;
+        call.ChannelLine = m_ws.ChannelLineIndex;
         Calls.push_back(call);
     }
     const Workspace& m_ws;

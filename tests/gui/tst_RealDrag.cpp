@@ -50,7 +50,7 @@ void TestRealDrag::SectionLineDraggedOntoGrid() {
     QTest::mouseMove(window, from + QPoint(0, 3 * QApplication::startDragDistance()));
     QTRY_COMPARE(form.StringGrid2->Cell(3, 2), QStringLiteral("Main A(10)"));
     QVERIFY(releasedInsideDrag);
-    QCOMPARE(fixture.Ws().StringGrid2[3][2], std::string("Main A(10)"));
+    QCOMPARE(fixture.Ws().GridCells[3][2], std::string("Main A(10)"));
     QCOMPARE(form.ListBox1->count(), 4); // copied, not moved out of the list
 }
 

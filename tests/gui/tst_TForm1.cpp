@@ -270,7 +270,7 @@ void TestTForm1::LoadShowsSectionsAndFourthSectionsChannels() {
     QVERIFY(fixture.Messages.empty());
     QCOMPARE(form.Edit1->text(), path);
     QCOMPARE(form.Edit4->text(), QStringLiteral("4/4"));
-    QCOMPARE(LinesOf(*form.ListBox1), Shown(fixture.Ws().ListBox1));
+    QCOMPARE(LinesOf(*form.ListBox1), Shown(fixture.Ws().SectionLines));
     QCOMPARE(form.ListBox1->count(), 4);
     QCOMPARE(form.ListBox1->SelectedLine(), 3);
     QCOMPARE(LinesOf(*form.ListBox2), ChannelLinesOf(fixture.Ws(), 4));
@@ -285,7 +285,7 @@ void TestTForm1::SectionClickListsItsChannels() {
     const QStringList fillIn = LinesOf(*form.ListBox2);
     for (int line : {1, 0, 2}) {
         QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, LineCentre(*form.ListBox1, line));
-        QCOMPARE(fixture.Ws().ListBox1ItemIndex, line);
+        QCOMPARE(fixture.Ws().SectionLineIndex, line);
         QCOMPARE(LinesOf(*form.ListBox2), ChannelLinesOf(fixture.Ws(), line + 1));
         QVERIFY(LinesOf(*form.ListBox2) != fillIn);
         QCOMPARE(form.ListBox2->SelectedLine(), -1);
@@ -305,7 +305,7 @@ void TestTForm1::SectionKeysListTheirChannels() {
     QStringList previous = LinesOf(*form.ListBox2);
     for (const auto& step : steps) {
         QTest::keyClick(form.ListBox1, step.Key);
-        QCOMPARE(fixture.Ws().ListBox1ItemIndex, step.Line);
+        QCOMPARE(fixture.Ws().SectionLineIndex, step.Line);
         QCOMPARE(LinesOf(*form.ListBox2), ChannelLinesOf(fixture.Ws(), step.Line + 1));
         QVERIFY(LinesOf(*form.ListBox2) != previous);
         previous = LinesOf(*form.ListBox2);
@@ -318,11 +318,11 @@ void TestTForm1::ChannelClickListsPitchClasses() {
     QVERIFY(fixture.ShowMain());
     fixture.Load(FourSectionStyle()); // "Fill In AA" is listed
     QTest::mouseClick(form.ListBox2->viewport(), Qt::LeftButton, {}, LineCentre(*form.ListBox2, 12));
-    QCOMPARE(fixture.Ws().ListBox2ItemIndex, 12);
+    QCOMPARE(fixture.Ws().ChannelLineIndex, 12);
     const std::vector<std::string> pitchClasses = {"C: 1", "C#: 1"};
-    QCOMPARE(fixture.Ws().Memo2, pitchClasses);
+    QCOMPARE(fixture.Ws().PlayLog, pitchClasses);
     QTest::mouseClick(form.ListBox2->viewport(), Qt::LeftButton, {}, LineCentre(*form.ListBox2, 3));
-    QVERIFY(fixture.Ws().Memo2.empty());
+    QVERIFY(fixture.Ws().PlayLog.empty());
     QVERIFY(fixture.Midi.Calls.empty()); // a single click plays nothing
 }
 

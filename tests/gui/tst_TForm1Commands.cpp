@@ -80,7 +80,7 @@ private:
 void CompareGridWithWorkspace(const StringGrid& grid, const Workspace& ws) {
     for (int c = 0; c <= CkfSections; ++c)
         for (int r = 0; r <= CkfParts; ++r)
-            QCOMPARE(grid.Cell(c, r), ShownText(ws.StringGrid2[c][r]));
+            QCOMPARE(grid.Cell(c, r), ShownText(ws.GridCells[c][r]));
 }
 
 } // namespace
@@ -120,7 +120,7 @@ void TestTForm1Commands::LoadButtonAsksForStyleAndLoadsIt() {
     QVERIFY(WriteBytes(answers.OpenAnswer, DemoStyle()));
     QTest::mouseClick(fixture.Form1().Button1, Qt::LeftButton);
     QCOMPARE(fixture.Form1().Edit1->text(), answers.OpenAnswer);
-    QCOMPARE(fixture.Ws().OpenDialog1FileName, answers.OpenAnswer.toStdString());
+    QCOMPARE(fixture.Ws().StyleFileName, answers.OpenAnswer.toStdString());
     QVERIFY(fixture.Form1().ListBox1->count() > 0);
     // The next open starts in the style's folder.
     QTest::mouseClick(fixture.Form1().Button1, Qt::LeftButton);
@@ -134,11 +134,11 @@ void TestTForm1Commands::CancelledLoadChangesNothing() {
     fixture.Load(DemoStyle());
     fixture.Form1().Button6Click();
     const QStringList sections = LinesOf(*fixture.Form1().ListBox1);
-    const std::string cell = fixture.Ws().StringGrid2[3][1];
+    const std::string cell = fixture.Ws().GridCells[3][1];
     QTest::mouseClick(fixture.Form1().Button1, Qt::LeftButton); // answered with a cancel
     QCOMPARE(answers.OpenFolders.size(), 1);
     QCOMPARE(LinesOf(*fixture.Form1().ListBox1), sections);
-    QCOMPARE(fixture.Ws().StringGrid2[3][1], cell);
+    QCOMPARE(fixture.Ws().GridCells[3][1], cell);
     QVERIFY(!cell.empty());
 }
 
@@ -220,7 +220,7 @@ void TestTForm1Commands::SaveWritesCoreImage() {
     const auto image = BuildCkfImage(fixture.Ws(), ui);
     QVERIFY(image.has_value());
     QVERIFY(ReadBytes(path) == *image);
-    QCOMPARE(fixture.Ws().Memo2.size(), std::size_t{2 * 51});
+    QCOMPARE(fixture.Ws().PlayLog.size(), std::size_t{2 * 51});
 }
 
 void TestTForm1Commands::SaveButtonProposesStyleName() {
@@ -243,7 +243,7 @@ void TestTForm1Commands::CancelledSaveWritesNothing() {
     QCOMPARE(answers.SavePresets.size(), 1);
     QCOMPARE(QDir(fixture.Folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("Demo.sty")}));
     // The layout lines were written before the dialog opened.
-    QCOMPARE(fixture.Ws().Memo2.size(), std::size_t{51});
+    QCOMPARE(fixture.Ws().PlayLog.size(), std::size_t{51});
 }
 
 void TestTForm1Commands::SaveBeforeLoadDoesNothing() {
@@ -322,7 +322,7 @@ void TestTForm1Commands::RightClickErasesCell() {
     const std::uint8_t bars = fixture.Ws().PatternBars[2];
     ClickThroughWindow(*grid.viewport(), CellCentre(grid, 3, 2), Qt::RightButton);
     QVERIFY(grid.Cell(3, 2).isEmpty());
-    QVERIFY(fixture.Ws().StringGrid2[3][2].empty());
+    QVERIFY(fixture.Ws().GridCells[3][2].empty());
     QCOMPARE(fixture.Ws().PatternStreams[2][1]->Size(), std::size_t{0});
     QVERIFY(fixture.Ws().PatternSettings[2][1] == settings);
     QCOMPARE(fixture.Ws().PatternBars[2], bars);
@@ -339,13 +339,13 @@ void TestTForm1Commands::RepeatMirrorsWorkspace() {
     QCheckBox& repeat = *fixture.Form1().CheckBox1;
     QTest::mouseClick(&repeat, Qt::LeftButton);
     QVERIFY(repeat.isChecked());
-    QVERIFY(fixture.Ws().CheckBox1);
+    QVERIFY(fixture.Ws().Repeat);
     // The player's Stop unticks it in the workspace in the middle of a play and says so.
-    fixture.Ws().CheckBox1 = false;
-    fixture.Form1().Ui().ViewChanged(View::CheckBox1);
+    fixture.Ws().Repeat = false;
+    fixture.Form1().Ui().ViewChanged(View::Repeat);
     QVERIFY(!repeat.isChecked());
     QTest::mouseClick(&repeat, Qt::LeftButton);
-    QVERIFY(fixture.Ws().CheckBox1);
+    QVERIFY(fixture.Ws().Repeat);
 }
 
 void TestTForm1Commands::StopUnticksRepeat() {
@@ -353,7 +353,7 @@ void TestTForm1Commands::StopUnticksRepeat() {
     QTest::mouseClick(fixture.Form1().CheckBox1, Qt::LeftButton);
     QTest::mouseClick(fixture.Form1().Button3, Qt::LeftButton);
     QVERIFY(!fixture.Form1().CheckBox1->isChecked());
-    QVERIFY(!fixture.Ws().CheckBox1);
+    QVERIFY(!fixture.Ws().Repeat);
     QVERIFY(fixture.Ws().StopRequested);
 }
 
@@ -386,15 +386,15 @@ void TestTForm1Commands::WindowStaysUsableDuringPlay() {
             depthAtStop = playback.Depth;
             QTest::mouseClick(form.Button3, Qt::LeftButton);
         });
-        form.ListBox2DblClick();
+        form.PlayStyleChannel();
     });
-    form.ListBox2DblClick();
+    form.PlayStyleChannel();
     QVERIFY(!playback.TimedOut);
     QCOMPARE(playback.Plays, 2);
     QCOMPARE(depthAtLoad, 1);
     QCOMPARE(depthAtStop, 2);
     QCOMPARE(playback.Depth, 0);
-    QCOMPARE(sectionsDuringPlay, Shown(fixture.Ws().ListBox1));
+    QCOMPARE(sectionsDuringPlay, Shown(fixture.Ws().SectionLines));
     QCOMPARE(form.Edit1->text(), demo);
     QVERIFY(!form.CheckBox1->isChecked());
 }
@@ -409,10 +409,10 @@ void TestTForm1Commands::ClosingEndsRunningPlay() {
     QTest::mouseClick(form.CheckBox1, Qt::LeftButton); // Repeat: the play would never end by itself
     fixture.Windows->Form2.show();
     QTimer::singleShot(0, &form, [&form] { form.close(); });
-    form.ListBox2DblClick();
+    form.PlayStyleChannel();
     QVERIFY(!playback.TimedOut);
     QCOMPARE(playback.Depth, 0);
-    QVERIFY(!fixture.Ws().CheckBox1);
+    QVERIFY(!fixture.Ws().Repeat);
     QVERIFY(form.isHidden());
     QVERIFY(fixture.Windows->Form2.isHidden());
     QVERIFY(!fixture.Ws().HasStreams());
@@ -439,7 +439,7 @@ void TestTForm1Commands::CloseEndsPlayReleasesStreamsAndHidesOthers() {
     QPointer<QWidget> logWindow = &fixture.Windows->Form2;
     QVERIFY(fixture.Form1().close());
     QVERIFY(fixture.Ws().StopRequested);
-    QVERIFY(!fixture.Ws().CheckBox1);
+    QVERIFY(!fixture.Ws().Repeat);
     QVERIFY(!fixture.Form1().CheckBox1->isChecked());
     for (const auto& section : fixture.Ws().ChannelStreams)
         for (const auto& slot : section)

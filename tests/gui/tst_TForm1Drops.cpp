@@ -24,8 +24,8 @@ namespace {
 std::unique_ptr<LoadedStyle> CoreDrop(const Bytes& style, int sectionLine, int channelLine, DragSource source,
                                       int column, int row) {
     auto expected = LoadBytes(style);
-    expected->ws.ListBox1ItemIndex = sectionLine;
-    expected->ws.ListBox2ItemIndex = channelLine;
+    expected->ws.SectionLineIndex = sectionLine;
+    expected->ws.ChannelLineIndex = channelLine;
     StringGrid2DragDrop(expected->ws, expected->ui, source, column, row);
     return expected;
 }
@@ -33,7 +33,7 @@ std::unique_ptr<LoadedStyle> CoreDrop(const Bytes& style, int sectionLine, int c
 void CompareCkf(const Workspace& actual, const Workspace& expected) {
     for (int c = 0; c <= CkfSections; ++c)
         for (int r = 0; r <= CkfParts; ++r)
-            QCOMPARE(actual.StringGrid2[c][r], expected.StringGrid2[c][r]);
+            QCOMPARE(actual.GridCells[c][r], expected.GridCells[c][r]);
     for (int j = 0; j < CkfSections; ++j) {
         QCOMPARE(actual.PatternBars[j], expected.PatternBars[j]);
         for (int p = 0; p < CkfParts; ++p)
@@ -44,7 +44,7 @@ void CompareCkf(const Workspace& actual, const Workspace& expected) {
 bool AnyPartCell(const Workspace& ws) {
     for (int c = 1; c <= CkfSections; ++c)
         for (int r = 1; r <= CkfParts; ++r)
-            if (!ws.StringGrid2[c][r].empty())
+            if (!ws.GridCells[c][r].empty())
                 return true;
     return false;
 }
@@ -103,7 +103,7 @@ void TestTForm1Drops::SectionLineFillsColumn() {
     QCOMPARE(AnyPartCell(fixture.Ws()), column > 0);
     for (int c = 0; c <= CkfSections; ++c)
         for (int r = 0; r <= CkfParts; ++r)
-            QCOMPARE(grid.Cell(c, r), ShownText(fixture.Ws().StringGrid2[c][r]));
+            QCOMPARE(grid.Cell(c, r), ShownText(fixture.Ws().GridCells[c][r]));
     QCOMPARE(fixture.Windows->Form2.Memo1->toPlainText(), Shown(ConversionLogLines(fixture.Ws())).join('\n'));
 }
 
@@ -162,7 +162,7 @@ void TestTForm1Drops::StyleFileDroppedIsLoaded() {
     const auto data = FileDrag({path});
     QVERIFY(DragAndDrop(fixture.Form1(), QPoint(700, 300), *data));
     QCOMPARE(fixture.Form1().Edit1->text(), path);
-    QCOMPARE(LinesOf(*fixture.Form1().ListBox1), Shown(fixture.Ws().ListBox1));
+    QCOMPARE(LinesOf(*fixture.Form1().ListBox1), Shown(fixture.Ws().SectionLines));
     QVERIFY(fixture.Form1().ListBox1->count() > 0);
     // Over the grid too: the grid leaves it to the window.
     fixture.Form1().LoadStyleFile(fixture.PathOf(QStringLiteral("None.sty")));

@@ -69,11 +69,11 @@ void TestTForm2::ShowsEachNewLogOnly() {
     const QString log = Shown(ConversionLogLines(fixture.Ws())).join('\n');
     QCOMPARE(form.Memo1->toPlainText(), log);
     form.Memo1->appendPlainText(QStringLiteral("typed"));
-    fixture.Form1().StringGrid2MouseDown(Qt::RightButton, 10, 0);
+    fixture.Form1().PressGridCell(Qt::RightButton, 10, 0);
     QCOMPARE(form.Memo1->toPlainText(), log + QStringLiteral("\ntyped"));
     // A new conversion log: dropping channel 9 of "Intro A" on a cell converts just that part.
-    fixture.Ws().ListBox1ItemIndex = 2;
-    fixture.Ws().ListBox2ItemIndex = 9;
+    fixture.Ws().SectionLineIndex = 2;
+    fixture.Ws().ChannelLineIndex = 9;
     fixture.Form1().StringGrid2DragDrop(DragSource::ChannelList, 1, 1);
     QVERIFY(Shown(ConversionLogLines(fixture.Ws())).join('\n') != log);
     QCOMPARE(form.Memo1->toPlainText(), Shown(ConversionLogLines(fixture.Ws())).join('\n'));

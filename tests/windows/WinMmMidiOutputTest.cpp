@@ -2,7 +2,7 @@
 // none: the player then says what it says for a port that will not open.
 #include "platform/WinMmMidiOutput.h"
 #include "platform/SystemMidiOutput.h"
-#include "playback/midiplay.h"
+#include "playback/Player.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingUi.h"
 #include "workspace/Texts.h"

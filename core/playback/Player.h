@@ -5,7 +5,7 @@
 // can run in the middle of it.
 //
 // Its state is the workspace's: OutputDevice (the port to open), MidiOutHandle (the output the
-// current or last play opened), StopRequested, CheckBox1 (Repeat, read after each pass) and Memo2
+// current or last play opened), StopRequested, Repeat (Repeat, read after each pass) and PlayLog
 // (a count line after each pass).
 #include "platform/Clock.h"
 #include "platform/MidiOutput.h"
@@ -42,17 +42,18 @@ std::uint64_t DelayTicks(const TimedEvent& event);
 // gives no wait.
 std::int64_t WaitMs(std::uint64_t ticks, std::uint16_t ppqn, std::uint16_t bpm);
 
-// Asks the running play to stop: the event it waits for is sent at once and the pass ends.
-// The next play clears the request.
-void StopPlaying(Workspace& ws);
+// Asks the running play to stop, leaving Repeat as it is: the event it waits for is sent at once
+// and the pass ends. The next play clears the request.
+void RequestStop(Workspace& ws);
 
-// Ends whatever is playing, for a host that is closing (the window being closed, Ctrl-C in the
-// CLI): unchecks Repeat and asks for a stop. The play sends the event it waits for, pauses, turns
-// its notes off, closes its port and returns; a play that a second one started inside ends with it.
-// The host calls this where the close request reaches it, which during a play is inside its message
+// "Stop", and what a closing host does (the window being closed, Ctrl-C in the CLI): unchecks
+// Repeat and asks for a stop. The play sends the event it waits for, pauses, turns its notes off,
+// closes its port and returns; a play that a second one started inside ends with it. A closing
+// host calls this where the close request reaches it, which during a play is inside its message
 // pump (UiServices::ProcessMessages; the CLI's signal handler only sets a flag that its pump reads),
 // and finishes closing once the command that plays has returned: the workspace, the MIDI output,
-// the clock and the UiServices must outlive the play. With nothing playing it only unchecks Repeat.
-void EndPlaying(Workspace& ws);
+// the clock and the UiServices must outlive the play. With nothing playing it only unchecks Repeat,
+// because the next play clears the stop request.
+void StopPlaying(Workspace& ws);
 
 } // namespace vorelin

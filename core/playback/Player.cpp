@@ -1,4 +1,4 @@
-#include "playback/midiplay.h"
+#include "playback/Player.h"
 
 #include "workspace/MidiBytes.h"
 #include "workspace/Texts.h"
@@ -59,7 +59,7 @@ void Player::Play() {
         if (Pass() != PassEnd::Done)
             return;
         CountLine();
-    } while (m_ws.CheckBox1);
+    } while (m_ws.Repeat);
     m_clock.Sleep(ClosingPauseMs);
     m_midi.Reset(m_handle);
     m_midi.Close(m_handle);
@@ -102,8 +102,8 @@ bool Player::Wait(std::int64_t ms) {
 
 // The play goes on after the line, so the host is told at once.
 void Player::CountLine() {
-    m_ws.Memo2.push_back(std::to_string(m_notes) + " notes");
-    m_ui.ViewChanged(View::Memo2);
+    m_ws.PlayLog.push_back(std::to_string(m_notes) + " notes");
+    m_ui.ViewChanged(View::PlayLog);
 }
 
 } // namespace
@@ -136,13 +136,13 @@ void PlayStream(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, M
     Player(ws, ui, midi, clock, stream, ppqn, bpm).Play();
 }
 
-void StopPlaying(Workspace& ws) {
+void RequestStop(Workspace& ws) {
     ws.StopRequested = true;
 }
 
-void EndPlaying(Workspace& ws) {
-    ws.CheckBox1 = false;
-    StopPlaying(ws);
+void StopPlaying(Workspace& ws) {
+    ws.Repeat = false;
+    RequestStop(ws);
 }
 
 } // namespace vorelin

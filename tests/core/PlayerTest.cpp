@@ -1,6 +1,6 @@
 // The player against a recording MIDI output and a clock moved by hand from the message pump, so
 // every wait is exact and a play of minutes takes no time.
-#include "playback/midiplay.h"
+#include "playback/Player.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingMidiOutput.h"
 #include "tests/support/RecordingUi.h"
@@ -24,7 +24,7 @@ constexpr std::uint8_t ProgramCh10 = 0xC9, ControllerCh10 = 0xB9;
 constexpr std::uint8_t C4 = 60, E4 = 64;
 constexpr std::uint8_t TimeExtension = 0xFF, EndOfPattern = 0xFC;
 
-class MidiPlayTest : public ::testing::Test {
+class PlayerTest : public ::testing::Test {
 protected:
     // 500 ticks per quarter note at 120 quarter notes per minute: a tick lasts a millisecond.
     static constexpr std::uint16_t MsPpqn = 500, MsBpm = 120;
@@ -78,7 +78,7 @@ protected:
 
 using Call = MidiCall;
 
-TEST_F(MidiPlayTest, PlaysEachRecordOnceThenPausesResetsAndCloses) {
+TEST_F(PlayerTest, PlaysEachRecordOnceThenPausesResetsAndCloses) {
     Add(0, ProgramCh10, 0, 0);
     Add(0, NoteOn, C4, 100);
     Add(250, NoteOff, C4, 64);
@@ -96,11 +96,11 @@ TEST_F(MidiPlayTest, PlaysEachRecordOnceThenPausesResetsAndCloses) {
     EXPECT_EQ(Last(Call::Close).TimeMs, 752);
     EXPECT_EQ(Last(Call::Close).Handle, ws.MidiOutHandle);
     EXPECT_FALSE(midi.IsOpen(ws.MidiOutHandle));
-    EXPECT_EQ(ws.Memo2, (std::vector<std::string>{"1 notes"}));
+    EXPECT_EQ(ws.PlayLog, (std::vector<std::string>{"1 notes"}));
     EXPECT_EQ(stream.Position(), stream.Size()); // only read, to its end
 }
 
-TEST_F(MidiPlayTest, ZeroDelaysGoInOneBurstWithOneTurnEach) {
+TEST_F(PlayerTest, ZeroDelaysGoInOneBurstWithOneTurnEach) {
     for (std::uint8_t key = 60; key < 65; ++key)
         Add(0, NoteOn, key, 100);
 
@@ -112,7 +112,7 @@ TEST_F(MidiPlayTest, ZeroDelaysGoInOneBurstWithOneTurnEach) {
     EXPECT_EQ(ui.ProcessMessagesCalls, 5);
 }
 
-TEST_F(MidiPlayTest, OpensTheChosenDevice) {
+TEST_F(PlayerTest, OpensTheChosenDevice) {
     midi.Devices = {"First", "Second"};
     ws.OutputDevice = 1;
     Add(0, NoteOn, C4, 100);
@@ -132,7 +132,7 @@ struct WaitCase {
     std::int64_t WaitMs;
 };
 
-TEST_F(MidiPlayTest, WaitsTheDelayInWholeMillisecondsHalvesToEven) {
+TEST_F(PlayerTest, WaitsTheDelayInWholeMillisecondsHalvesToEven) {
     const WaitCase cases[] = {
         {"2.5 ms rounds down to even", 1, C4, 100, 96, 250, 2},
         {"7.5 ms rounds up to even", 3, C4, 100, 96, 250, 8},
@@ -168,7 +168,7 @@ TEST_F(MidiPlayTest, WaitsTheDelayInWholeMillisecondsHalvesToEven) {
 }
 
 // Without a resolution there is no wait length: nothing waits, nothing divides by 0.
-TEST_F(MidiPlayTest, NoResolutionMeansNoWait) {
+TEST_F(PlayerTest, NoResolutionMeansNoWait) {
     const std::uint16_t settings[][2] = {{0, 120}, {0, 0}};
     for (const auto& setting : settings) {
         SCOPED_TRACE(std::to_string(setting[0]) + " ppqn, " + std::to_string(setting[1]) + " bpm");
@@ -184,7 +184,7 @@ TEST_F(MidiPlayTest, NoResolutionMeansNoWait) {
     }
 }
 
-TEST_F(MidiPlayTest, RestSendsNothingAndTheNextDelayCountsFromItsEnd) {
+TEST_F(PlayerTest, RestSendsNothingAndTheNextDelayCountsFromItsEnd) {
     Add(5, NoteOn, C4, 100);
     Add(10, NoteOn, TimeExtension, 2); // a rest: 10 + 2 x 256 ticks, counted as a note-on
     Add(10, NoteOff, C4, 0);
@@ -193,11 +193,11 @@ TEST_F(MidiPlayTest, RestSendsNothingAndTheNextDelayCountsFromItsEnd) {
     Play();
 
     EXPECT_EQ(midi.Sent, (std::vector<SentMessage>{{5, NoteOn, C4, 100}, {537, NoteOff, C4, 0}}));
-    EXPECT_EQ(ws.Memo2, (std::vector<std::string>{"2 notes"}));
+    EXPECT_EQ(ws.PlayLog, (std::vector<std::string>{"2 notes"}));
 }
 
 // Each wait counts from its own record: time lost in handling messages is not made up later.
-TEST_F(MidiPlayTest, LatenessAddsUpOverTheStream) {
+TEST_F(PlayerTest, LatenessAddsUpOverTheStream) {
     for (int note = 0; note < 3; ++note)
         Add(5, NoteOn, C4, 100);
     EachTurn(3); // the first turn past 5 ms ends at 6
@@ -211,21 +211,21 @@ TEST_F(MidiPlayTest, LatenessAddsUpOverTheStream) {
 }
 
 // Note-ons on any channel count, velocity 0 included; the total runs over every pass.
-TEST_F(MidiPlayTest, CountsNoteOnsOverAllPassesAndShowsEachLineAtOnce) {
+TEST_F(PlayerTest, CountsNoteOnsOverAllPassesAndShowsEachLineAtOnce) {
     Add(0, NoteOn, C4, 100);
     Add(0, NoteOff, C4, 64);
     Add(0, NoteOnCh6, E4, 0);
     Add(0, NoteOffCh6, E4, 0);
     Add(0, NoteOnCh16, C4, 1);
     Add(0, NoteOffCh16, C4, 0);
-    ws.CheckBox1 = true;
+    ws.Repeat = true;
     std::vector<std::string> memoAtSecondPass;
     int changesAtSecondPass = -1;
     ui.OnProcessMessages = [&](int call) {
         if (call == 7) { // the first record of the second pass
-            memoAtSecondPass = ws.Memo2;
-            changesAtSecondPass = ui.ChangeCount(View::Memo2);
-            ws.CheckBox1 = false;
+            memoAtSecondPass = ws.PlayLog;
+            changesAtSecondPass = ui.ChangeCount(View::PlayLog);
+            ws.Repeat = false;
         }
     };
 
@@ -233,20 +233,20 @@ TEST_F(MidiPlayTest, CountsNoteOnsOverAllPassesAndShowsEachLineAtOnce) {
 
     EXPECT_EQ(memoAtSecondPass, (std::vector<std::string>{"3 notes"}));
     EXPECT_EQ(changesAtSecondPass, 1);
-    EXPECT_EQ(ws.Memo2, (std::vector<std::string>{"3 notes", "6 notes"}));
-    EXPECT_EQ(ui.ChangeCount(View::Memo2), 2);
+    EXPECT_EQ(ws.PlayLog, (std::vector<std::string>{"3 notes", "6 notes"}));
+    EXPECT_EQ(ui.ChangeCount(View::PlayLog), 2);
     EXPECT_EQ(midi.Count(Call::Send), 12);
 }
 
-TEST_F(MidiPlayTest, RepeatPlaysFromTheFirstRecordWithItsSetupAgain) {
+TEST_F(PlayerTest, RepeatPlaysFromTheFirstRecordWithItsSetupAgain) {
     Add(0, ProgramCh10, 5, 0);
     Add(0, ControllerCh10, 7, 100);
     Add(0, NoteOn, C4, 100);
     Add(96, NoteOff, C4, 0);
-    ws.CheckBox1 = true;
+    ws.Repeat = true;
     EachTurn(1, [this](int call) {
         if (call == 150) // during the second pass's last wait
-            ws.CheckBox1 = false;
+            ws.Repeat = false;
     });
 
     Play();
@@ -265,14 +265,14 @@ TEST_F(MidiPlayTest, RepeatPlaysFromTheFirstRecordWithItsSetupAgain) {
 
 // Stop during a long wait: the pending event goes at once, the pass ends, the port closes after
 // the closing pause.
-TEST_F(MidiPlayTest, StopSendsThePendingEventAtOnceAndClosesAfterThePause) {
+TEST_F(PlayerTest, StopSendsThePendingEventAtOnceAndClosesAfterThePause) {
     Add(0, NoteOn, C4, 100);
     Add(100000, NoteOff, C4, 0); // 520,833 ms at 96 and 120
     Add(0, NoteOn, E4, 100);     // never reached
     EachTurn(0, [this](int call) {
         if (call == 2) {
             clock.Advance(1000);
-            StopPlaying(ws);
+            RequestStop(ws);
         }
     });
 
@@ -282,31 +282,31 @@ TEST_F(MidiPlayTest, StopSendsThePendingEventAtOnceAndClosesAfterThePause) {
     EXPECT_EQ(ui.ProcessMessagesCalls, 2);
     EXPECT_EQ(Last(Call::Reset).TimeMs, 1500);
     EXPECT_EQ(Last(Call::Close).TimeMs, 1500);
-    EXPECT_EQ(ws.Memo2, (std::vector<std::string>{"1 notes"}));
+    EXPECT_EQ(ws.PlayLog, (std::vector<std::string>{"1 notes"}));
 }
 
 // The stop request is not cleared between passes: with Repeat still on, each pass ends after its
 // first event until Repeat is unchecked.
-TEST_F(MidiPlayTest, StopWithRepeatOnEndsEachPassAfterItsFirstEvent) {
+TEST_F(PlayerTest, StopWithRepeatOnEndsEachPassAfterItsFirstEvent) {
     Add(0, NoteOn, C4, 100);
     Add(10, NoteOff, C4, 0);
-    ws.CheckBox1 = true;
+    ws.Repeat = true;
     EachTurn(1, [this](int call) {
         if (call == 1)
-            StopPlaying(ws);
+            RequestStop(ws);
         if (call == 3)
-            ws.CheckBox1 = false;
+            ws.Repeat = false;
     });
 
     Play();
 
     EXPECT_EQ(midi.Sent,
               (std::vector<SentMessage>{{1, NoteOn, C4, 100}, {2, NoteOn, C4, 100}, {3, NoteOn, C4, 100}}));
-    EXPECT_EQ(ws.Memo2, (std::vector<std::string>{"1 notes", "2 notes", "3 notes"}));
+    EXPECT_EQ(ws.PlayLog, (std::vector<std::string>{"1 notes", "2 notes", "3 notes"}));
 }
 
-TEST_F(MidiPlayTest, PlayClearsAStopAskedForBeforeIt) {
-    StopPlaying(ws);
+TEST_F(PlayerTest, PlayClearsAStopAskedForBeforeIt) {
+    RequestStop(ws);
     Add(0, NoteOn, C4, 100);
     Add(0, NoteOff, C4, 0);
 
@@ -316,7 +316,7 @@ TEST_F(MidiPlayTest, PlayClearsAStopAskedForBeforeIt) {
     EXPECT_FALSE(ws.StopRequested);
 }
 
-TEST_F(MidiPlayTest, FailedSendEndsThePlayAndLeavesThePortOpenForTheNextPlayToClose) {
+TEST_F(PlayerTest, FailedSendEndsThePlayAndLeavesThePortOpenForTheNextPlayToClose) {
     Add(0, NoteOn, C4, 100);
     Add(0, NoteOff, C4, 0);
     Add(0, NoteOn, E4, 100);
@@ -327,7 +327,7 @@ TEST_F(MidiPlayTest, FailedSendEndsThePlayAndLeavesThePortOpenForTheNextPlayToCl
     EXPECT_EQ(ui.Messages, (std::vector<std::string>{Texts::ErrorPlaying}));
     EXPECT_EQ(Kinds(), (std::vector<Call>{Call::Close, Call::Open, Call::Send, Call::Send}));
     EXPECT_FALSE(midi.Calls.back().Succeeded);
-    EXPECT_TRUE(ws.Memo2.empty());
+    EXPECT_TRUE(ws.PlayLog.empty());
     EXPECT_TRUE(clock.Sleeps.empty());
     const MidiHandle first = ws.MidiOutHandle;
     EXPECT_TRUE(midi.IsOpen(first));
@@ -347,7 +347,7 @@ TEST_F(MidiPlayTest, FailedSendEndsThePlayAndLeavesThePortOpenForTheNextPlayToCl
     EXPECT_TRUE(ui.Messages.empty());
 }
 
-TEST_F(MidiPlayTest, PortThatWillNotOpenShowsTheMessageAndSendsNothing) {
+TEST_F(PlayerTest, PortThatWillNotOpenShowsTheMessageAndSendsNothing) {
     struct OpenCase {
         const char* Name;
         bool FailOpen;
@@ -364,7 +364,7 @@ TEST_F(MidiPlayTest, PortThatWillNotOpenShowsTheMessageAndSendsNothing) {
         midi.Calls.clear();
         midi.FailOpen = c.FailOpen;
         ws.OutputDevice = c.Device;
-        ws.CheckBox1 = true;
+        ws.Repeat = true;
         stream.Clear();
         Add(0, NoteOn, C4, 100);
 
@@ -374,7 +374,7 @@ TEST_F(MidiPlayTest, PortThatWillNotOpenShowsTheMessageAndSendsNothing) {
         EXPECT_EQ(Kinds(), (std::vector<Call>{Call::Close, Call::Open}));
         EXPECT_EQ(ws.MidiOutHandle, NoMidiHandle);
         EXPECT_EQ(ui.ProcessMessagesCalls, 0);
-        EXPECT_TRUE(ws.Memo2.empty());
+        EXPECT_TRUE(ws.PlayLog.empty());
         EXPECT_TRUE(clock.Sleeps.empty());
     }
 }
@@ -382,13 +382,13 @@ TEST_F(MidiPlayTest, PortThatWillNotOpenShowsTheMessageAndSendsNothing) {
 // A second play started inside the first one's wait closes the first one's port and plays on its
 // own; the first then ends without a word: nothing sent to the closed port, no "ERROR PLAYING",
 // no count line, no reset, no close.
-TEST_F(MidiPlayTest, SecondPlayInsideTheWaitTakesOverAndTheFirstEndsQuietly) {
+TEST_F(PlayerTest, SecondPlayInsideTheWaitTakesOverAndTheFirstEndsQuietly) {
     struct SecondCase {
         const char* Name;
         bool SecondOpenFails;
         std::vector<Call> Calls;
         std::vector<std::string> Messages;
-        std::vector<std::string> Memo2;
+        std::vector<std::string> PlayLog;
     };
     const SecondCase cases[] = {
         {"the second play plays",
@@ -414,11 +414,11 @@ TEST_F(MidiPlayTest, SecondPlayInsideTheWaitTakesOverAndTheFirstEndsQuietly) {
         Add(0, NoteOn, E4, 100);
         MemoryStream second;
         WriteTimedEvent(second, {0, NoteOnCh6, E4, 90, 0});
-        ws.CheckBox1 = true; // the first play would go on for ever
+        ws.Repeat = true; // the first play would go on for ever
         EachTurn(1, [&](int call) {
             if (call == 2) { // inside the first play's second wait
                 midi.FailOpen = c.SecondOpenFails;
-                ws.CheckBox1 = false;
+                ws.Repeat = false;
                 Play(second);
             }
         });
@@ -431,25 +431,25 @@ TEST_F(MidiPlayTest, SecondPlayInsideTheWaitTakesOverAndTheFirstEndsQuietly) {
         for (const RecordedCall& call : midi.Calls)
             EXPECT_TRUE(call.Kind != Call::Send || call.Succeeded);
         EXPECT_EQ(ui.Messages, c.Messages);
-        EXPECT_EQ(ws.Memo2, c.Memo2);
+        EXPECT_EQ(ws.PlayLog, c.PlayLog);
         EXPECT_EQ(ui.ProcessMessagesCalls, c.SecondOpenFails ? 2 : 3);
     }
 }
 
 // What the host does when it closes during a play: the pending event is sent, notes are turned off
 // and the port closed, also for a play that a second one interrupted.
-TEST_F(MidiPlayTest, EndPlayingEndsThePlayAndTheOneItInterrupted) {
+TEST_F(PlayerTest, StopPlayingEndsThePlayAndTheOneItInterrupted) {
     Add(0, NoteOn, C4, 100);
     Add(100000, NoteOff, C4, 0);
     MemoryStream second;
     WriteTimedEvent(second, {0, NoteOnCh6, E4, 90, 0});
     WriteTimedEvent(second, {100000, NoteOffCh6, E4, 0, 0});
-    ws.CheckBox1 = true;
+    ws.Repeat = true;
     EachTurn(1, [&](int call) {
         if (call == 2)
             Play(second);
         if (call == 10) // inside the second play's long wait
-            EndPlaying(ws);
+            StopPlaying(ws);
     });
 
     Play();
@@ -460,29 +460,29 @@ TEST_F(MidiPlayTest, EndPlayingEndsThePlayAndTheOneItInterrupted) {
                                           Call::Send, Call::Send, Call::Reset, Call::Close}));
     EXPECT_FALSE(midi.IsOpen(midi.Calls[1].Handle));
     EXPECT_FALSE(midi.IsOpen(midi.Calls[4].Handle));
-    EXPECT_FALSE(ws.CheckBox1);
+    EXPECT_FALSE(ws.Repeat);
     EXPECT_EQ(Last(Call::Close).TimeMs, 510);
 }
 
 // Nothing else would hand control to the window, so even a stream without a whole record lets
 // Stop or unchecking Repeat end it; a piece shorter than a record is not played.
-TEST_F(MidiPlayTest, StreamWithoutAWholeRecordStillHandlesMessages) {
+TEST_F(PlayerTest, StreamWithoutAWholeRecordStillHandlesMessages) {
     const std::uint8_t piece[5] = {0, 0, 0, 0, NoteOn};
     stream.Write(piece, sizeof piece);
-    ws.CheckBox1 = true;
+    ws.Repeat = true;
     ui.OnProcessMessages = [this](int call) {
         if (call == 3)
-            ws.CheckBox1 = false;
+            ws.Repeat = false;
     };
 
     Play();
 
     EXPECT_EQ(midi.Count(Call::Send), 0);
-    EXPECT_EQ(ws.Memo2, (std::vector<std::string>{"0 notes", "0 notes", "0 notes"}));
+    EXPECT_EQ(ws.PlayLog, (std::vector<std::string>{"0 notes", "0 notes", "0 notes"}));
     EXPECT_EQ(midi.Count(Call::Close), 2);
 }
 
-TEST_F(MidiPlayTest, TrailingPieceOfARecordIsNotPlayed) {
+TEST_F(PlayerTest, TrailingPieceOfARecordIsNotPlayed) {
     Add(0, NoteOn, C4, 100);
     const std::uint8_t piece[3] = {0, 0, 0};
     stream.Write(piece, sizeof piece);
