@@ -29,8 +29,7 @@ void SetTimeSignature(Workspace& ws, const CkfReport& report) {
     ws.TimeSigNum = static_cast<std::uint8_t>(report.TimeSigNum);
     ws.TimeSigDen = static_cast<std::uint8_t>(report.TimeSigDen);
     ws.TimeSignatureText = std::to_string(ws.TimeSigNum) + "/" + std::to_string(ws.TimeSigDen);
-    ws.CkfTicksPerBar = static_cast<std::uint16_t>(static_cast<std::uint32_t>(CkfTicksPerWhole) /
-                                                   ws.TimeSigDen * ws.TimeSigNum);
+    ws.CkfTicksPerBar = static_cast<std::uint16_t>(CkfBarTicks(ws.TimeSigNum, ws.TimeSigDen));
 }
 
 // A valid image holds each pattern whole at its offset, and nothing else.

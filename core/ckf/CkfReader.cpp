@@ -32,9 +32,7 @@ constexpr unsigned BreakPitchShift = 4;
 constexpr unsigned MaxBreakPitchClass = 11;
 
 constexpr std::uint32_t MaxBars = 255;
-constexpr std::size_t EventSize = 3;
-constexpr std::size_t EventPairSize = 2 * EventSize; // patterns hold an even number of events
-constexpr std::uint32_t ExtensionHighFactor = 256;
+constexpr std::size_t EventPairSize = 2 * PatternEventSize; // patterns hold an even number of events
 constexpr std::uint32_t OffsetModulus = 0x10000;
 constexpr std::size_t StreamCount = static_cast<std::size_t>(CkfSections * CkfParts);
 // No offset or body size can reach beyond this; bytes past it are never decoded.
@@ -43,13 +41,13 @@ constexpr std::size_t MaxCkfFileSize = CkfPatternDataOffset + MaxCkfPatternBytes
 // The bytes of the pattern that begins at begin: its events up to the end event and a filler
 // right after it; all of [begin, end) when no end event comes first.
 std::size_t ContentSize(std::span<const std::uint8_t> file, std::size_t begin, std::size_t end) {
-    for (std::size_t at = begin; at + EventSize <= end; at += EventSize) {
+    for (std::size_t at = begin; at + PatternEventSize <= end; at += PatternEventSize) {
         if (file[at + 1] != EndOfPatternCode)
             continue;
-        const std::size_t after = at + EventSize;
-        const bool filler = after + EventSize <= end && file[after] == 0 &&
+        const std::size_t after = at + PatternEventSize;
+        const bool filler = after + PatternEventSize <= end && file[after] == 0 &&
                             file[after + 1] == TimeExtensionCode && file[after + 2] == 0;
-        return after - begin + (filler ? EventSize : 0);
+        return after - begin + (filler ? PatternEventSize : 0);
     }
     return end - begin;
 }
@@ -79,7 +77,7 @@ EventScan ScanEvents(const std::vector<PatternEvent>& events) {
             break;
         }
         if (event.Key == TimeExtensionCode) {
-            scan.Ticks += std::uint64_t{ExtensionHighFactor} * event.Value;
+            scan.Ticks += RestTicks(0, event.Value);
         } else if (event.Key > MaxMidiValue) {
             if (scan.BadKeys++ == 0)
                 scan.FirstBadKey = i;
@@ -313,9 +311,9 @@ std::size_t CkfChecker::DecodePattern(int j, int p, std::size_t begin, std::size
         end = begin + content;
     CkfPartReport& part = Part(j, p);
     part.Size = end - begin;
-    part.Events.reserve(part.Size / EventSize);
-    for (std::size_t at = begin; at + EventSize <= end; at += EventSize)
-        part.Events.push_back(PatternEvent{m_file[at], m_file[at + 1], m_file[at + 2]});
+    part.Events.reserve(part.Size / PatternEventSize);
+    ForEachPatternEvent(m_file.subspan(begin, end - begin),
+                        [&](const PatternEvent& event) { part.Events.push_back(event); });
     if (part.Size % EventPairSize != 0)
         PartProblem(j, p,
                     Format("pattern size %zu bytes is not a multiple of %zu", part.Size, EventPairSize));
@@ -352,7 +350,7 @@ void CkfChecker::ReportEventFaults(int j, int p, const CkfPartReport& part, cons
 void CkfChecker::CheckTrailer(int j, int p, const CkfPartReport& part, std::size_t endIndex,
                               std::size_t content) {
     const std::size_t closed = endIndex + 1;
-    const bool hasFiller = content > closed * EventSize;
+    const bool hasFiller = content > closed * PatternEventSize;
     const bool needsFiller = closed % 2 != 0;
     if (needsFiller && !hasFiller)
         PartProblem(j, p, Format("%zu events up to the end event and no filler 00 FF 00 after it", closed));
@@ -369,9 +367,7 @@ void CkfChecker::CheckLength(int j, int p, const CkfPartReport& part) {
     // A bad bar count or time signature is reported once, not again for each of its patterns.
     if (bars == 0 || bars > MaxBars || m_report.TimeSigNum == 0)
         return;
-    const std::uint64_t needed =
-        std::uint64_t{static_cast<std::uint32_t>(CkfTicksPerWhole) / m_report.TimeSigDen} *
-        m_report.TimeSigNum * bars;
+    const std::uint64_t needed = std::uint64_t{CkfBarTicks(m_report.TimeSigNum, m_report.TimeSigDen)} * bars;
     if (part.LengthTicks != needed)
         PartProblem(j, p,
                     Format("pattern length %llu ticks, %s %llu",

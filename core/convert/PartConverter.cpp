@@ -33,7 +33,7 @@ public:
 
     // An event whose line shows the position before its own delta.
     void Event(std::uint32_t delta, std::uint8_t key, std::uint8_t value) {
-        Write(static_cast<std::uint8_t>(delta), key, value);
+        Write({static_cast<std::uint8_t>(delta), key, value});
         m_position += delta;
     }
 
@@ -44,8 +44,7 @@ public:
             const std::uint32_t part = ticks < MaxTimeExtension ? ticks : MaxTimeExtension;
             if (lineAfter)
                 m_position += part;
-            Write(static_cast<std::uint8_t>(part % 256), TimeExtensionCode,
-                  static_cast<std::uint8_t>(part / 256));
+            Write(TimeExtension(part));
             if (!lineAfter)
                 m_position += part;
             ticks -= part;
@@ -57,11 +56,10 @@ public:
     }
 
 private:
-    void Write(std::uint8_t delta, std::uint8_t key, std::uint8_t value) {
-        const std::uint8_t bytes[3] = {delta, key, value};
-        m_target.Write(bytes, sizeof bytes);
+    void Write(const PatternEvent& event) {
+        WritePatternEvent(m_target, event);
         ++m_events;
-        AppendPatternEventLine(m_ws.ConversionLog, m_position, delta, key, value);
+        AppendPatternEventLine(m_ws.ConversionLog, m_position, event.Delta, event.Key, event.Value);
     }
 
     Workspace& m_ws;
@@ -79,7 +77,7 @@ std::uint32_t CkfGap(std::uint32_t gap, float ratio) {
 }
 
 std::uint32_t PatternLength(const Workspace& ws, std::uint32_t bars) {
-    return SafeDiv(CkfTicksPerWhole, ws.TimeSigDen) * ws.TimeSigNum * bars;
+    return CkfBarTicks(ws.TimeSigNum, ws.TimeSigDen) * bars;
 }
 
 void CopySettings(Workspace& ws, int s, int c, int j, int p) {
@@ -157,18 +155,13 @@ void FillEmptyPattern(Workspace& ws, int j, int p, std::uint16_t bars) {
     // Always at least one extension, even for a short rest.
     do {
         const std::uint32_t part = rest < MaxTimeExtension ? rest : MaxTimeExtension;
-        const std::uint8_t extension[3] = {static_cast<std::uint8_t>(part % 256), TimeExtensionCode,
-                                           static_cast<std::uint8_t>(part / 256)};
-        target.Write(extension, sizeof extension);
+        WritePatternEvent(target, TimeExtension(part));
         ++events;
         rest -= part;
     } while (rest > 0);
-    const std::uint8_t end[3] = {0, EndOfPatternCode, 0};
-    target.Write(end, sizeof end);
-    if (++events % 2 == 1) {
-        const std::uint8_t filler[3] = {0, TimeExtensionCode, 0};
-        target.Write(filler, sizeof filler);
-    }
+    WritePatternEvent(target, {0, EndOfPatternCode, 0});
+    if (++events % 2 == 1)
+        WritePatternEvent(target, {0, TimeExtensionCode, 0});
 }
 
 } // namespace vorelin

@@ -26,8 +26,6 @@ constexpr std::uint8_t DrumChannel = 9;
 // A volume of 0 would make the audition silent.
 constexpr std::uint8_t AuditionVolume = 100;
 constexpr std::size_t SetupRecords = 5;
-constexpr std::size_t PatternEventBytes = 3;
-constexpr std::uint32_t RestUnitTicks = 256;
 
 std::uint8_t PartChannel(int p) {
     return static_cast<std::uint8_t>(FirstPartChannel + p);
@@ -36,10 +34,6 @@ std::uint8_t PartChannel(int p) {
 // The players take the tempo's low 16 bits.
 std::uint16_t PlayBpm(const Workspace& ws) {
     return static_cast<std::uint16_t>(ws.TempoBpm);
-}
-
-bool IsRestCode(std::uint8_t code) {
-    return code == TimeExtensionCode || code == EndOfPatternCode;
 }
 
 // The volume stays raised in the record, so the CKF file and the settings editor get it too.
@@ -62,13 +56,6 @@ void AppendSetup(MemoryStream& stream, PartSetting& setting, int channel) {
     RaiseSilentVolume(setting);
     for (const TimedEvent& event : SetupBlock(setting, channel))
         WriteTimedEvent(stream, event);
-}
-
-// Calls visit with each whole three-byte event of a pattern, from its start.
-template <typename Visit> void ForEachPatternEvent(const MemoryStream& pattern, Visit visit) {
-    const std::vector<std::uint8_t>& bytes = pattern.Bytes();
-    for (std::size_t at = 0; at + PatternEventBytes <= bytes.size(); at += PatternEventBytes)
-        visit(PatternEvent{bytes[at], bytes[at + 1], bytes[at + 2]});
 }
 
 // A pattern event as the player takes it; extensions and end events become its rests.
@@ -109,9 +96,9 @@ void AddPart(std::vector<SectionEntry>& list, Workspace& ws, int j, int p) {
     if (!ws.PatternStreams[j][p])
         return;
     std::uint32_t time = 0;
-    ForEachPatternEvent(*ws.PatternStreams[j][p], [&](const PatternEvent& event) {
+    ForEachPatternEvent(ws.PatternStreams[j][p]->Bytes(), [&](const PatternEvent& event) {
         if (IsRestCode(event.Key)) {
-            time += event.Delta + RestUnitTicks * event.Value;
+            time += static_cast<std::uint32_t>(RestTicks(event.Delta, event.Value));
             return;
         }
         time += event.Delta;
@@ -206,7 +193,7 @@ MemoryStream PatternPartStream(Workspace& ws, int j, int p) {
         return stream;
     const int channel = PartChannel(p);
     AppendSetup(stream, ws.PatternSettings[j][p], channel);
-    ForEachPatternEvent(*ws.PatternStreams[j][p], [&](const PatternEvent& event) {
+    ForEachPatternEvent(ws.PatternStreams[j][p]->Bytes(), [&](const PatternEvent& event) {
         WriteTimedEvent(stream, AsPlayed(event, channel));
     });
     return stream;

@@ -12,7 +12,6 @@ namespace {
 // Lets the last notes ring before they are turned off.
 constexpr std::int64_t ClosingPauseMs = 500;
 constexpr std::uint64_t MsPerMinute = 60000;
-constexpr std::uint64_t RestUnitTicks = 256;
 constexpr std::uint16_t DefaultTempoBpm = 120;
 
 class Player {
@@ -109,11 +108,11 @@ void Player::CountLine() {
 } // namespace
 
 bool IsRest(const TimedEvent& event) {
-    return event.Data1 == TimeExtensionCode || event.Data1 == EndOfPatternCode;
+    return IsRestCode(event.Data1);
 }
 
 std::uint64_t DelayTicks(const TimedEvent& event) {
-    return event.Time + (IsRest(event) ? RestUnitTicks * event.Data2 : 0);
+    return IsRest(event) ? RestTicks(event.Time, event.Data2) : event.Time;
 }
 
 // ticks x 60000 / (ppqn x bpm) to the nearest whole millisecond, halves to the even one. Exact in

@@ -25,7 +25,9 @@ void ReadHeader(Workspace& ws, ByteReader& file) {
     }
     const std::uint8_t high = header[DivisionAt];
     const std::uint8_t low = header[DivisionAt + 1];
-    if ((high & 0x80) == 0) {
+    // The top bit of the division marks SMPTE frames instead of ticks per quarter note.
+    constexpr std::uint8_t SmpteDivision = 0x80;
+    if ((high & SmpteDivision) == 0) {
         ws.Ppqn = static_cast<std::uint16_t>(high * 256 + low);
         ws.LoadLog.push_back("PPQN: " + std::to_string(ws.Ppqn));
         ws.PpqnText = std::to_string(ws.Ppqn);

@@ -1,6 +1,7 @@
 #include "style/StyleTrackReader.h"
 
 #include "style/TrackEvent.h"
+#include "workspace/MidiBytes.h"
 #include "workspace/TextFormat.h"
 #include "workspace/Texts.h"
 
@@ -257,7 +258,7 @@ void TrackReader::TextEvent(std::uint8_t type, const std::string& text) {
 
 void TrackReader::StoreNote(std::uint8_t status, std::uint8_t key, std::uint8_t velocity) {
     const int s = m_ws.SectionCount;
-    const int c = status & 0x0F;
+    const int c = status & Status::ChannelMask;
     const TimedEvent event{m_time, status, key, velocity, 0};
     if (status >= Status::NoteOn) {
         ++m_ws.NoteOnCounts[s][c];
@@ -270,7 +271,7 @@ void TrackReader::StoreNote(std::uint8_t status, std::uint8_t key, std::uint8_t 
 }
 
 void TrackReader::StoreSetting(std::uint8_t status, std::uint8_t PartSetting::*field, std::uint8_t value) {
-    const int c = status & 0x0F;
+    const int c = status & Status::ChannelMask;
     if (m_ws.SectionCount < SectionsSetTogether) {
         for (auto& section : m_ws.ChannelSettings)
             section[c].*field = value;
@@ -301,8 +302,7 @@ void TrackReader::CloseLastSection() {
 void TrackReader::RecomputeBarLengths() {
     m_barLength = BarLength(m_ws.Ppqn, m_ws.TimeSigNum, m_ws.TimeSigDen);
     m_ws.TicksPerBar = static_cast<std::uint16_t>(m_barLength);
-    m_ws.CkfTicksPerBar =
-        static_cast<std::uint16_t>(SafeDiv(CkfTicksPerWhole, m_ws.TimeSigDen) * m_ws.TimeSigNum);
+    m_ws.CkfTicksPerBar = static_cast<std::uint16_t>(CkfBarTicks(m_ws.TimeSigNum, m_ws.TimeSigDen));
 }
 
 void TrackReader::ListSections() {

@@ -38,6 +38,11 @@ void WriteTimedEvent(MemoryStream& stream, const TimedEvent& event) {
     stream.Write(bytes, sizeof bytes);
 }
 
+void WritePatternEvent(MemoryStream& stream, const PatternEvent& event) {
+    const std::uint8_t bytes[PatternEventSize] = {event.Delta, event.Key, event.Value};
+    stream.Write(bytes, sizeof bytes);
+}
+
 bool ReadTimedEvent(MemoryStream& stream, TimedEvent& event) {
     std::uint8_t bytes[TimedEventSize];
     if (stream.Size() - stream.Position() < TimedEventSize)

@@ -5,6 +5,7 @@
 
 #include "platform/MidiOutput.h"
 #include "workspace/ConversionLog.h"
+#include "workspace/PatternEvent.h"
 
 #include <array>
 #include <cstddef>
@@ -20,8 +21,6 @@ constexpr int MidiChannels = 16;
 constexpr int PitchClasses = 12;
 constexpr int CkfSections = 10;
 constexpr int CkfParts = 5;
-constexpr int CkfTicksPerQuarter = 96;
-constexpr int CkfTicksPerWhole = 4 * CkfTicksPerQuarter;
 
 // A growable byte buffer with a read/write position, the storage of every note and pattern stream.
 class MemoryStream {
@@ -60,6 +59,8 @@ constexpr std::size_t TimedEventSize = 8;
 void WriteTimedEvent(MemoryStream& stream, const TimedEvent& event);
 // Reads the record at the stream's position; false when fewer than 8 bytes are left.
 bool ReadTimedEvent(MemoryStream& stream, TimedEvent& event);
+// Writes the three bytes of a pattern event at the stream's position.
+void WritePatternEvent(MemoryStream& stream, const PatternEvent& event);
 
 // The sound settings of one part, in the field order of the CKF file.
 struct PartSetting {
@@ -74,19 +75,6 @@ struct PartSetting {
 
     bool operator==(const PartSetting&) const = default;
 };
-
-// The three-byte event of a CKF pattern: delta in CKF ticks, key or code, value.
-struct PatternEvent {
-    std::uint8_t Delta = 0;
-    std::uint8_t Key = 0;
-    std::uint8_t Value = 0;
-};
-constexpr std::uint8_t TimeExtensionCode = 0xFF; // advances by Delta + 256 * Value ticks
-constexpr std::uint8_t EndOfPatternCode = 0xFC;
-constexpr std::uint32_t MaxTimeExtension = 0xFFFF;
-// The most pattern bytes a CKF file can hold: its body size (the 540-byte section table plus
-// the patterns) is a 16-bit field.
-constexpr std::size_t MaxCkfPatternBytes = 0xFFFF - 540;
 
 // The part-table entry of one style channel in one style section.
 struct ttrack {
