@@ -24,7 +24,7 @@ struct Played {
     std::uint64_t NoteCount = 0; // note-on statuses, rests included, as the player counts them
 };
 
-Played Schedule(SelectionStream& built) {
+Played Schedule(PlayableStream& built) {
     Played played;
     built.Stream.Seek(0);
     TimedEvent event;
@@ -65,7 +65,7 @@ json SelectionJson(const Workspace& ws, const Selection& selection) {
 }
 
 void PrintJson(std::ostream& out, const AuditionOptions& options, const LoadedFile& loaded,
-               const SelectionStream& built, const Played& played, const std::vector<std::string>& log) {
+               const PlayableStream& built, const Played& played, const std::vector<std::string>& log) {
     json records = json::array();
     for (const TimedEvent& event : played.Records)
         records.push_back({event.Time, event.Status, event.Data1, event.Data2});
@@ -83,7 +83,7 @@ void PrintJson(std::ostream& out, const AuditionOptions& options, const LoadedFi
 
 // One record a line: its delay in ticks, its three bytes, and the wait before it.
 void PrintText(std::ostream& out, const AuditionOptions& options, const LoadedFile& loaded,
-               const SelectionStream& built, const Played& played) {
+               const PlayableStream& built, const Played& played) {
     out << "file: " << options.Given.File << '\n';
     for (const auto& message : loaded.Log.Messages)
         out << "message: " << OneLine(message) << '\n';
@@ -108,7 +108,7 @@ int RunAudition(const AuditionOptions& options, std::ostream& out, std::ostream&
         return status;
     Workspace& ws = *loaded.Ws;
     SelectInWindow(ws, options.Chosen);
-    SelectionStream built = BuildSelectionStream(ws, options.Chosen);
+    PlayableStream built = BuildSelectionStream(ws, options.Chosen);
     const Played played = Schedule(built);
     const bool logged = options.Chosen.Kind == SelectionKind::CkfSection;
     if (options.Json)

@@ -42,7 +42,7 @@ std::string OneLine(std::string_view text) {
 }
 
 void ReportFileError(std::ostream& err, const std::string& path, const std::string& reason) {
-    err << "vorelin-cli: " << path << ": " << reason << '\n';
+    err << ProgramName << ": " << path << ": " << reason << '\n';
 }
 
 void PrintJsonLine(std::ostream& out, const nlohmann::ordered_json& value) {

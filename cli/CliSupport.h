@@ -12,6 +12,9 @@
 
 namespace vorelin::cli {
 
+// The name the program gives itself in every message.
+inline constexpr const char* ProgramName = "vorelin-cli";
+
 constexpr int ExitOk = 0;     // every file went well
 constexpr int ExitFailed = 1; // a file could not be read, converted or written, or has a problem
 constexpr int ExitUsage = 2;  // a wrong command line

@@ -13,7 +13,6 @@ namespace vorelin::cli {
 
 namespace {
 
-constexpr const char* ProgramName = "vorelin-cli";
 constexpr const char* VersionText = "vorelin-cli " VORELIN_VERSION;
 constexpr unsigned MaxJobs = 1024;
 

@@ -226,7 +226,7 @@ std::vector<std::string> DistinctOutputs(const ConvertOptions& options, std::vec
 
 void Report(const ConvertOptions& options, const Result& result, std::ostream& out, std::ostream& err) {
     if (!result.Error.empty())
-        err << "vorelin-cli: " << result.Error << '\n';
+        err << ProgramName << ": " << result.Error << '\n';
     options.Json ? PrintJson(out, result) : PrintText(out, result);
 }
 

@@ -56,7 +56,7 @@ PlayHost::PlayHost(Workspace& ws, const volatile std::sig_atomic_t& interrupt, s
 
 void PlayHost::ShowMessage(const std::string& text) {
     m_messageShown = true;
-    m_err << "vorelin-cli: " << OneLine(text) << std::endl;
+    m_err << ProgramName << ": " << OneLine(text) << std::endl;
 }
 
 void PlayHost::ProcessMessages() {

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* CommandName = "render";
 
-void WriteMidiFile(const RenderCommandOptions& options, const SelectionStream& built, std::ostream& out) {
+void WriteMidiFile(const RenderCommandOptions& options, const PlayableStream& built, std::ostream& out) {
     const std::vector<std::uint8_t> file =
         StreamToMidiFile(built.Stream, built.Ppqn, built.Bpm, options.Passes);
     WriteFileAtomically(options.Output, file);
@@ -29,7 +29,7 @@ void WriteMidiFile(const RenderCommandOptions& options, const SelectionStream& b
 }
 
 #ifdef VORELIN_WITH_FLUIDSYNTH
-int WriteWav(const RenderCommandOptions& options, const SelectionStream& built, std::ostream& out,
+int WriteWav(const RenderCommandOptions& options, const PlayableStream& built, std::ostream& out,
              std::ostream& /*err*/) {
     RenderOptions render;
     render.SoundFonts =
@@ -40,7 +40,7 @@ int WriteWav(const RenderCommandOptions& options, const SelectionStream& built, 
     return ExitOk;
 }
 #else
-int WriteWav(const RenderCommandOptions& /*options*/, const SelectionStream& /*built*/, std::ostream& /*out*/,
+int WriteWav(const RenderCommandOptions& /*options*/, const PlayableStream& /*built*/, std::ostream& /*out*/,
              std::ostream& err) {
     err << "vorelin-cli render: this program was built without the built-in synthesizer, so it cannot "
            "render a WAV file; write a MIDI file (-o OUT.mid) instead\n";
@@ -64,7 +64,7 @@ int RunRender(const RenderCommandOptions& options, std::ostream& out, std::ostre
         out << "message: " << OneLine(message) << '\n';
     Workspace& ws = *loaded.Ws;
     SelectInWindow(ws, options.Chosen);
-    const SelectionStream built = BuildSelectionStream(ws, options.Chosen);
+    const PlayableStream built = BuildSelectionStream(ws, options.Chosen);
     try {
         if (options.Kind == RenderKind::MidiFile) {
             WriteMidiFile(options, built, out);

@@ -22,7 +22,6 @@ namespace vorelin::cli {
 
 namespace {
 
-constexpr const char* ProgramName = "vorelin-cli";
 constexpr const char* CkfExtension = ".ckf";
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -115,9 +114,9 @@ int LoadCkfFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
     return ExitFailed;
 }
 
-int LoadStyleFile(const std::string& path, const Selection& selection, LoadedFile& loaded,
-                  std::ostream& err) {
-    const LoadFindings found = LoadStyle(*loaded.Ws, loaded.Log, path);
+int LoadStyleFile(const std::string& path, const std::vector<std::uint8_t>& bytes, const Selection& selection,
+                  LoadedFile& loaded, std::ostream& err) {
+    const LoadFindings found = LoadStyleImage(*loaded.Ws, loaded.Log, path, bytes);
     if (!found.TrackComplete) {
         ReportFileError(err, path, UnreadableStyleText());
         return ExitFailed;
@@ -148,10 +147,6 @@ int CheckSelection(const std::string& command, const std::string& path, const Se
         return ExitFailed;
     }
     return ExitOk;
-}
-
-std::uint16_t PlayBpm(const Workspace& ws) {
-    return static_cast<std::uint16_t>(ws.TempoBpm); // the low 16 bits, as the play commands take it
 }
 
 } // namespace
@@ -225,7 +220,7 @@ int LoadSelection(const std::string& command, const SelectionOptions& options, c
         loaded.Ws = std::make_unique<Workspace>();
         const std::vector<std::uint8_t> bytes = ReadWholeFile(path, MaxStyleFileBytes);
         status = IsCkfFile(path, bytes) ? LoadCkfFile(path, bytes, loaded, err)
-                                        : LoadStyleFile(path, selection, loaded, err);
+                                        : LoadStyleFile(path, bytes, selection, loaded, err);
     } catch (const FileError& error) {
         ReportFileError(err, error.Path(), error.Reason());
         return ExitFailed;
@@ -244,18 +239,16 @@ void SelectInWindow(Workspace& ws, const Selection& selection) {
     ws.ChannelLineIndex = selection.Channel;
 }
 
-SelectionStream BuildSelectionStream(Workspace& ws, const Selection& selection) {
+PlayableStream BuildSelectionStream(Workspace& ws, const Selection& selection) {
     switch (selection.Kind) {
     case SelectionKind::StyleChannel:
-        return {StyleChannelStream(ws, SectionOfLine(ws.SectionLineIndex), ws.ChannelLineIndex), ws.Ppqn,
-                PlayBpm(ws)};
+        return StyleChannelPlay(ws, SectionOfLine(ws.SectionLineIndex), ws.ChannelLineIndex);
     case SelectionKind::CkfPart:
-        return {PatternPartStream(ws, selection.CkfSection, selection.CkfPart), CkfTicksPerQuarter,
-                PlayBpm(ws)};
+        return CkfPartPlay(ws, selection.CkfSection, selection.CkfPart);
     case SelectionKind::CkfSection:
         break;
     }
-    return {PatternSectionStream(ws, selection.CkfSection), CkfTicksPerQuarter, PlayBpm(ws)};
+    return CkfSectionPlay(ws, selection.CkfSection);
 }
 
 void PlayInWindow(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, const Selection& selection) {

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/MidiOutput.h"
 #include "platform/UiServices.h"
+#include "playback/Audition.h"
 #include "workspace/Workspace.h"
 
 #include <cstdint>
@@ -73,12 +74,7 @@ void SelectInWindow(Workspace& ws, const Selection& selection);
 
 // The stream the window's command plays for the selection (after SelectInWindow), at the
 // resolution and tempo it plays it; the section's log is in the conversion log after it.
-struct SelectionStream {
-    MemoryStream Stream;
-    std::uint16_t Ppqn = 0;
-    std::uint16_t Bpm = 0;
-};
-SelectionStream BuildSelectionStream(Workspace& ws, const Selection& selection);
+PlayableStream BuildSelectionStream(Workspace& ws, const Selection& selection);
 
 // Plays the selection (after SelectInWindow) with the window's own command: the double click on
 // the channel list, the click on a part cell, or the click on a section's name in the grid.

@@ -146,8 +146,8 @@ bool RaisesPatternVolume(const Workspace& ws, int j, int p) {
     return false;
 }
 
-void PlayCkf(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, MemoryStream& stream) {
-    PlayStream(ws, ui, midi, clock, stream, CkfTicksPerQuarter, PlayBpm(ws));
+void Play(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, PlayableStream& play) {
+    PlayStream(ws, ui, midi, clock, play.Stream, play.Ppqn, play.Bpm);
 }
 
 } // namespace
@@ -209,12 +209,24 @@ MemoryStream PatternSectionStream(Workspace& ws, int j) {
     return SectionStream(list);
 }
 
+PlayableStream StyleChannelPlay(Workspace& ws, int s, int c) {
+    return {StyleChannelStream(ws, s, c), ws.Ppqn, PlayBpm(ws)};
+}
+
+PlayableStream CkfPartPlay(Workspace& ws, int j, int p) {
+    return {PatternPartStream(ws, j, p), CkfTicksPerQuarter, PlayBpm(ws)};
+}
+
+PlayableStream CkfSectionPlay(Workspace& ws, int j) {
+    return {PatternSectionStream(ws, j), CkfTicksPerQuarter, PlayBpm(ws)};
+}
+
 void PlayStyleChannel(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock) {
     if (!ws.HasStreams() || ws.SectionLineIndex >= MaxStyleSections)
         return;
-    MemoryStream stream = StyleChannelStream(ws, SectionOfLine(ws.SectionLineIndex), ws.ChannelLineIndex);
-    if (stream.Size() > 0)
-        PlayStream(ws, ui, midi, clock, stream, ws.Ppqn, PlayBpm(ws));
+    PlayableStream play = StyleChannelPlay(ws, SectionOfLine(ws.SectionLineIndex), ws.ChannelLineIndex);
+    if (play.Stream.Size() > 0)
+        Play(ws, ui, midi, clock, play);
 }
 
 void PlayCkfPart(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, int x, int y) {
@@ -223,22 +235,22 @@ void PlayCkfPart(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, 
     if (!ws.HasStreams() || !IsCkfSection(j) || !IsCkfPart(p))
         return;
     const bool raises = RaisesPatternVolume(ws, j, p);
-    MemoryStream stream = PatternPartStream(ws, j, p);
+    PlayableStream play = CkfPartPlay(ws, j, p);
     // The play runs inside this command: what it changed is shown before it.
     if (raises)
         ui.ViewChanged(View::PatternSettings);
-    PlayCkf(ws, ui, midi, clock, stream);
+    Play(ws, ui, midi, clock, play);
 }
 
 void PlayCkfSection(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, int j) {
     if (!ws.HasStreams() || !IsCkfSection(j))
         return;
     const bool raises = RaisesPatternVolume(ws, j, -1);
-    MemoryStream stream = PatternSectionStream(ws, j);
+    PlayableStream play = CkfSectionPlay(ws, j);
     ui.ViewChanged(View::ConversionLog);
     if (raises)
         ui.ViewChanged(View::PatternSettings);
-    PlayCkf(ws, ui, midi, clock, stream);
+    Play(ws, ui, midi, clock, play);
 }
 
 void PressGridCell(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, MouseButton button,

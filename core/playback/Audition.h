@@ -51,6 +51,17 @@ MemoryStream PatternPartStream(Workspace& ws, int j, int p);
 // section, rests left out. Also rewrites the conversion log with the merged list.
 MemoryStream PatternSectionStream(Workspace& ws, int j);
 
+// A stream as a play command plays it: at Ppqn ticks per quarter note (the style's for a style
+// channel, 96 for the CKF) and at Bpm, the low 16 bits of the style's tempo.
+struct PlayableStream {
+    MemoryStream Stream;
+    std::uint16_t Ppqn = 0;
+    std::uint16_t Bpm = 0;
+};
+PlayableStream StyleChannelPlay(Workspace& ws, int s, int c);
+PlayableStream CkfPartPlay(Workspace& ws, int j, int p);
+PlayableStream CkfSectionPlay(Workspace& ws, int j);
+
 // A double click on the channel list: plays channel ChannelLineIndex of the section the list
 // shows (line SectionLineIndex + 1, section 0 for no line). Nothing plays for no selected channel
 // (-1), an index outside the tables or a part named "EMPTY".

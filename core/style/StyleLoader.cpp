@@ -62,7 +62,11 @@ LoadFindings ReadStyle(Workspace& ws, UiServices& ui, const std::vector<std::uin
 LoadFindings LoadStyle(Workspace& ws, UiServices& ui, const std::string& path) {
     // Read before the reset: a file that cannot be opened, or cannot be a style, must not cost
     // the user the style and the CKF already in the workspace.
-    const std::vector<std::uint8_t> file = ReadStyleFile(path);
+    return LoadStyleImage(ws, ui, path, ReadStyleFile(path));
+}
+
+LoadFindings LoadStyleImage(Workspace& ws, UiServices& ui, const std::string& path,
+                            const std::vector<std::uint8_t>& file) {
     ResetForLoad(ws);
     ws.StyleFileName = path;
     ws.StylePath = path;

@@ -27,6 +27,11 @@ constexpr std::size_t MaxStyleFileBytes = 32 * 1024 * 1024;
 // MaxStyleFileBytes; the workspace is then left as it was.
 LoadFindings LoadStyle(Workspace& ws, UiServices& ui, const std::string& path);
 
+// The Load command on the image of the file at path, already read: resets the workspace, names the
+// style after path and reads it as LoadStyle does.
+LoadFindings LoadStyleImage(Workspace& ws, UiServices& ui, const std::string& path,
+                            const std::vector<std::uint8_t>& file);
+
 // The reading steps of the Load command on a file image already in memory: header, track,
 // part table, section list and the channel list of the fourth section. The caller has reset.
 LoadFindings ReadStyle(Workspace& ws, UiServices& ui, const std::vector<std::uint8_t>& file);

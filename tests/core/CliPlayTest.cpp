@@ -99,7 +99,7 @@ protected:
     std::vector<std::uint32_t> Listed(const Selection& selection) {
         auto twin = std::make_unique<Workspace>(ws);
         SelectInWindow(*twin, selection);
-        SelectionStream built = BuildSelectionStream(*twin, selection);
+        PlayableStream built = BuildSelectionStream(*twin, selection);
         std::vector<std::uint32_t> messages;
         built.Stream.Seek(0);
         for (TimedEvent event; ReadTimedEvent(built.Stream, event);)
