@@ -1,6 +1,6 @@
 // vorelin: the main window, with the log window and the settings editor beside it.
+#include "app/AppWindows.h"
 #include "app/Captions.h"
-#include "app/Forms.h"
 #include "platform/SteadyClock.h"
 #include "platform/SystemMidiOutput.h"
 

@@ -2,7 +2,7 @@
 // What the window tests share: the three windows over a recording MIDI output and a hand-moved
 // clock, with every message box recorded instead of shown; a recorder of the calls into the
 // player; and input as the window system would deliver it.
-#include "app/Forms.h"
+#include "app/AppWindows.h"
 #include "app/Playback.h"
 #include "app/QtUiServices.h"
 #include "demo/StyleBuilder.h"

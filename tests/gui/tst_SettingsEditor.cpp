@@ -127,4 +127,4 @@ void TestTForm3::ClosingHides() {
 }
 
 QTEST_MAIN(TestTForm3)
-#include "tst_TForm3.moc"
+#include "tst_SettingsEditor.moc"

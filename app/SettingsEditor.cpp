@@ -1,4 +1,4 @@
-#include "app/Unit3.h"
+#include "app/SettingsEditor.h"
 
 #include "app/Captions.h"
 #include "app/CoreText.h"

@@ -327,4 +327,4 @@ void TestTForm1::ChannelClickListsPitchClasses() {
 }
 
 QTEST_MAIN(TestTForm1)
-#include "tst_TForm1.moc"
+#include "tst_MainWindow.moc"

@@ -80,4 +80,4 @@ void TestTForm2::ShowsEachNewLogOnly() {
 }
 
 QTEST_MAIN(TestTForm2)
-#include "tst_TForm2.moc"
+#include "tst_LogWindow.moc"

@@ -2,8 +2,8 @@
 // order in which the keyboard focus moves through them.
 #include "app/Captions.h"
 #include "app/ListBox.h"
+#include "app/MainWindow.h"
 #include "app/StringGrid.h"
-#include "app/Unit1.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "app/Forms.h"
+#include "app/AppWindows.h"
 
 namespace vorelin {
 

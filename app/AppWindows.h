@@ -2,9 +2,9 @@
 // The program's three windows over its one workspace, made in the order the program starts them:
 // the main window (its FormCreate runs as it is made), the log window, the settings editor (its
 // own FormCreate too). The log window and the editor start hidden.
-#include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/Unit3.h"
+#include "app/LogWindow.h"
+#include "app/MainWindow.h"
+#include "app/SettingsEditor.h"
 #include "platform/Clock.h"
 #include "platform/MidiOutput.h"
 #include "workspace/Workspace.h"

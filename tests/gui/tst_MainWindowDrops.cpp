@@ -189,4 +189,4 @@ void TestTForm1Drops::OtherFilesAreRefused() {
 }
 
 QTEST_MAIN(TestTForm1Drops)
-#include "tst_TForm1Drops.moc"
+#include "tst_MainWindowDrops.moc"

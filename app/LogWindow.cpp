@@ -1,4 +1,4 @@
-#include "app/Unit2.h"
+#include "app/LogWindow.h"
 
 #include "app/Captions.h"
 #include "app/CoreText.h"

@@ -451,4 +451,4 @@ void TestTForm1Commands::CloseEndsPlayReleasesStreamsAndHidesOthers() {
 }
 
 QTEST_MAIN(TestTForm1Commands)
-#include "tst_TForm1Commands.moc"
+#include "tst_MainWindowCommands.moc"
