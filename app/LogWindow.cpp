@@ -15,7 +15,7 @@ constexpr QRect Memo1Place{64, 64, 377, 249};
 constexpr QSize ControlsEnd{Memo1Place.right() + 1, Memo1Place.bottom() + 1};
 } // namespace
 
-TForm2::TForm2(const Workspace& ws) : Form(OuterSize, ControlsEnd, ScreenPlace), m_ws(ws) {
+TForm2::TForm2(const Workspace& ws) : FixedWindow(OuterSize, ControlsEnd, ScreenPlace), m_ws(ws) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QString::fromUtf8(Captions::Form2));
     Memo1 = new QPlainTextEdit(this);

@@ -1,7 +1,7 @@
 #pragma once
 // TForm2, the log window: the trace of the last part conversion or CKF section audition. Its
 // text can be typed into; nothing reads what is typed.
-#include "app/Form.h"
+#include "app/FixedWindow.h"
 #include "workspace/Workspace.h"
 
 #include <string>
@@ -11,7 +11,7 @@ class QPlainTextEdit;
 
 namespace vorelin {
 
-class TForm2 : public Form {
+class TForm2 : public FixedWindow {
     Q_OBJECT
 public:
     explicit TForm2(const Workspace& ws);

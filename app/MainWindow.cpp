@@ -89,7 +89,7 @@ FileDialogs StandardFileDialogs() {
 }
 
 TForm1::TForm1(Workspace& ws, MidiOutput& midi, Clock& clock)
-    : Form(OuterSize, ControlsEnd, std::nullopt), m_ws(ws),
+    : FixedWindow(OuterSize, ControlsEnd, std::nullopt), m_ws(ws),
       m_ui(this, [this](View view) { RefreshView(view); }), m_corePlayback(ws, m_ui, midi, clock),
       m_midi(midi) {
     setObjectName(QStringLiteral("Form1"));

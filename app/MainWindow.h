@@ -3,7 +3,7 @@
 // left in the workspace; they decide nothing themselves. The diagnostic views that are never
 // shown (Memo1, Memo2, StringGrid1, Edit3) are workspace data only and have no widget.
 #include "app/Captions.h"
-#include "app/Form.h"
+#include "app/FixedWindow.h"
 #include "app/Playback.h"
 #include "app/QtUiServices.h"
 #include "convert/SectionAssignment.h"
@@ -41,7 +41,7 @@ struct FileDialogs {
 };
 FileDialogs StandardFileDialogs();
 
-class TForm1 : public Form {
+class TForm1 : public FixedWindow {
     Q_OBJECT
 public:
     TForm1(Workspace& ws, MidiOutput& midi, Clock& clock);

@@ -29,7 +29,7 @@ QString Decimal(std::uint8_t value) {
 }
 } // namespace
 
-TForm3::TForm3(const Workspace& ws) : Form(OuterSize, ControlsEnd, ScreenPlace), m_ws(ws) {
+TForm3::TForm3(const Workspace& ws) : FixedWindow(OuterSize, ControlsEnd, ScreenPlace), m_ws(ws) {
     setObjectName(QStringLiteral("Form3"));
     StringGrid1 = new StringGrid(GridColumns, GridRows, this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));

@@ -1,7 +1,7 @@
 #pragma once
 // TForm3, the pattern settings editor: the eight settings of the five parts of one CKF section.
 // It only shows them, and only when a section is chosen in its list.
-#include "app/Form.h"
+#include "app/FixedWindow.h"
 #include "workspace/Workspace.h"
 
 class QComboBox;
@@ -10,7 +10,7 @@ namespace vorelin {
 
 class StringGrid;
 
-class TForm3 : public Form {
+class TForm3 : public FixedWindow {
     Q_OBJECT
 public:
     explicit TForm3(const Workspace& ws);
