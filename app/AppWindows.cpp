@@ -2,8 +2,8 @@
 
 namespace vorelin {
 
-Forms::Forms(MidiOutput& midi, Clock& clock) : Form1(Ws, midi, clock), Form2(Ws), Form3(Ws) {
-    Form1.AttachWindows(Form2, Form3);
+AppWindows::AppWindows(MidiOutput& midi, Clock& clock) : Main(Ws, midi, clock), Log(Ws), Editor(Ws) {
+    Main.AttachWindows(Log, Editor);
 }
 
 } // namespace vorelin

@@ -1,7 +1,8 @@
 #pragma once
 // The program's three windows over its one workspace, made in the order the program starts them:
-// the main window (its FormCreate runs as it is made), the log window, the settings editor (its
-// own FormCreate too). The log window and the editor start hidden.
+// the main window (which fills its views and its port list as it is made), the log window, the
+// settings editor (which shows the first section as it is made). The log window and the editor
+// start hidden.
 #include "app/LogWindow.h"
 #include "app/MainWindow.h"
 #include "app/SettingsEditor.h"
@@ -11,13 +12,13 @@
 
 namespace vorelin {
 
-struct Forms {
-    Forms(MidiOutput& midi, Clock& clock);
+struct AppWindows {
+    AppWindows(MidiOutput& midi, Clock& clock);
 
     Workspace Ws;
-    TForm1 Form1;
-    TForm2 Form2;
-    TForm3 Form3;
+    MainWindow Main;
+    LogWindow Log;
+    SettingsEditor Editor;
 };
 
 } // namespace vorelin

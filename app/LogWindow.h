@@ -1,6 +1,6 @@
 #pragma once
-// TForm2, the log window: the trace of the last part conversion or CKF section audition. Its
-// text can be typed into; nothing reads what is typed.
+// The log window: the trace of the last part conversion or CKF section audition. Its text can be
+// typed into; nothing reads what is typed.
 #include "app/FixedWindow.h"
 #include "workspace/Workspace.h"
 
@@ -11,20 +11,22 @@ class QPlainTextEdit;
 
 namespace vorelin {
 
-class TForm2 : public FixedWindow {
+class LogWindow : public FixedWindow {
     Q_OBJECT
 public:
-    explicit TForm2(const Workspace& ws);
+    explicit LogWindow(const Workspace& ws);
 
     // Shows the conversion log when it changed since it was last shown, so what the user typed
     // stays until a command writes a new log.
     void ShowLog();
 
-    QPlainTextEdit* Memo1;
+    // The log's text box (Memo1 in the layout table), for the tests.
+    QPlainTextEdit* LogText() const { return m_logText; }
 
 private:
     const Workspace& m_ws;
     std::vector<std::string> m_shownLog;
+    QPlainTextEdit* m_logText = nullptr;
 };
 
 } // namespace vorelin

@@ -1,7 +1,7 @@
 #pragma once
-// TForm1, the main window. Its handlers read the controls, call the core and show what the core
-// left in the workspace; they decide nothing themselves. The diagnostic views that are never
-// shown (Memo1, Memo2, StringGrid1, Edit3) are workspace data only and have no widget.
+// The main window. Its handlers read the controls, call the core and show what the core left in
+// the workspace; they decide nothing themselves. The views the window never shows (the PPQN text,
+// the load log, the event listing, the play log) are workspace data only and have no widget.
 #include "app/Captions.h"
 #include "app/FixedWindow.h"
 #include "app/Playback.h"
@@ -29,8 +29,8 @@ namespace vorelin {
 
 class ListBox;
 class StringGrid;
-class TForm2;
-class TForm3;
+class LogWindow;
+class SettingsEditor;
 
 // The file dialogs; tests answer them in place of the user. An empty answer is a cancel.
 struct FileDialogs {
@@ -41,55 +41,61 @@ struct FileDialogs {
 };
 FileDialogs StandardFileDialogs();
 
-class TForm1 : public FixedWindow {
+class MainWindow : public FixedWindow {
     Q_OBJECT
 public:
-    TForm1(Workspace& ws, MidiOutput& midi, Clock& clock);
-    ~TForm1() override;
+    MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock);
+    ~MainWindow() override;
 
     // The log window and the editor, which the main window shows and closes with itself.
-    void AttachWindows(TForm2& logWindow, TForm3& editor);
+    void AttachWindows(LogWindow& logWindow, SettingsEditor& editor);
 
-    // The commands, named after the control and event that start them.
-    void Button1Click(); // "Load": the open dialog, then LoadStyleFile
+    // The commands, each with the control that starts it as the layout table names it.
+    // "Load" (Button1): the open dialog, then LoadStyleFile.
+    void OpenStyle();
     void LoadStyleFile(const QString& path);
-    void ListBox1Click();
-    void ListBox2Click();
+    // A line selected in the section list (ListBox1) lists that section's channels; one selected
+    // in the channel list (ListBox2) counts its pitch classes, and a double click there plays it.
+    void SelectSection();
+    void SelectChannel();
     void PlayStyleChannel();
+    // A mouse button pressed on the CKF grid (StringGrid2), and a list line dropped on it.
     void PressGridCell(Qt::MouseButton button, int column, int row);
-    void StringGrid2DragDrop(DragSource source, int column, int row);
-    void Button3Click(); // "Stop"
-    void Button4Click(); // "Save CKF": builds the image, then the save dialog, then SaveImage
+    void DropLineOnGrid(DragSource source, int column, int row);
+    // "Stop" (Button3).
+    void StopPlaying();
+    // "Save CKF" (Button4): builds the image, then the save dialog, then SaveCkfFile.
+    void SaveCkf();
     void SaveCkfFile(const QString& path);
-    void Button5Click(); // shows the log window
-    void Button2Click(); // shows the settings editor; its button is never shown
-    void Button6Click(); // "Convert now!"
-    void CheckBox1Click();
-    void ComboBox1Change();
+    // Button5 shows the log window; the settings editor's button (Button2) is never shown.
+    void ShowLogWindow();
+    void ShowSettingsEditor();
+    // "Convert now!" (Button6), "Repeat" (CheckBox1) and the output port list (ComboBox1).
+    void ConvertNow();
+    void ChooseRepeat();
+    void ChooseOutputPort();
 
     QtUiServices& Ui() { return m_ui; }
     void SetFileDialogs(FileDialogs dialogs) { m_dialogs = std::move(dialogs); }
     void SetPlayback(Playback& playback) { m_playback = &playback; }
 
-    // The controls, named as the handlers know them.
-    QPushButton* Button1;
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QFrame* Panel1;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label5;
-    ListBox* ListBox1;
-    ListBox* ListBox2;
-    QLineEdit* Edit4;
-    QPushButton* Button3;
-    StringGrid* StringGrid2;
-    QPushButton* Button4;
-    QPushButton* Button5;
-    QPushButton* Button6;
-    QCheckBox* CheckBox1;
-    QLabel* Label6;
-    QComboBox* ComboBox1;
+    // The controls that the tests look at; each one's object name is its name in the layout table.
+    QPushButton* LoadButton() const { return m_loadButton; }
+    QLineEdit* StylePathEdit() const { return m_stylePathEdit; }
+    QFrame* StylePanel() const { return m_stylePanel; }
+    QLabel* BarLabel() const { return m_barLabel; }
+    QLabel* SectionsLabel() const { return m_sectionsLabel; }
+    QLabel* ChannelsLabel() const { return m_channelsLabel; }
+    ListBox* SectionList() const { return m_sectionList; }
+    ListBox* ChannelList() const { return m_channelList; }
+    QLineEdit* TimeSignatureEdit() const { return m_timeSignatureEdit; }
+    QPushButton* StopButton() const { return m_stopButton; }
+    StringGrid* CkfGrid() const { return m_ckfGrid; }
+    QPushButton* SaveButton() const { return m_saveButton; }
+    QPushButton* LogButton() const { return m_logButton; }
+    QPushButton* ConvertButton() const { return m_convertButton; }
+    QCheckBox* RepeatBox() const { return m_repeatBox; }
+    QComboBox* PortList() const { return m_portList; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,18 +106,20 @@ protected:
 
 private:
     void CreateControls();
-    void CreatePanel();
+    void CreateStylePanel();
     void SetTabOrder();
     void Connect();
-    void FormCreate();
-    void FormClose();
+    // The caption, the start texts of the views and the port list, before any handler is connected.
+    void Initialise();
+    // What closing the window does: the play ends, the streams go, the other windows close.
+    void ShutDown();
 
     // Copies what the workspace holds into the widgets that show it.
     void ShowViews();
     void RefreshView(View view);
-    void ShowEdits();
-    void ShowLists();
-    void ShowGrid();
+    void ShowStyleTexts();
+    void ShowSectionsAndChannels();
+    void ShowGridCells();
     void ShowRepeat();
     void ShowLog();
 
@@ -133,9 +141,26 @@ private:
     Playback* m_playback = &m_corePlayback;
     FileDialogs m_dialogs = StandardFileDialogs();
     MidiOutput& m_midi;
-    std::string m_shownEdit1;
-    TForm2* m_logWindow = nullptr;
-    TForm3* m_editor = nullptr;
+    std::string m_shownStylePath;
+    LogWindow* m_logWindow = nullptr;
+    SettingsEditor* m_editor = nullptr;
+
+    QPushButton* m_loadButton = nullptr;
+    QLineEdit* m_stylePathEdit = nullptr;
+    QFrame* m_stylePanel = nullptr;
+    QLabel* m_barLabel = nullptr;
+    QLabel* m_sectionsLabel = nullptr;
+    QLabel* m_channelsLabel = nullptr;
+    ListBox* m_sectionList = nullptr;
+    ListBox* m_channelList = nullptr;
+    QLineEdit* m_timeSignatureEdit = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    StringGrid* m_ckfGrid = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_logButton = nullptr;
+    QPushButton* m_convertButton = nullptr;
+    QCheckBox* m_repeatBox = nullptr;
+    QComboBox* m_portList = nullptr;
 };
 
 } // namespace vorelin

@@ -29,51 +29,52 @@ QString Decimal(std::uint8_t value) {
 }
 } // namespace
 
-TForm3::TForm3(const Workspace& ws) : FixedWindow(OuterSize, ControlsEnd, ScreenPlace), m_ws(ws) {
+SettingsEditor::SettingsEditor(const Workspace& ws)
+    : FixedWindow(OuterSize, ControlsEnd, ScreenPlace), m_ws(ws) {
     setObjectName(QStringLiteral("Form3"));
-    StringGrid1 = new StringGrid(GridColumns, GridRows, this);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setGeometry(StringGrid1Place);
-    StringGrid1->SetColumnWidths({64, 110, 40, 36, 36, 32, 32, 37, 34, 34, 34, 36});
-    StringGrid1->SetRowHeights(RowHeight);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(ComboBox1Place);
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    setTabOrder(StringGrid1, ComboBox1);
-    FormCreate();
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm3::ComboBox1Change);
-    connect(ComboBox1, &QComboBox::editTextChanged, this, &TForm3::ComboBox1Change);
+    m_settingsGrid = new StringGrid(GridColumns, GridRows, this);
+    m_settingsGrid->setObjectName(QStringLiteral("StringGrid1"));
+    m_settingsGrid->setGeometry(StringGrid1Place);
+    m_settingsGrid->SetColumnWidths({64, 110, 40, 36, 36, 32, 32, 37, 34, 34, 34, 36});
+    m_settingsGrid->SetRowHeights(RowHeight);
+    m_sectionBox = new QComboBox(this);
+    m_sectionBox->setObjectName(QStringLiteral("ComboBox1"));
+    m_sectionBox->setGeometry(ComboBox1Place);
+    m_sectionBox->setEditable(true);
+    m_sectionBox->setInsertPolicy(QComboBox::NoInsert);
+    setTabOrder(m_settingsGrid, m_sectionBox);
+    Initialise();
+    connect(m_sectionBox, &QComboBox::currentIndexChanged, this, &SettingsEditor::ShowChosenSection);
+    connect(m_sectionBox, &QComboBox::editTextChanged, this, &SettingsEditor::ShowChosenSection);
 }
 
-void TForm3::FormCreate() {
+void SettingsEditor::Initialise() {
     setWindowTitle(QString::fromUtf8(Captions::Form3));
     for (int c = 1; c < GridColumns; ++c)
-        StringGrid1->SetCell(c, 0, ShownText(SettingHeaders[c - 1]));
-    const QSignalBlocker blocker(ComboBox1);
+        m_settingsGrid->SetCell(c, 0, ShownText(SettingHeaders[c - 1]));
+    const QSignalBlocker blocker(m_sectionBox);
     for (const char* name : CkfSectionNames)
-        ComboBox1->addItem(ShownText(name));
-    ComboBox1->setCurrentIndex(0);
-    ComboBox1Change();
+        m_sectionBox->addItem(ShownText(name));
+    m_sectionBox->setCurrentIndex(0);
+    ShowChosenSection();
 }
 
-void TForm3::ComboBox1Change() {
-    const int k = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly);
+void SettingsEditor::ShowChosenSection() {
+    const int k = m_sectionBox->findText(m_sectionBox->currentText(), Qt::MatchExactly);
     if (IsCkfSection(k))
-        ShowSettings(k);
+        ShowSectionSettings(k);
 }
 
-void TForm3::ShowSettings(int j) {
+void SettingsEditor::ShowSectionSettings(int j) {
     for (int p = 0; p < CkfParts; ++p) {
         const PartSetting& setting = m_ws.PatternSettings[j][p];
         const int row = p + 1;
-        StringGrid1->SetCell(InstrumentColumn, row, ShownText(InstrumentName(setting.Tone)));
+        m_settingsGrid->SetCell(InstrumentColumn, row, ShownText(InstrumentName(setting.Tone)));
         const std::uint8_t values[] = {setting.Tone,   setting.Bank,   setting.Volume, setting.Pane,
                                        setting.Reverb, setting.Chorus, setting.Table,  setting.Break};
         int column = FirstValueColumn;
         for (const std::uint8_t value : values)
-            StringGrid1->SetCell(column++, row, Decimal(value));
+            m_settingsGrid->SetCell(column++, row, Decimal(value));
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// TForm3, the pattern settings editor: the eight settings of the five parts of one CKF section.
-// It only shows them, and only when a section is chosen in its list.
+// The pattern settings editor: the eight settings of the five parts of one CKF section. It only
+// shows them, and only when a section is chosen in its list.
 #include "app/FixedWindow.h"
 #include "workspace/Workspace.h"
 
@@ -10,23 +10,27 @@ namespace vorelin {
 
 class StringGrid;
 
-class TForm3 : public FixedWindow {
+class SettingsEditor : public FixedWindow {
     Q_OBJECT
 public:
-    explicit TForm3(const Workspace& ws);
+    explicit SettingsEditor(const Workspace& ws);
 
-    // Shows the settings of the CKF section chosen in ComboBox1; with a text that names no
+    // Shows the settings of the CKF section chosen in the section list; with a text that names no
     // section the grid stays as it was.
-    void ComboBox1Change();
+    void ShowChosenSection();
 
-    StringGrid* StringGrid1;
-    QComboBox* ComboBox1;
+    // The controls (StringGrid1 and ComboBox1 in the layout table), for the tests.
+    StringGrid* SettingsGrid() const { return m_settingsGrid; }
+    QComboBox* SectionBox() const { return m_sectionBox; }
 
 private:
-    void FormCreate();
-    void ShowSettings(int j);
+    // The caption, the grid's headers and the section list, before its handler is connected.
+    void Initialise();
+    void ShowSectionSettings(int j);
 
     const Workspace& m_ws;
+    StringGrid* m_settingsGrid = nullptr;
+    QComboBox* m_sectionBox = nullptr;
 };
 
 } // namespace vorelin

@@ -63,7 +63,7 @@ struct GuiFixture {
     ~GuiFixture();
 
     Workspace& Ws() { return Windows->Ws; }
-    TForm1& Form1() { return Windows->Form1; }
+    MainWindow& Main() { return Windows->Main; }
     // Shows the main window and waits until it can take input.
     bool ShowMain();
     // Writes a style file into the fixture's folder and loads it as the open dialog would.
@@ -73,7 +73,7 @@ struct GuiFixture {
 
     ManualClock Clock;
     RecordingMidiOutput Midi;
-    std::unique_ptr<Forms> Windows;
+    std::unique_ptr<AppWindows> Windows;
     std::vector<Message> Messages;
     QTemporaryDir Folder;
 };

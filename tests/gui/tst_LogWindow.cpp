@@ -12,7 +12,7 @@ using namespace vorelin;
 using namespace vorelin::demo;
 using namespace vorelin::testing;
 
-class TestTForm2 : public QObject {
+class TestLogWindow : public QObject {
     Q_OBJECT
 private slots:
     void MadeHiddenAsTabled();
@@ -21,63 +21,63 @@ private slots:
     void ShowsEachNewLogOnly();
 };
 
-void TestTForm2::MadeHiddenAsTabled() {
+void TestLogWindow::MadeHiddenAsTabled() {
     GuiFixture fixture;
-    TForm2& form = fixture.Windows->Form2;
-    QVERIFY(form.isHidden());
-    QVERIFY(form.isWindow());
-    QCOMPARE(form.windowTitle(), QStringLiteral("Form2"));
-    QCOMPARE(form.Memo1->objectName(), QStringLiteral("Memo1"));
-    QCOMPARE(form.Memo1->geometry(), QRect(64, 64, 377, 249));
-    QCOMPARE(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(form.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QVERIFY(!form.Memo1->isReadOnly());
-    QVERIFY(form.Memo1->toPlainText().isEmpty());
-    QVERIFY(form.Memo1->focusPolicy() & Qt::TabFocus);
+    LogWindow& window = fixture.Windows->Log;
+    QVERIFY(window.isHidden());
+    QVERIFY(window.isWindow());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Form2"));
+    QCOMPARE(window.LogText()->objectName(), QStringLiteral("Memo1"));
+    QCOMPARE(window.LogText()->geometry(), QRect(64, 64, 377, 249));
+    QCOMPARE(window.LogText()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(window.LogText()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(window.LogText()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(!window.LogText()->isReadOnly());
+    QVERIFY(window.LogText()->toPlainText().isEmpty());
+    QVERIFY(window.LogText()->focusPolicy() & Qt::TabFocus);
 }
 
-void TestTForm2::PlacedAndSizedOnScreen() {
+void TestLogWindow::PlacedAndSizedOnScreen() {
     GuiFixture fixture;
-    TForm2& form = fixture.Windows->Form2;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_COMPARE(form.frameGeometry(), QRect(188, 191, 544, 375));
+    LogWindow& window = fixture.Windows->Log;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.frameGeometry(), QRect(188, 191, 544, 375));
 }
 
-void TestTForm2::ClosingHidesAndKeepsText() {
+void TestLogWindow::ClosingHidesAndKeepsText() {
     GuiFixture fixture;
-    TForm2& form = fixture.Windows->Form2;
-    QPointer<TForm2> alive = &form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTest::keyClicks(form.Memo1, QStringLiteral("typed"));
-    QVERIFY(form.close());
-    QVERIFY(form.isHidden());
+    LogWindow& window = fixture.Windows->Log;
+    QPointer<LogWindow> alive = &window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::keyClicks(window.LogText(), QStringLiteral("typed"));
+    QVERIFY(window.close());
+    QVERIFY(window.isHidden());
     QVERIFY(!alive.isNull());
-    fixture.Form1().Button5Click();
-    QVERIFY(form.isVisible());
-    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("typed"));
+    fixture.Main().ShowLogWindow();
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.LogText()->toPlainText(), QStringLiteral("typed"));
 }
 
 // A command that writes the log replaces the text; one that does not leaves what was typed.
-void TestTForm2::ShowsEachNewLogOnly() {
+void TestLogWindow::ShowsEachNewLogOnly() {
     GuiFixture fixture;
-    TForm2& form = fixture.Windows->Form2;
+    LogWindow& window = fixture.Windows->Log;
     fixture.Load(DemoStyle());
-    fixture.Form1().Button6Click();
+    fixture.Main().ConvertNow();
     const QString log = Shown(ConversionLogLines(fixture.Ws())).join('\n');
-    QCOMPARE(form.Memo1->toPlainText(), log);
-    form.Memo1->appendPlainText(QStringLiteral("typed"));
-    fixture.Form1().PressGridCell(Qt::RightButton, 10, 0);
-    QCOMPARE(form.Memo1->toPlainText(), log + QStringLiteral("\ntyped"));
+    QCOMPARE(window.LogText()->toPlainText(), log);
+    window.LogText()->appendPlainText(QStringLiteral("typed"));
+    fixture.Main().PressGridCell(Qt::RightButton, 10, 0);
+    QCOMPARE(window.LogText()->toPlainText(), log + QStringLiteral("\ntyped"));
     // A new conversion log: dropping channel 9 of "Intro A" on a cell converts just that part.
     fixture.Ws().SectionLineIndex = 2;
     fixture.Ws().ChannelLineIndex = 9;
-    fixture.Form1().StringGrid2DragDrop(DragSource::ChannelList, 1, 1);
+    fixture.Main().DropLineOnGrid(DragSource::ChannelList, 1, 1);
     QVERIFY(Shown(ConversionLogLines(fixture.Ws())).join('\n') != log);
-    QCOMPARE(form.Memo1->toPlainText(), Shown(ConversionLogLines(fixture.Ws())).join('\n'));
+    QCOMPARE(window.LogText()->toPlainText(), Shown(ConversionLogLines(fixture.Ws())).join('\n'));
 }
 
-QTEST_MAIN(TestTForm2)
+QTEST_MAIN(TestLogWindow)
 #include "tst_LogWindow.moc"
