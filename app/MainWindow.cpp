@@ -38,17 +38,6 @@ QString Text(const char* caption) {
     return QString::fromUtf8(caption);
 }
 
-GridButton GridButtonOf(Qt::MouseButton button) {
-    switch (button) {
-    case Qt::LeftButton:
-        return GridButton::Left;
-    case Qt::RightButton:
-        return GridButton::Right;
-    default:
-        return GridButton::Other;
-    }
-}
-
 // The style file of a drag from a file manager: one local file named *.sty.
 QString DroppedStyleFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
@@ -117,7 +106,7 @@ void MainWindow::Connect() {
     connect(m_channelList, &QListWidget::itemDoubleClicked, this,
             [this] { Later([this] { PlayStyleChannel(); }); });
     connect(m_stopButton, &QPushButton::clicked, this, &MainWindow::StopPlaying);
-    connect(m_ckfGrid, &StringGrid::MouseDown, this, [this](Qt::MouseButton button, int column, int row) {
+    connect(m_ckfGrid, &StringGrid::MouseDown, this, [this](MouseButton button, int column, int row) {
         Later([this, button, column, row] { PressGridCell(button, column, row); });
     });
     connect(m_ckfGrid, &StringGrid::ListLineDropped, this, [this](DragSource source, int column, int row) {
@@ -196,12 +185,12 @@ void MainWindow::SelectChannel() {
 }
 
 void MainWindow::PlayStyleChannel() {
-    RunCommand([&] { m_playback->PlayChannel(); });
+    RunCommand([&] { m_playback->PlayStyleChannel(); });
     ShowViews();
 }
 
-void MainWindow::PressGridCell(Qt::MouseButton button, int column, int row) {
-    RunCommand([&] { m_playback->GridMouseDown(GridButtonOf(button), column, row); });
+void MainWindow::PressGridCell(MouseButton button, int column, int row) {
+    RunCommand([&] { m_playback->PressGridCell(button, column, row); });
     ShowViews();
     ShowLog();
 }
@@ -217,7 +206,7 @@ void MainWindow::DropLineOnGrid(DragSource source, int column, int row) {
 }
 
 void MainWindow::StopPlaying() {
-    m_playback->StopClicked();
+    m_playback->StopPlaying();
     ShowViews();
 }
 

@@ -60,7 +60,7 @@ public:
     void SelectChannel();
     void PlayStyleChannel();
     // A mouse button pressed on the CKF grid (StringGrid2), and a list line dropped on it.
-    void PressGridCell(Qt::MouseButton button, int column, int row);
+    void PressGridCell(MouseButton button, int column, int row);
     void DropLineOnGrid(DragSource source, int column, int row);
     // "Stop" (Button3).
     void StopPlaying();

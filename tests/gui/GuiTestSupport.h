@@ -29,8 +29,8 @@ using demo::StyleBuilder;
 
 // One call into the player, with the list selections it found in the workspace.
 struct PlaybackCall {
-    enum Kind { PlayChannel, GridMouseDown, StopClicked, EndForClose } What = PlayChannel;
-    GridButton Button = GridButton::Other;
+    enum Kind { PlayStyleChannel, PressGridCell, StopPlaying, EndForClose } What = PlayStyleChannel;
+    MouseButton Button = MouseButton::Other;
     int Column = -1;
     int Row = -1;
     int SectionLine = -1;
@@ -40,11 +40,11 @@ struct PlaybackCall {
 class RecordingPlayback : public Playback {
 public:
     explicit RecordingPlayback(const Workspace& ws) : m_ws(ws) {}
-    void PlayChannel() override { Record({PlaybackCall::PlayChannel}); }
-    void GridMouseDown(GridButton button, int column, int row) override {
-        Record({PlaybackCall::GridMouseDown, button, column, row});
+    void PlayStyleChannel() override { Record({PlaybackCall::PlayStyleChannel}); }
+    void PressGridCell(MouseButton button, int column, int row) override {
+        Record({PlaybackCall::PressGridCell, button, column, row});
     }
-    void StopClicked() override { Record({PlaybackCall::StopClicked}); }
+    void StopPlaying() override { Record({PlaybackCall::StopPlaying}); }
     void EndForClose() override { Record({PlaybackCall::EndForClose}); }
 
     std::vector<PlaybackCall> Calls;

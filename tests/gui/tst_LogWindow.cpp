@@ -69,7 +69,7 @@ void TestLogWindow::ShowsEachNewLogOnly() {
     const QString log = Shown(ConversionLogLines(fixture.Ws())).join('\n');
     QCOMPARE(window.LogText()->toPlainText(), log);
     window.LogText()->appendPlainText(QStringLiteral("typed"));
-    fixture.Main().PressGridCell(Qt::RightButton, 10, 0);
+    fixture.Main().PressGridCell(MouseButton::Right, 10, 0);
     QCOMPARE(window.LogText()->toPlainText(), log + QStringLiteral("\ntyped"));
     // A new conversion log: dropping channel 9 of "Intro A" on a cell converts just that part.
     fixture.Ws().SectionLineIndex = 2;

@@ -54,7 +54,7 @@ public:
         : CorePlayback(fixture.Ws(), fixture.Main().Ui(), fixture.Midi, fixture.Clock), m_ws(fixture.Ws()),
           m_ui(fixture.Main().Ui()) {}
 
-    void PlayChannel() override {
+    void PlayStyleChannel() override {
         ++Plays;
         ++Depth;
         m_ws.StopRequested = false;
@@ -276,7 +276,7 @@ void TestMainWindowCommands::DoubleClickPlaysSelectedChannel() {
     ListBox& channels = *fixture.Main().ChannelList();
     DoubleClickThroughWindow(*channels.viewport(), LineCentre(channels, 10));
     QCOMPARE(playback.Calls.size(), std::size_t{1});
-    QCOMPARE(playback.Calls[0].What, PlaybackCall::PlayChannel);
+    QCOMPARE(playback.Calls[0].What, PlaybackCall::PlayStyleChannel);
     QCOMPARE(playback.Calls[0].SectionLine, 3);
     QCOMPARE(playback.Calls[0].ChannelLine, 10);
 }
@@ -290,17 +290,17 @@ void TestMainWindowCommands::GridPressesReachPlayer() {
     const struct {
         Qt::MouseButton Button;
         int Column, Row;
-        GridButton Expected;
-    } presses[] = {{Qt::LeftButton, 3, 2, GridButton::Left},
-                   {Qt::LeftButton, 4, 0, GridButton::Left},
-                   {Qt::RightButton, 10, 5, GridButton::Right},
-                   {Qt::RightButton, 0, 1, GridButton::Right},
-                   {Qt::MiddleButton, 1, 1, GridButton::Other}};
+        MouseButton Expected;
+    } presses[] = {{Qt::LeftButton, 3, 2, MouseButton::Left},
+                   {Qt::LeftButton, 4, 0, MouseButton::Left},
+                   {Qt::RightButton, 10, 5, MouseButton::Right},
+                   {Qt::RightButton, 0, 1, MouseButton::Right},
+                   {Qt::MiddleButton, 1, 1, MouseButton::Other}};
     for (const auto& press : presses) {
         playback.Calls.clear();
         ClickThroughWindow(*grid.viewport(), CellCentre(grid, press.Column, press.Row), press.Button);
         QCOMPARE(playback.Calls.size(), std::size_t{1});
-        QCOMPARE(playback.Calls[0].What, PlaybackCall::GridMouseDown);
+        QCOMPARE(playback.Calls[0].What, PlaybackCall::PressGridCell);
         QCOMPARE(playback.Calls[0].Button, press.Expected);
         QCOMPARE(playback.Calls[0].Column, press.Column);
         QCOMPARE(playback.Calls[0].Row, press.Row);
