@@ -113,7 +113,7 @@ private slots:
     void PanelBehindListsHoldsLabels();
     void PortListWithTwoDevices();
     void PortListWithoutDevices();
-    void FillingPortListRunsNoChange();
+    void FillingPortListRunsNoPortChoice();
     void ChoosingPortStoresItsNumber();
     void LoadShowsSectionsAndFourthSectionsChannels();
     void SectionClickListsItsChannels();
@@ -239,7 +239,7 @@ void TestMainWindow::PortListWithoutDevices() {
     QCOMPARE(fixture.Ws().OutputDevice, 0);
 }
 
-void TestMainWindow::FillingPortListRunsNoChange() {
+void TestMainWindow::FillingPortListRunsNoPortChoice() {
     ManualClock clock;
     Workspace ws;
     MarkingMidiOutput midi(clock, ws);
