@@ -1,10 +1,11 @@
 #pragma once
-// The windows' own texts, byte for byte: captions, start texts, hints and dialog filters.
+// The windows' own texts, byte for byte, each named after its control in the layout table:
+// captions, start texts, hints and dialog filters.
 // The core's texts (messages, listings, name tables) are in workspace/.
 
 namespace vorelin::Captions {
 
-// TForm1, the main window.
+// The main window (Form1 in the layout table).
 inline constexpr const char* Form1 = "VORELIN 1.2";
 inline constexpr const char* Button1 = "Load";
 inline constexpr const char* Button1Hint = "Open style to convert";
@@ -32,7 +33,7 @@ inline constexpr const char* Label6 = "Output port:";
 inline constexpr const char* OpenDialog1Filter = "*.sty (*.sty)";
 inline constexpr const char* SaveDialog1Filter = "*.ckf (*.ckf)";
 
-// TForm2, the log window, and TForm3, the settings editor.
+// The log window (Form2) and the settings editor (Form3).
 inline constexpr const char* Form2 = "Form2";
 inline constexpr const char* Form3 = "VORELIN Editor";
 

@@ -5,22 +5,21 @@
 #include "platform/Clock.h"
 #include "platform/MidiOutput.h"
 #include "platform/UiServices.h"
+#include "playback/Audition.h"
 #include "workspace/Workspace.h"
 
 namespace vorelin {
 
-enum class GridButton { Left, Right, Other };
-
 class Playback {
 public:
     virtual ~Playback() = default;
-    // A double click on the channel list: plays the channel selected there (PlayStyleChannel).
-    virtual void PlayChannel() = 0;
+    // A double click on the channel list: plays the channel selected there.
+    virtual void PlayStyleChannel() = 0;
     // A mouse button pressed on the CKF grid over cell (column, row), -1 outside every cell:
-    // the left button plays a part or a section, the right one erases (PressGridCell).
-    virtual void GridMouseDown(GridButton button, int column, int row) = 0;
-    // "Stop": Repeat off, and the running play ends after the event it waits for (StopPlaying).
-    virtual void StopClicked() = 0;
+    // the left button plays a part or a section, the right one erases.
+    virtual void PressGridCell(MouseButton button, int column, int row) = 0;
+    // "Stop": Repeat off, and the running play ends after the event it waits for.
+    virtual void StopPlaying() = 0;
     // The main window closes: a running play ends as by Stop and never starts another pass.
     virtual void EndForClose() = 0;
 };
@@ -32,9 +31,9 @@ public:
     CorePlayback(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock)
         : m_ws(ws), m_ui(ui), m_midi(midi), m_clock(clock) {}
 
-    void PlayChannel() override;
-    void GridMouseDown(GridButton button, int column, int row) override;
-    void StopClicked() override;
+    void PlayStyleChannel() override;
+    void PressGridCell(MouseButton button, int column, int row) override;
+    void StopPlaying() override;
     void EndForClose() override;
 
 private:

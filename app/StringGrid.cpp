@@ -8,6 +8,20 @@
 
 namespace vorelin {
 
+namespace {
+// The core tells only the left and the right button from the others.
+MouseButton CoreButton(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return MouseButton::Left;
+    case Qt::RightButton:
+        return MouseButton::Right;
+    default:
+        return MouseButton::Other;
+    }
+}
+} // namespace
+
 StringGrid::StringGrid(int columns, int rows, QWidget* parent) : QTableWidget(rows, columns, parent) {
     horizontalHeader()->hide();
     verticalHeader()->hide();
@@ -73,7 +87,7 @@ void StringGrid::AcceptListDrops() {
 void StringGrid::mousePressEvent(QMouseEvent* event) {
     QTableWidget::mousePressEvent(event);
     const QPoint point = event->position().toPoint();
-    emit MouseDown(event->button(), columnAt(point.x()), rowAt(point.y()));
+    emit MouseDown(CoreButton(event->button()), columnAt(point.x()), rowAt(point.y()));
 }
 
 void StringGrid::AcceptOrRefuse(QDropEvent* event) {

@@ -3,6 +3,7 @@
 // column, drawn as headers; no scroll bars, no typing into cells. The header cells are cells of
 // the grid like the others, so a press or a drop on them names their column and row.
 #include "convert/SectionAssignment.h"
+#include "playback/Audition.h"
 
 #include <QTableWidget>
 #include <initializer_list>
@@ -26,8 +27,9 @@ public:
     void AcceptListDrops();
 
 signals:
-    // Any mouse button pressed; column and row are -1 where the pointer is outside every cell.
-    void MouseDown(Qt::MouseButton button, int column, int row);
+    // Any mouse button pressed, as the core names it; column and row are -1 where the pointer is
+    // outside every cell.
+    void MouseDown(MouseButton button, int column, int row);
     // A list line dropped; column and row as for MouseDown.
     void ListLineDropped(DragSource source, int column, int row);
 

@@ -1,6 +1,6 @@
 // vorelin: the main window, with the log window and the settings editor beside it.
+#include "app/AppWindows.h"
 #include "app/Captions.h"
-#include "app/Forms.h"
 #include "platform/SteadyClock.h"
 #include "platform/SystemMidiOutput.h"
 
@@ -28,13 +28,13 @@ int main(int argc, char* argv[]) {
     // The ports are listed once, for the whole run; a machine without MIDI or sound lists what it has.
     const auto midi = vorelin::MakeSystemMidiOutput();
     vorelin::SteadyClock clock;
-    auto forms = std::make_unique<vorelin::Forms>(*midi, clock);
-    forms->Form1.show();
+    auto windows = std::make_unique<vorelin::AppWindows>(*midi, clock);
+    windows->Main.show();
     const QStringList styles = parser.positionalArguments();
     if (!styles.isEmpty()) {
         // Once the window is up, so the load's messages open over it.
-        QTimer::singleShot(0, &forms->Form1,
-                           [&forms, style = styles.front()] { forms->Form1.LoadStyleFile(style); });
+        QTimer::singleShot(0, &windows->Main,
+                           [&windows, style = styles.front()] { windows->Main.LoadStyleFile(style); });
     }
     return app.exec();
 }

@@ -13,21 +13,21 @@
 namespace vorelin::testing {
 
 GuiFixture::GuiFixture(std::vector<std::string> devices)
-    : Midi(Clock, std::move(devices)), Windows(std::make_unique<Forms>(Midi, Clock)) {
-    Form1().Ui().SetMessageShower([this](QWidget*, const Message& message) { Messages.push_back(message); });
+    : Midi(Clock, std::move(devices)), Windows(std::make_unique<AppWindows>(Midi, Clock)) {
+    Main().Ui().SetMessageShower([this](QWidget*, const Message& message) { Messages.push_back(message); });
 }
 
 GuiFixture::~GuiFixture() = default;
 
 bool GuiFixture::ShowMain() {
-    Form1().show();
-    return QTest::qWaitForWindowExposed(&Form1());
+    Main().show();
+    return QTest::qWaitForWindowExposed(&Main());
 }
 
 QString GuiFixture::Load(const Bytes& style, const QString& name) {
     const QString path = PathOf(name);
     if (WriteBytes(path, style))
-        Form1().LoadStyleFile(path);
+        Main().LoadStyleFile(path);
     return path;
 }
 

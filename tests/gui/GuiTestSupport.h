@@ -2,7 +2,7 @@
 // What the window tests share: the three windows over a recording MIDI output and a hand-moved
 // clock, with every message box recorded instead of shown; a recorder of the calls into the
 // player; and input as the window system would deliver it.
-#include "app/Forms.h"
+#include "app/AppWindows.h"
 #include "app/Playback.h"
 #include "app/QtUiServices.h"
 #include "demo/StyleBuilder.h"
@@ -29,8 +29,8 @@ using demo::StyleBuilder;
 
 // One call into the player, with the list selections it found in the workspace.
 struct PlaybackCall {
-    enum Kind { PlayChannel, GridMouseDown, StopClicked, EndForClose } What = PlayChannel;
-    GridButton Button = GridButton::Other;
+    enum Kind { PlayStyleChannel, PressGridCell, StopPlaying, EndForClose } What = PlayStyleChannel;
+    MouseButton Button = MouseButton::Other;
     int Column = -1;
     int Row = -1;
     int SectionLine = -1;
@@ -40,11 +40,11 @@ struct PlaybackCall {
 class RecordingPlayback : public Playback {
 public:
     explicit RecordingPlayback(const Workspace& ws) : m_ws(ws) {}
-    void PlayChannel() override { Record({PlaybackCall::PlayChannel}); }
-    void GridMouseDown(GridButton button, int column, int row) override {
-        Record({PlaybackCall::GridMouseDown, button, column, row});
+    void PlayStyleChannel() override { Record({PlaybackCall::PlayStyleChannel}); }
+    void PressGridCell(MouseButton button, int column, int row) override {
+        Record({PlaybackCall::PressGridCell, button, column, row});
     }
-    void StopClicked() override { Record({PlaybackCall::StopClicked}); }
+    void StopPlaying() override { Record({PlaybackCall::StopPlaying}); }
     void EndForClose() override { Record({PlaybackCall::EndForClose}); }
 
     std::vector<PlaybackCall> Calls;
@@ -63,7 +63,7 @@ struct GuiFixture {
     ~GuiFixture();
 
     Workspace& Ws() { return Windows->Ws; }
-    TForm1& Form1() { return Windows->Form1; }
+    MainWindow& Main() { return Windows->Main; }
     // Shows the main window and waits until it can take input.
     bool ShowMain();
     // Writes a style file into the fixture's folder and loads it as the open dialog would.
@@ -73,7 +73,7 @@ struct GuiFixture {
 
     ManualClock Clock;
     RecordingMidiOutput Midi;
-    std::unique_ptr<Forms> Windows;
+    std::unique_ptr<AppWindows> Windows;
     std::vector<Message> Messages;
     QTemporaryDir Folder;
 };

@@ -23,35 +23,36 @@ void TestRealDrag::SectionLineDraggedOntoGrid() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs an X server: run with DISPLAY set, as scripts/test-gui-x.sh does");
     GuiFixture fixture;
-    TForm1& form = fixture.Form1();
+    MainWindow& window = fixture.Main();
     QVERIFY(fixture.ShowMain());
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     fixture.Load(FourSectionStyle());
-    QWindow* window = form.windowHandle();
-    const QPoint from = form.ListBox1->viewport()->mapTo(&form, LineCentre(*form.ListBox1, 1)); // "Main A"
-    const QPoint to = form.StringGrid2->viewport()->mapTo(&form, CellCentre(*form.StringGrid2, 3, 2));
-    QTest::mousePress(window, Qt::LeftButton, {}, from);
-    QTest::mouseMove(window, from + QPoint(1, 1)); // the list gets ready to drag
+    QWindow* handle = window.windowHandle();
+    const QPoint from =
+        window.SectionList()->viewport()->mapTo(&window, LineCentre(*window.SectionList(), 1)); // "Main A"
+    const QPoint to = window.CkfGrid()->viewport()->mapTo(&window, CellCentre(*window.CkfGrid(), 3, 2));
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QTest::mouseMove(handle, from + QPoint(1, 1)); // the list gets ready to drag
     // The move below starts the drag, which runs its own event loop until the button is
     // released: the rest of the gesture comes from inside it.
     constexpr int Step = 50;
     bool releasedInsideDrag = false;
-    QTimer::singleShot(Step, window, [window, to, &releasedInsideDrag] {
-        QTest::mouseMove(window, to - QPoint(20, 0));
-        QTimer::singleShot(Step, window, [window, to, &releasedInsideDrag] {
-            QTest::mouseMove(window, to);
-            QTimer::singleShot(Step, window, [window, to, &releasedInsideDrag] {
+    QTimer::singleShot(Step, handle, [handle, to, &releasedInsideDrag] {
+        QTest::mouseMove(handle, to - QPoint(20, 0));
+        QTimer::singleShot(Step, handle, [handle, to, &releasedInsideDrag] {
+            QTest::mouseMove(handle, to);
+            QTimer::singleShot(Step, handle, [handle, to, &releasedInsideDrag] {
                 releasedInsideDrag = QThread::currentThread()->loopLevel() > 0; // no other loop runs
-                QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+                QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
             });
         });
     });
-    QTest::mouseMove(window, from + QPoint(0, 3 * QApplication::startDragDistance()));
-    QTRY_COMPARE(form.StringGrid2->Cell(3, 2), QStringLiteral("Main A(10)"));
+    QTest::mouseMove(handle, from + QPoint(0, 3 * QApplication::startDragDistance()));
+    QTRY_COMPARE(window.CkfGrid()->Cell(3, 2), QStringLiteral("Main A(10)"));
     QVERIFY(releasedInsideDrag);
     QCOMPARE(fixture.Ws().GridCells[3][2], std::string("Main A(10)"));
-    QCOMPARE(form.ListBox1->count(), 4); // copied, not moved out of the list
+    QCOMPARE(window.SectionList()->count(), 4); // copied, not moved out of the list
 }
 
 int main(int argc, char* argv[]) {

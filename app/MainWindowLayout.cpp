@@ -2,8 +2,8 @@
 // order in which the keyboard focus moves through them.
 #include "app/Captions.h"
 #include "app/ListBox.h"
+#include "app/MainWindow.h"
 #include "app/StringGrid.h"
-#include "app/Unit1.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,7 +47,7 @@ constexpr int GridRows = CkfParts + 1;
 constexpr int GridColumnWidth = 70;
 constexpr int GridRowHeight = 24;
 
-// Where a window's active caption fades to: Panel1's colour. Windows has it as a system colour;
+// Where a window's active caption fades to: the style panel's colour. Windows has it as a system colour;
 // elsewhere it is the Windows default.
 QColor ActiveCaptionGradient() {
 #ifdef Q_OS_WIN
@@ -85,52 +85,54 @@ QLabel* Label(QWidget* parent, const char* name, const QRect& place, const char*
 }
 } // namespace
 
-void TForm1::CreateControls() {
-    Button1 = Button(this, "Button1", Button1Place, Captions::Button1, Captions::Button1Hint);
-    Edit1 = Place(new QLineEdit(this), "Edit1", Edit1Place);
-    ListBox1 = Place(new ListBox(DragSource::SectionList, this), "ListBox1", ListBox1Place);
-    ListBox1->setToolTip(Text(Captions::ListBox1Hint));
-    ListBox2 = Place(new ListBox(DragSource::ChannelList, this), "ListBox2", ListBox2Place);
-    ListBox2->setToolTip(Text(Captions::ListBox2Hint));
-    Button3 = Button(this, "Button3", Button3Place, Captions::Button3, Captions::Button3Hint);
-    StringGrid2 = Place(new StringGrid(GridColumns, GridRows, this), "StringGrid2", StringGrid2Place);
-    StringGrid2->SetColumnWidths(GridColumnWidth);
-    StringGrid2->SetRowHeights(GridRowHeight);
-    StringGrid2->AcceptListDrops();
-    StringGrid2->setToolTip(Text(Captions::StringGrid2Hint));
-    Button4 = Button(this, "Button4", Button4Place, Captions::Button4, Captions::Button4Hint);
-    Button5 = Button(this, "Button5", Button5Place, Captions::Button5);
-    Edit4 = Place(new QLineEdit(this), "Edit4", Edit4Place);
-    Edit4->setReadOnly(true);
-    Button6 = Button(this, "Button6", Button6Place, Captions::Button6, Captions::Button6Hint);
-    CheckBox1 = Place(new QCheckBox(Text(Captions::CheckBox1), this), "CheckBox1", CheckBox1Place);
-    CheckBox1->setToolTip(Text(Captions::CheckBox1Hint));
-    CreatePanel();
-    ComboBox1 = Place(new QComboBox(this), "ComboBox1", ComboBox1Place);
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    Label1 = Label(this, "Label1", Label1Place, Captions::Label1);
-    Label6 = Label(this, "Label6", Label6Place, Captions::Label6);
+void MainWindow::CreateControls() {
+    m_loadButton = Button(this, "Button1", Button1Place, Captions::Button1, Captions::Button1Hint);
+    m_stylePathEdit = Place(new QLineEdit(this), "Edit1", Edit1Place);
+    m_sectionList = Place(new ListBox(DragSource::SectionList, this), "ListBox1", ListBox1Place);
+    m_sectionList->setToolTip(Text(Captions::ListBox1Hint));
+    m_channelList = Place(new ListBox(DragSource::ChannelList, this), "ListBox2", ListBox2Place);
+    m_channelList->setToolTip(Text(Captions::ListBox2Hint));
+    m_stopButton = Button(this, "Button3", Button3Place, Captions::Button3, Captions::Button3Hint);
+    m_ckfGrid = Place(new StringGrid(GridColumns, GridRows, this), "StringGrid2", StringGrid2Place);
+    m_ckfGrid->SetColumnWidths(GridColumnWidth);
+    m_ckfGrid->SetRowHeights(GridRowHeight);
+    m_ckfGrid->AcceptListDrops();
+    m_ckfGrid->setToolTip(Text(Captions::StringGrid2Hint));
+    m_saveButton = Button(this, "Button4", Button4Place, Captions::Button4, Captions::Button4Hint);
+    m_logButton = Button(this, "Button5", Button5Place, Captions::Button5);
+    m_timeSignatureEdit = Place(new QLineEdit(this), "Edit4", Edit4Place);
+    m_timeSignatureEdit->setReadOnly(true);
+    m_convertButton = Button(this, "Button6", Button6Place, Captions::Button6, Captions::Button6Hint);
+    m_repeatBox = Place(new QCheckBox(Text(Captions::CheckBox1), this), "CheckBox1", CheckBox1Place);
+    m_repeatBox->setToolTip(Text(Captions::CheckBox1Hint));
+    CreateStylePanel();
+    m_portList = Place(new QComboBox(this), "ComboBox1", ComboBox1Place);
+    m_portList->setEditable(true);
+    m_portList->setInsertPolicy(QComboBox::NoInsert);
+    Label(this, "Label1", Label1Place, Captions::Label1);
+    Label(this, "Label6", Label6Place, Captions::Label6);
     SetTabOrder();
 }
 
-// Panel1 lies behind the two lists and Edit4, which belong to the window, and holds three labels.
-void TForm1::CreatePanel() {
-    Panel1 = Place(new QFrame(this), "Panel1", Panel1Place);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setAutoFillBackground(true);
-    QPalette palette = Panel1->palette();
+// The style panel lies behind the two lists and the time signature, which belong to the window,
+// and holds their three labels.
+void MainWindow::CreateStylePanel() {
+    m_stylePanel = Place(new QFrame(this), "Panel1", Panel1Place);
+    m_stylePanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_stylePanel->setAutoFillBackground(true);
+    QPalette palette = m_stylePanel->palette();
     palette.setColor(QPalette::Window, ActiveCaptionGradient());
-    Panel1->setPalette(palette);
-    Panel1->lower();
-    Label3 = Label(Panel1, "Label3", Label3Place, Captions::Label3);
-    Label4 = Label(Panel1, "Label4", Label4Place, Captions::Label4);
-    Label5 = Label(Panel1, "Label5", Label5Place, Captions::Label5);
+    m_stylePanel->setPalette(palette);
+    m_stylePanel->lower();
+    m_barLabel = Label(m_stylePanel, "Label3", Label3Place, Captions::Label3);
+    m_sectionsLabel = Label(m_stylePanel, "Label4", Label4Place, Captions::Label4);
+    m_channelsLabel = Label(m_stylePanel, "Label5", Label5Place, Captions::Label5);
 }
 
-void TForm1::SetTabOrder() {
-    QWidget* const order[] = {Button1, Edit1,   ListBox1, ListBox2, Button3,   StringGrid2,
-                              Button4, Button5, Edit4,    Button6,  CheckBox1, ComboBox1};
+void MainWindow::SetTabOrder() {
+    QWidget* const order[] = {m_loadButton,        m_stylePathEdit, m_sectionList, m_channelList,
+                              m_stopButton,        m_ckfGrid,       m_saveButton,  m_logButton,
+                              m_timeSignatureEdit, m_convertButton, m_repeatBox,   m_portList};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

@@ -1,24 +1,24 @@
-#include "app/Form.h"
+#include "app/FixedWindow.h"
 
-#include "app/FormGeometry.h"
+#include "app/WindowGeometry.h"
 
 #include <QTimer>
 
 namespace vorelin {
 
-Form::Form(QSize outer, QSize minimumClient, std::optional<QPoint> place)
+FixedWindow::FixedWindow(QSize outer, QSize minimumClient, std::optional<QPoint> place)
     : m_outer(outer), m_minimumClient(minimumClient), m_place(place) {
-    setFont(FormFont());
+    setFont(WindowFont());
     ApplyGeometry();
 }
 
-void Form::ShowWithoutBlocking() {
+void FixedWindow::ShowWithoutBlocking() {
     show();
     raise();
     activateWindow();
 }
 
-void Form::showEvent(QShowEvent* event) {
+void FixedWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_shown)
         return;
@@ -26,7 +26,7 @@ void Form::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] { ApplyGeometry(); });
 }
 
-void Form::ApplyGeometry() {
+void FixedWindow::ApplyGeometry() {
     SetOuterSize(*this, m_outer, m_minimumClient);
     if (m_place)
         move(*m_place);

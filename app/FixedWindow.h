@@ -9,7 +9,7 @@
 
 namespace vorelin {
 
-class Form : public QWidget {
+class FixedWindow : public QWidget {
 public:
     // Shows the window beside the others without waiting for it to be closed.
     void ShowWithoutBlocking();
@@ -17,7 +17,7 @@ public:
 protected:
     // place is the outer top-left corner on the screen; without it the window is centred.
     // minimumClient is where the controls end: the client area never gets smaller.
-    Form(QSize outer, QSize minimumClient, std::optional<QPoint> place);
+    FixedWindow(QSize outer, QSize minimumClient, std::optional<QPoint> place);
 
     void showEvent(QShowEvent* event) override;
 

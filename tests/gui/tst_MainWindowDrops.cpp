@@ -64,7 +64,7 @@ std::unique_ptr<QMimeData> FileDrag(const QStringList& paths) {
 
 } // namespace
 
-class TestTForm1Drops : public QObject {
+class TestMainWindowDrops : public QObject {
     Q_OBJECT
 private slots:
     void SectionLineFillsColumn_data();
@@ -76,7 +76,7 @@ private slots:
     void OtherFilesAreRefused();
 };
 
-void TestTForm1Drops::SectionLineFillsColumn_data() {
+void TestMainWindowDrops::SectionLineFillsColumn_data() {
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("row");
@@ -86,17 +86,17 @@ void TestTForm1Drops::SectionLineFillsColumn_data() {
     QTest::newRow("on the part names: no CKF section") << 1 << 0 << 3;
 }
 
-void TestTForm1Drops::SectionLineFillsColumn() {
+void TestMainWindowDrops::SectionLineFillsColumn() {
     QFETCH(int, line);
     QFETCH(int, column);
     QFETCH(int, row);
     GuiFixture fixture;
     QVERIFY(fixture.ShowMain());
     fixture.Load(FourSectionStyle());
-    TForm1& form = fixture.Form1();
-    SelectLine(*form.ListBox1, line);
-    const auto data = LineDragData(*form.ListBox1);
-    StringGrid& grid = *form.StringGrid2;
+    MainWindow& window = fixture.Main();
+    SelectLine(*window.SectionList(), line);
+    const auto data = LineDragData(*window.SectionList());
+    StringGrid& grid = *window.CkfGrid();
     QVERIFY(DragAndDrop(*grid.viewport(), CellCentre(grid, column, row), *data));
     const auto expected = CoreDrop(FourSectionStyle(), line, -1, DragSource::SectionList, column, row);
     CompareCkf(fixture.Ws(), expected->ws);
@@ -104,18 +104,19 @@ void TestTForm1Drops::SectionLineFillsColumn() {
     for (int c = 0; c <= CkfSections; ++c)
         for (int r = 0; r <= CkfParts; ++r)
             QCOMPARE(grid.Cell(c, r), ShownText(fixture.Ws().GridCells[c][r]));
-    QCOMPARE(fixture.Windows->Form2.Memo1->toPlainText(), Shown(ConversionLogLines(fixture.Ws())).join('\n'));
+    QCOMPARE(fixture.Windows->Log.LogText()->toPlainText(),
+             Shown(ConversionLogLines(fixture.Ws())).join('\n'));
 }
 
-void TestTForm1Drops::ChannelLineFillsCell() {
+void TestMainWindowDrops::ChannelLineFillsCell() {
     GuiFixture fixture;
     QVERIFY(fixture.ShowMain());
     fixture.Load(FourSectionStyle());
-    TForm1& form = fixture.Form1();
-    SelectLine(*form.ListBox1, 1); // "Main A"
-    SelectLine(*form.ListBox2, 10);
-    const auto data = LineDragData(*form.ListBox2);
-    StringGrid& grid = *form.StringGrid2;
+    MainWindow& window = fixture.Main();
+    SelectLine(*window.SectionList(), 1); // "Main A"
+    SelectLine(*window.ChannelList(), 10);
+    const auto data = LineDragData(*window.ChannelList());
+    StringGrid& grid = *window.CkfGrid();
     QVERIFY(DragAndDrop(*grid.viewport(), CellCentre(grid, 5, 4), *data));
     QCOMPARE(grid.Cell(5, 4), QStringLiteral("Main A(10)"));
     const auto expected = CoreDrop(FourSectionStyle(), 1, 10, DragSource::ChannelList, 5, 4);
@@ -123,25 +124,25 @@ void TestTForm1Drops::ChannelLineFillsCell() {
 }
 
 // The grid's frame is part of the grid: a section dropped on its lower edge fills that column.
-void TestTForm1Drops::DropOnGridFrameIsTaken() {
+void TestMainWindowDrops::DropOnGridFrameIsTaken() {
     GuiFixture fixture;
     QVERIFY(fixture.ShowMain());
     fixture.Load(FourSectionStyle());
-    TForm1& form = fixture.Form1();
-    SelectLine(*form.ListBox1, 1);
-    StringGrid& grid = *form.StringGrid2;
+    MainWindow& window = fixture.Main();
+    SelectLine(*window.SectionList(), 1);
+    StringGrid& grid = *window.CkfGrid();
     const QPoint onFrame(grid.viewport()->mapTo(&grid, CellCentre(grid, 3, 0)).x(), grid.height() - 1);
     QVERIFY(grid.childAt(onFrame) == nullptr); // the frame, not the cells' viewport
-    const auto data = LineDragData(*form.ListBox1);
+    const auto data = LineDragData(*window.SectionList());
     QVERIFY(DragAndDrop(grid, onFrame, *data));
     QCOMPARE(grid.Cell(3, 2), QStringLiteral("Main A(10)"));
 }
 
-void TestTForm1Drops::OtherDragsAreRefused() {
+void TestMainWindowDrops::OtherDragsAreRefused() {
     GuiFixture fixture;
     QVERIFY(fixture.ShowMain());
     fixture.Load(FourSectionStyle());
-    StringGrid& grid = *fixture.Form1().StringGrid2;
+    StringGrid& grid = *fixture.Main().CkfGrid();
     const QPoint cell = CellCentre(grid, 3, 1);
     QMimeData text;
     text.setText(QStringLiteral("Main A"));
@@ -154,39 +155,39 @@ void TestTForm1Drops::OtherDragsAreRefused() {
     QVERIFY(grid.Cell(3, 1).isEmpty());
 }
 
-void TestTForm1Drops::StyleFileDroppedIsLoaded() {
+void TestMainWindowDrops::StyleFileDroppedIsLoaded() {
     GuiFixture fixture;
     QVERIFY(fixture.ShowMain());
     const QString path = fixture.PathOf(QStringLiteral("Dropped.STY"));
     QVERIFY(WriteBytes(path, DemoStyle()));
     const auto data = FileDrag({path});
-    QVERIFY(DragAndDrop(fixture.Form1(), QPoint(700, 300), *data));
-    QCOMPARE(fixture.Form1().Edit1->text(), path);
-    QCOMPARE(LinesOf(*fixture.Form1().ListBox1), Shown(fixture.Ws().SectionLines));
-    QVERIFY(fixture.Form1().ListBox1->count() > 0);
+    QVERIFY(DragAndDrop(fixture.Main(), QPoint(700, 300), *data));
+    QCOMPARE(fixture.Main().StylePathEdit()->text(), path);
+    QCOMPARE(LinesOf(*fixture.Main().SectionList()), Shown(fixture.Ws().SectionLines));
+    QVERIFY(fixture.Main().SectionList()->count() > 0);
     // Over the grid too: the grid leaves it to the window.
-    fixture.Form1().LoadStyleFile(fixture.PathOf(QStringLiteral("None.sty")));
+    fixture.Main().LoadStyleFile(fixture.PathOf(QStringLiteral("None.sty")));
     fixture.Messages.clear();
-    StringGrid& grid = *fixture.Form1().StringGrid2;
+    StringGrid& grid = *fixture.Main().CkfGrid();
     QVERIFY(DragAndDrop(*grid.viewport(), CellCentre(grid, 3, 1), *data));
-    QVERIFY(fixture.Form1().ListBox1->count() > 0);
+    QVERIFY(fixture.Main().SectionList()->count() > 0);
     QVERIFY(!AnyPartCell(fixture.Ws()));
 }
 
-void TestTForm1Drops::OtherFilesAreRefused() {
+void TestMainWindowDrops::OtherFilesAreRefused() {
     GuiFixture fixture;
     QVERIFY(fixture.ShowMain());
     const QString style = fixture.PathOf(QStringLiteral("A.sty"));
     const QString text = fixture.PathOf(QStringLiteral("A.txt"));
     QVERIFY(WriteBytes(style, DemoStyle()));
     QVERIFY(WriteBytes(text, DemoStyle()));
-    QVERIFY(!DragOver(fixture.Form1(), QPoint(700, 300), *FileDrag({text})));
-    QVERIFY(!DragOver(fixture.Form1(), QPoint(700, 300), *FileDrag({style, style})));
+    QVERIFY(!DragOver(fixture.Main(), QPoint(700, 300), *FileDrag({text})));
+    QVERIFY(!DragOver(fixture.Main(), QPoint(700, 300), *FileDrag({style, style})));
     QMimeData remote;
     remote.setUrls({QUrl(QStringLiteral("https://example.org/A.sty"))});
-    QVERIFY(!DragOver(fixture.Form1(), QPoint(700, 300), remote));
-    QCOMPARE(fixture.Form1().ListBox1->count(), 0);
+    QVERIFY(!DragOver(fixture.Main(), QPoint(700, 300), remote));
+    QCOMPARE(fixture.Main().SectionList()->count(), 0);
 }
 
-QTEST_MAIN(TestTForm1Drops)
-#include "tst_TForm1Drops.moc"
+QTEST_MAIN(TestMainWindowDrops)
+#include "tst_MainWindowDrops.moc"

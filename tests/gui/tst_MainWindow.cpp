@@ -81,7 +81,7 @@ QStringList ChannelLinesOf(const Workspace& ws, int s) {
 }
 
 // Marks the workspace when the window first asks for a device name, which it does after setting
-// OutputDevice to 0 and before it fills the list: a ComboBox1Change run by filling or selecting
+// OutputDevice to 0 and before it fills the list: a ChooseOutputPort run by filling or selecting
 // the list would put a 0 back.
 class MarkingMidiOutput : public RecordingMidiOutput {
 public:
@@ -102,7 +102,7 @@ private:
 
 } // namespace
 
-class TestTForm1 : public QObject {
+class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void ControlsAsTabled();
@@ -113,7 +113,7 @@ private slots:
     void PanelBehindListsHoldsLabels();
     void PortListWithTwoDevices();
     void PortListWithoutDevices();
-    void FillingPortListRunsNoChange();
+    void FillingPortListRunsNoPortChoice();
     void ChoosingPortStoresItsNumber();
     void LoadShowsSectionsAndFourthSectionsChannels();
     void SectionClickListsItsChannels();
@@ -121,14 +121,14 @@ private slots:
     void ChannelClickListsPitchClasses();
 };
 
-void TestTForm1::ControlsAsTabled() {
+void TestMainWindow::ControlsAsTabled() {
     GuiFixture fixture;
-    TForm1& form = fixture.Form1();
+    MainWindow& window = fixture.Main();
     for (const ControlRow& row : Controls) {
-        const auto* control = form.findChild<QWidget*>(QString::fromLatin1(row.Name));
+        const auto* control = window.findChild<QWidget*>(QString::fromLatin1(row.Name));
         QVERIFY2(control != nullptr, row.Name);
         QVERIFY2(control->inherits(row.Kind), row.Name);
-        const QRect place(control->mapTo(&form, QPoint(0, 0)), control->size());
+        const QRect place(control->mapTo(&window, QPoint(0, 0)), control->size());
         if (control->inherits("QLabel")) {
             // A label grows to its text in a wider font, as a label that sizes itself does.
             QCOMPARE(place.topLeft(), row.Place.topLeft());
@@ -141,42 +141,42 @@ void TestTForm1::ControlsAsTabled() {
         QCOMPARE(control->toolTip(), QString::fromUtf8(row.Hint));
         QVERIFY2(!control->isHidden(), row.Name);
     }
-    QVERIFY(form.Edit4->isReadOnly());
-    QVERIFY(!form.Edit1->isReadOnly());
-    QVERIFY(form.ComboBox1->isEditable());
-    QVERIFY(!form.CheckBox1->isChecked());
-    QCOMPARE(form.ListBox1->count(), 0);
-    QCOMPARE(form.ListBox2->count(), 0);
+    QVERIFY(window.TimeSignatureEdit()->isReadOnly());
+    QVERIFY(!window.StylePathEdit()->isReadOnly());
+    QVERIFY(window.PortList()->isEditable());
+    QVERIFY(!window.RepeatBox()->isChecked());
+    QCOMPARE(window.SectionList()->count(), 0);
+    QCOMPARE(window.ChannelList()->count(), 0);
 }
 
-void TestTForm1::HiddenControlsAreNoWidgets() {
+void TestMainWindow::HiddenControlsAreNoWidgets() {
     GuiFixture fixture;
     for (const char* name : {"Memo1", "Memo2", "StringGrid1", "Edit3", "Label2", "Button2"})
-        QVERIFY2(fixture.Form1().findChild<QObject*>(QString::fromLatin1(name)) == nullptr, name);
+        QVERIFY2(fixture.Main().findChild<QObject*>(QString::fromLatin1(name)) == nullptr, name);
 }
 
-void TestTForm1::TabOrderAsTabled() {
+void TestMainWindow::TabOrderAsTabled() {
     GuiFixture fixture;
-    TForm1& form = fixture.Form1();
+    MainWindow& window = fixture.Main();
     const QStringList expected = {"Button1", "Edit1",   "ListBox1", "ListBox2", "Button3",   "StringGrid2",
                                   "Button4", "Button5", "Edit4",    "Button6",  "CheckBox1", "ComboBox1"};
-    QCOMPARE(TabOrder(*form.Button1), expected);
+    QCOMPARE(TabOrder(*window.LoadButton()), expected);
 }
 
-void TestTForm1::WindowCaptionSizeAndPlace() {
+void TestMainWindow::WindowCaptionSizeAndPlace() {
     GuiFixture fixture;
-    TForm1& form = fixture.Form1();
+    MainWindow& window = fixture.Main();
     QVERIFY(fixture.ShowMain());
-    QTRY_COMPARE(form.frameGeometry().size(), QSize(795, 547));
-    QCOMPARE(form.windowTitle(), QStringLiteral("VORELIN 1.2"));
-    const QPoint offCentre = form.frameGeometry().center() - form.screen()->availableGeometry().center();
+    QTRY_COMPARE(window.frameGeometry().size(), QSize(795, 547));
+    QCOMPARE(window.windowTitle(), QStringLiteral("VORELIN 1.2"));
+    const QPoint offCentre = window.frameGeometry().center() - window.screen()->availableGeometry().center();
     QVERIFY2(offCentre.manhattanLength() <= 2,
              qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
 }
 
-void TestTForm1::GridHeadersAndCells() {
+void TestMainWindow::GridHeadersAndCells() {
     GuiFixture fixture;
-    StringGrid& grid = *fixture.Form1().StringGrid2;
+    StringGrid& grid = *fixture.Main().CkfGrid();
     QCOMPARE(grid.columnCount(), 11);
     QCOMPARE(grid.rowCount(), 6);
     for (int c = 0; c < 11; ++c)
@@ -202,25 +202,26 @@ void TestTForm1::GridHeadersAndCells() {
     QVERIFY(!(grid.item(2, 0)->flags() & Qt::ItemIsSelectable));
 }
 
-void TestTForm1::PanelBehindListsHoldsLabels() {
+void TestMainWindow::PanelBehindListsHoldsLabels() {
     GuiFixture fixture;
-    TForm1& form = fixture.Form1();
-    QVERIFY(form.Panel1->autoFillBackground());
-    QCOMPARE(form.Panel1->palette().color(QPalette::Window), QColor(0xB9, 0xD1, 0xEA));
-    for (QLabel* label : {form.Label3, form.Label4, form.Label5})
-        QCOMPARE(label->parentWidget(), form.Panel1);
+    MainWindow& window = fixture.Main();
+    QVERIFY(window.StylePanel()->autoFillBackground());
+    QCOMPARE(window.StylePanel()->palette().color(QPalette::Window), QColor(0xB9, 0xD1, 0xEA));
+    for (QLabel* label : {window.BarLabel(), window.SectionsLabel(), window.ChannelsLabel()})
+        QCOMPARE(label->parentWidget(), window.StylePanel());
     // Siblings listed later lie on top.
-    const QObjectList& stack = form.children();
-    for (QWidget* above : {static_cast<QWidget*>(form.ListBox1), static_cast<QWidget*>(form.ListBox2),
-                           static_cast<QWidget*>(form.Edit4)}) {
-        QCOMPARE(above->parentWidget(), &form);
-        QVERIFY(stack.indexOf(form.Panel1) < stack.indexOf(above));
+    const QObjectList& stack = window.children();
+    for (QWidget* above :
+         {static_cast<QWidget*>(window.SectionList()), static_cast<QWidget*>(window.ChannelList()),
+          static_cast<QWidget*>(window.TimeSignatureEdit())}) {
+        QCOMPARE(above->parentWidget(), &window);
+        QVERIFY(stack.indexOf(window.StylePanel()) < stack.indexOf(above));
     }
 }
 
-void TestTForm1::PortListWithTwoDevices() {
+void TestMainWindow::PortListWithTwoDevices() {
     GuiFixture fixture({"Synth A", "Synth B"});
-    QComboBox& ports = *fixture.Form1().ComboBox1;
+    QComboBox& ports = *fixture.Main().PortList();
     QCOMPARE(ports.count(), 2);
     QCOMPARE(ports.itemText(0), QStringLiteral("Synth A"));
     QCOMPARE(ports.itemText(1), QStringLiteral("Synth B"));
@@ -229,29 +230,29 @@ void TestTForm1::PortListWithTwoDevices() {
     QCOMPARE(fixture.Ws().OutputDevice, 0);
 }
 
-// Without devices nothing is selected; had ComboBox1Change run, it would have stored -1.
-void TestTForm1::PortListWithoutDevices() {
+// Without devices nothing is selected; had ChooseOutputPort run, it would have stored -1.
+void TestMainWindow::PortListWithoutDevices() {
     GuiFixture fixture(std::vector<std::string>{});
-    QComboBox& ports = *fixture.Form1().ComboBox1;
+    QComboBox& ports = *fixture.Main().PortList();
     QCOMPARE(ports.count(), 0);
     QCOMPARE(ports.currentIndex(), -1);
     QCOMPARE(fixture.Ws().OutputDevice, 0);
 }
 
-void TestTForm1::FillingPortListRunsNoChange() {
+void TestMainWindow::FillingPortListRunsNoPortChoice() {
     ManualClock clock;
     Workspace ws;
     MarkingMidiOutput midi(clock, ws);
-    TForm1 form(ws, midi, clock);
-    QCOMPARE(form.ComboBox1->currentIndex(), 0);
+    MainWindow window(ws, midi, clock);
+    QCOMPARE(window.PortList()->currentIndex(), 0);
     QCOMPARE(ws.OutputDevice, MarkingMidiOutput::Mark);
-    form.ComboBox1->setCurrentIndex(1); // a change by the user runs it
+    window.PortList()->setCurrentIndex(1); // a change by the user runs it
     QCOMPARE(ws.OutputDevice, 1);
 }
 
-void TestTForm1::ChoosingPortStoresItsNumber() {
+void TestMainWindow::ChoosingPortStoresItsNumber() {
     GuiFixture fixture({"Synth A", "Synth B", "Synth C"});
-    QComboBox& ports = *fixture.Form1().ComboBox1;
+    QComboBox& ports = *fixture.Main().PortList();
     ports.setCurrentIndex(2);
     QCOMPARE(fixture.Ws().OutputDevice, 2);
     ports.setCurrentIndex(0);
@@ -263,68 +264,71 @@ void TestTForm1::ChoosingPortStoresItsNumber() {
     QCOMPARE(fixture.Ws().OutputDevice, 0);
 }
 
-void TestTForm1::LoadShowsSectionsAndFourthSectionsChannels() {
+void TestMainWindow::LoadShowsSectionsAndFourthSectionsChannels() {
     GuiFixture fixture;
-    TForm1& form = fixture.Form1();
+    MainWindow& window = fixture.Main();
     const QString path = fixture.Load(FourSectionStyle());
     QVERIFY(fixture.Messages.empty());
-    QCOMPARE(form.Edit1->text(), path);
-    QCOMPARE(form.Edit4->text(), QStringLiteral("4/4"));
-    QCOMPARE(LinesOf(*form.ListBox1), Shown(fixture.Ws().SectionLines));
-    QCOMPARE(form.ListBox1->count(), 4);
-    QCOMPARE(form.ListBox1->SelectedLine(), 3);
-    QCOMPARE(LinesOf(*form.ListBox2), ChannelLinesOf(fixture.Ws(), 4));
-    QCOMPARE(form.ListBox2->SelectedLine(), -1);
+    QCOMPARE(window.StylePathEdit()->text(), path);
+    QCOMPARE(window.TimeSignatureEdit()->text(), QStringLiteral("4/4"));
+    QCOMPARE(LinesOf(*window.SectionList()), Shown(fixture.Ws().SectionLines));
+    QCOMPARE(window.SectionList()->count(), 4);
+    QCOMPARE(window.SectionList()->SelectedLine(), 3);
+    QCOMPARE(LinesOf(*window.ChannelList()), ChannelLinesOf(fixture.Ws(), 4));
+    QCOMPARE(window.ChannelList()->SelectedLine(), -1);
 }
 
-void TestTForm1::SectionClickListsItsChannels() {
+void TestMainWindow::SectionClickListsItsChannels() {
     GuiFixture fixture;
-    TForm1& form = fixture.Form1();
+    MainWindow& window = fixture.Main();
     QVERIFY(fixture.ShowMain());
     fixture.Load(FourSectionStyle());
-    const QStringList fillIn = LinesOf(*form.ListBox2);
+    const QStringList fillIn = LinesOf(*window.ChannelList());
     for (int line : {1, 0, 2}) {
-        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, LineCentre(*form.ListBox1, line));
+        QTest::mouseClick(window.SectionList()->viewport(), Qt::LeftButton, {},
+                          LineCentre(*window.SectionList(), line));
         QCOMPARE(fixture.Ws().SectionLineIndex, line);
-        QCOMPARE(LinesOf(*form.ListBox2), ChannelLinesOf(fixture.Ws(), line + 1));
-        QVERIFY(LinesOf(*form.ListBox2) != fillIn);
-        QCOMPARE(form.ListBox2->SelectedLine(), -1);
+        QCOMPARE(LinesOf(*window.ChannelList()), ChannelLinesOf(fixture.Ws(), line + 1));
+        QVERIFY(LinesOf(*window.ChannelList()) != fillIn);
+        QCOMPARE(window.ChannelList()->SelectedLine(), -1);
     }
 }
 
-void TestTForm1::SectionKeysListTheirChannels() {
+void TestMainWindow::SectionKeysListTheirChannels() {
     GuiFixture fixture;
-    TForm1& form = fixture.Form1();
+    MainWindow& window = fixture.Main();
     QVERIFY(fixture.ShowMain());
     fixture.Load(FourSectionStyle());
-    form.ListBox1->setFocus();
+    window.SectionList()->setFocus();
     const struct {
         Qt::Key Key;
         int Line;
     } steps[] = {{Qt::Key_Up, 2}, {Qt::Key_Up, 1}, {Qt::Key_Home, 0}, {Qt::Key_End, 3}};
-    QStringList previous = LinesOf(*form.ListBox2);
+    QStringList previous = LinesOf(*window.ChannelList());
     for (const auto& step : steps) {
-        QTest::keyClick(form.ListBox1, step.Key);
+        QTest::keyClick(window.SectionList(), step.Key);
         QCOMPARE(fixture.Ws().SectionLineIndex, step.Line);
-        QCOMPARE(LinesOf(*form.ListBox2), ChannelLinesOf(fixture.Ws(), step.Line + 1));
-        QVERIFY(LinesOf(*form.ListBox2) != previous);
-        previous = LinesOf(*form.ListBox2);
+        QCOMPARE(LinesOf(*window.ChannelList()), ChannelLinesOf(fixture.Ws(), step.Line + 1));
+        QVERIFY(LinesOf(*window.ChannelList()) != previous);
+        previous = LinesOf(*window.ChannelList());
     }
 }
 
-void TestTForm1::ChannelClickListsPitchClasses() {
+void TestMainWindow::ChannelClickListsPitchClasses() {
     GuiFixture fixture;
-    TForm1& form = fixture.Form1();
+    MainWindow& window = fixture.Main();
     QVERIFY(fixture.ShowMain());
     fixture.Load(FourSectionStyle()); // "Fill In AA" is listed
-    QTest::mouseClick(form.ListBox2->viewport(), Qt::LeftButton, {}, LineCentre(*form.ListBox2, 12));
+    QTest::mouseClick(window.ChannelList()->viewport(), Qt::LeftButton, {},
+                      LineCentre(*window.ChannelList(), 12));
     QCOMPARE(fixture.Ws().ChannelLineIndex, 12);
     const std::vector<std::string> pitchClasses = {"C: 1", "C#: 1"};
     QCOMPARE(fixture.Ws().PlayLog, pitchClasses);
-    QTest::mouseClick(form.ListBox2->viewport(), Qt::LeftButton, {}, LineCentre(*form.ListBox2, 3));
+    QTest::mouseClick(window.ChannelList()->viewport(), Qt::LeftButton, {},
+                      LineCentre(*window.ChannelList(), 3));
     QVERIFY(fixture.Ws().PlayLog.empty());
     QVERIFY(fixture.Midi.Calls.empty()); // a single click plays nothing
 }
 
-QTEST_MAIN(TestTForm1)
-#include "tst_TForm1.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_MainWindow.moc"

@@ -1,11 +1,11 @@
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
 #include "app/Captions.h"
 #include "app/CoreText.h"
 #include "app/ListBox.h"
+#include "app/LogWindow.h"
+#include "app/SettingsEditor.h"
 #include "app/StringGrid.h"
-#include "app/Unit2.h"
-#include "app/Unit3.h"
 #include "ckf/CkfWriter.h"
 #include "platform/FileIo.h"
 #include "style/StyleLoader.h"
@@ -30,23 +30,12 @@ namespace vorelin {
 namespace {
 constexpr QSize OuterSize{795, 547};
 // The client area the controls were laid out in: the outer size less a 4-pixel frame and a
-// 30-pixel caption. Panel1 ends at its bottom edge.
+// 30-pixel caption. The style panel ends at its bottom edge.
 constexpr QSize ControlsEnd{787, 513};
 constexpr const char* StyleSuffix = "sty";
 
 QString Text(const char* caption) {
     return QString::fromUtf8(caption);
-}
-
-GridButton GridButtonOf(Qt::MouseButton button) {
-    switch (button) {
-    case Qt::LeftButton:
-        return GridButton::Left;
-    case Qt::RightButton:
-        return GridButton::Right;
-    default:
-        return GridButton::Other;
-    }
 }
 
 // The style file of a drag from a file manager: one local file named *.sty.
@@ -88,62 +77,62 @@ FileDialogs StandardFileDialogs() {
         }};
 }
 
-TForm1::TForm1(Workspace& ws, MidiOutput& midi, Clock& clock)
-    : Form(OuterSize, ControlsEnd, std::nullopt), m_ws(ws),
+MainWindow::MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock)
+    : FixedWindow(OuterSize, ControlsEnd, std::nullopt), m_ws(ws),
       m_ui(this, [this](View view) { RefreshView(view); }), m_corePlayback(ws, m_ui, midi, clock),
       m_midi(midi) {
     setObjectName(QStringLiteral("Form1"));
     setAcceptDrops(true);
     CreateControls();
-    FormCreate();
+    Initialise();
     Connect();
 }
 
 // The controls are deleted after this, by the window's base: none of them may call back into it.
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
     for (QObject* control : findChildren<QObject*>())
         control->disconnect(this);
 }
 
-void TForm1::AttachWindows(TForm2& logWindow, TForm3& editor) {
+void MainWindow::AttachWindows(LogWindow& logWindow, SettingsEditor& editor) {
     m_logWindow = &logWindow;
     m_editor = &editor;
 }
 
-void TForm1::Connect() {
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TForm1::ListBox1Click);
-    connect(ListBox2, &QListWidget::itemSelectionChanged, this, &TForm1::ListBox2Click);
-    connect(ListBox2, &QListWidget::itemDoubleClicked, this,
+void MainWindow::Connect() {
+    connect(m_loadButton, &QPushButton::clicked, this, &MainWindow::OpenStyle);
+    connect(m_sectionList, &QListWidget::itemSelectionChanged, this, &MainWindow::SelectSection);
+    connect(m_channelList, &QListWidget::itemSelectionChanged, this, &MainWindow::SelectChannel);
+    connect(m_channelList, &QListWidget::itemDoubleClicked, this,
             [this] { Later([this] { PlayStyleChannel(); }); });
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(StringGrid2, &StringGrid::MouseDown, this, [this](Qt::MouseButton button, int column, int row) {
+    connect(m_stopButton, &QPushButton::clicked, this, &MainWindow::StopPlaying);
+    connect(m_ckfGrid, &StringGrid::MouseDown, this, [this](MouseButton button, int column, int row) {
         Later([this, button, column, row] { PressGridCell(button, column, row); });
     });
-    connect(StringGrid2, &StringGrid::ListLineDropped, this, [this](DragSource source, int column, int row) {
-        Later([this, source, column, row] { StringGrid2DragDrop(source, column, row); });
+    connect(m_ckfGrid, &StringGrid::ListLineDropped, this, [this](DragSource source, int column, int row) {
+        Later([this, source, column, row] { DropLineOnGrid(source, column, row); });
     });
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-    connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TForm1::ComboBox1Change);
-    connect(ComboBox1, &QComboBox::editTextChanged, this, &TForm1::ComboBox1Change);
-    new QShortcut(QKeySequence::Open, this, this, &TForm1::Button1Click);
-    new QShortcut(QKeySequence::Save, this, this, &TForm1::Button4Click);
+    connect(m_saveButton, &QPushButton::clicked, this, &MainWindow::SaveCkf);
+    connect(m_logButton, &QPushButton::clicked, this, &MainWindow::ShowLogWindow);
+    connect(m_convertButton, &QPushButton::clicked, this, &MainWindow::ConvertNow);
+    connect(m_repeatBox, &QCheckBox::toggled, this, &MainWindow::ChooseRepeat);
+    connect(m_portList, &QComboBox::currentIndexChanged, this, &MainWindow::ChooseOutputPort);
+    connect(m_portList, &QComboBox::editTextChanged, this, &MainWindow::ChooseOutputPort);
+    new QShortcut(QKeySequence::Open, this, this, &MainWindow::OpenStyle);
+    new QShortcut(QKeySequence::Save, this, this, &MainWindow::SaveCkf);
 }
 
-void TForm1::FormCreate() {
+void MainWindow::Initialise() {
     setWindowTitle(Text(Captions::Form1));
     ShowViews(); // the grid's corner and header texts, and the start texts of the fields
     m_ws.OutputDevice = 0;
-    // The handlers are connected after this: selecting the first device runs no ComboBox1Change.
+    // The handlers are connected after this: selecting the first device runs no ChooseOutputPort.
     for (int d = 0; d < m_midi.DeviceCount(); ++d)
-        ComboBox1->addItem(QString::fromStdString(m_midi.DeviceName(d)));
-    ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
+        m_portList->addItem(QString::fromStdString(m_midi.DeviceName(d)));
+    m_portList->setCurrentIndex(m_portList->count() > 0 ? 0 : -1);
 }
 
-void TForm1::FormClose() {
+void MainWindow::ShutDown() {
     m_playback->EndForClose();
     ReleaseStreams(m_ws);
     ShowRepeat();
@@ -153,12 +142,12 @@ void TForm1::FormClose() {
         m_editor->close();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-    FormClose();
+void MainWindow::closeEvent(QCloseEvent* event) {
+    ShutDown();
     event->accept();
 }
 
-void TForm1::RunCommand(const std::function<void()>& command, const char* fileMessage) {
+void MainWindow::RunCommand(const std::function<void()>& command, const char* fileMessage) {
     try {
         command();
     } catch (const FileError& error) {
@@ -168,70 +157,70 @@ void TForm1::RunCommand(const std::function<void()>& command, const char* fileMe
     }
 }
 
-QString TForm1::StyleFolder() const {
+QString MainWindow::StyleFolder() const {
     return m_ws.StyleFileName.empty() ? QString() : QFileInfo(ShownPath(m_ws.StyleFileName)).absolutePath();
 }
 
-void TForm1::Button1Click() {
+void MainWindow::OpenStyle() {
     const QString path = m_dialogs.OpenStyle(this, StyleFolder());
     if (!path.isEmpty())
         LoadStyleFile(path);
 }
 
-void TForm1::LoadStyleFile(const QString& path) {
+void MainWindow::LoadStyleFile(const QString& path) {
     RunCommand([&] { LoadStyle(m_ws, m_ui, CorePath(path)); });
-    m_shownEdit1.clear(); // a load of the same file again writes it anew
+    m_shownStylePath.clear(); // a load of the same file again writes it anew
     ShowViews();
 }
 
-void TForm1::ListBox1Click() {
-    m_ws.SectionLineIndex = ListBox1->SelectedLine();
+void MainWindow::SelectSection() {
+    m_ws.SectionLineIndex = m_sectionList->SelectedLine();
     ListSectionParts(m_ws);
-    ShowLists();
+    ShowSectionsAndChannels();
 }
 
-void TForm1::ListBox2Click() {
-    m_ws.ChannelLineIndex = ListBox2->SelectedLine();
-    vorelin::ListBox2Click(m_ws);
+void MainWindow::SelectChannel() {
+    m_ws.ChannelLineIndex = m_channelList->SelectedLine();
+    ListBox2Click(m_ws);
 }
 
-void TForm1::PlayStyleChannel() {
-    RunCommand([&] { m_playback->PlayChannel(); });
+void MainWindow::PlayStyleChannel() {
+    RunCommand([&] { m_playback->PlayStyleChannel(); });
     ShowViews();
 }
 
-void TForm1::PressGridCell(Qt::MouseButton button, int column, int row) {
-    RunCommand([&] { m_playback->GridMouseDown(GridButtonOf(button), column, row); });
+void MainWindow::PressGridCell(MouseButton button, int column, int row) {
+    RunCommand([&] { m_playback->PressGridCell(button, column, row); });
     ShowViews();
     ShowLog();
 }
 
-void TForm1::Later(std::function<void()> command) {
+void MainWindow::Later(std::function<void()> command) {
     QMetaObject::invokeMethod(this, std::move(command), Qt::QueuedConnection);
 }
 
-void TForm1::StringGrid2DragDrop(DragSource source, int column, int row) {
-    RunCommand([&] { vorelin::StringGrid2DragDrop(m_ws, m_ui, source, column, row); });
+void MainWindow::DropLineOnGrid(DragSource source, int column, int row) {
+    RunCommand([&] { StringGrid2DragDrop(m_ws, m_ui, source, column, row); });
     ShowViews();
     ShowLog();
 }
 
-void TForm1::Button3Click() {
-    m_playback->StopClicked();
+void MainWindow::StopPlaying() {
+    m_playback->StopPlaying();
     ShowViews();
 }
 
-std::optional<std::vector<std::uint8_t>> TForm1::BuildImage() {
+std::optional<std::vector<std::uint8_t>> MainWindow::BuildImage() {
     std::optional<std::vector<std::uint8_t>> image;
     RunCommand([&] { image = BuildCkfImage(m_ws, m_ui); }, Captions::CannotWrite);
     return image;
 }
 
-void TForm1::WriteImage(const QString& path, const std::vector<std::uint8_t>& image) {
+void MainWindow::WriteImage(const QString& path, const std::vector<std::uint8_t>& image) {
     RunCommand([&] { WriteFileAtomically(CorePath(path), image); }, Captions::CannotWrite);
 }
 
-void TForm1::Button4Click() {
+void MainWindow::SaveCkf() {
     const auto image = BuildImage();
     if (!image)
         return;
@@ -241,46 +230,46 @@ void TForm1::Button4Click() {
         WriteImage(path, *image);
 }
 
-void TForm1::SaveCkfFile(const QString& path) {
+void MainWindow::SaveCkfFile(const QString& path) {
     if (const auto image = BuildImage())
         WriteImage(path, *image);
 }
 
-void TForm1::Button5Click() {
+void MainWindow::ShowLogWindow() {
     if (m_logWindow != nullptr)
         m_logWindow->ShowWithoutBlocking();
 }
 
-void TForm1::Button2Click() {
+void MainWindow::ShowSettingsEditor() {
     if (m_editor != nullptr)
         m_editor->ShowWithoutBlocking();
 }
 
-void TForm1::Button6Click() {
+void MainWindow::ConvertNow() {
     RunCommand([&] { ConvertStyle(m_ws, m_ui); });
     ShowViews();
     ShowLog();
 }
 
-void TForm1::CheckBox1Click() {
-    m_ws.Repeat = CheckBox1->isChecked();
+void MainWindow::ChooseRepeat() {
+    m_ws.Repeat = m_repeatBox->isChecked();
 }
 
 // The list position is the device number; a typed text that names no device selects none.
-void TForm1::ComboBox1Change() {
-    const int index = ComboBox1->currentIndex();
-    m_ws.OutputDevice = index >= 0 && ComboBox1->currentText() == ComboBox1->itemText(index) ? index : -1;
+void MainWindow::ChooseOutputPort() {
+    const int index = m_portList->currentIndex();
+    m_ws.OutputDevice = index >= 0 && m_portList->currentText() == m_portList->itemText(index) ? index : -1;
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     AcceptStyleFile(event);
 }
 
-void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
     AcceptStyleFile(event);
 }
 
-void TForm1::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
     const QString path = DroppedStyleFile(event->mimeData());
     if (path.isEmpty()) {
         event->ignore();
@@ -290,25 +279,25 @@ void TForm1::dropEvent(QDropEvent* event) {
     Later([this, path] { LoadStyleFile(path); });
 }
 
-void TForm1::ShowViews() {
-    ShowEdits();
-    ShowLists();
-    ShowGrid();
+void MainWindow::ShowViews() {
+    ShowStyleTexts();
+    ShowSectionsAndChannels();
+    ShowGridCells();
     ShowRepeat();
 }
 
-void TForm1::RefreshView(View view) {
+void MainWindow::RefreshView(View view) {
     switch (view) {
     case View::StylePath:
     case View::TimeSignatureText:
-        ShowEdits();
+        ShowStyleTexts();
         break;
     case View::SectionLines:
     case View::ChannelLines:
-        ShowLists();
+        ShowSectionsAndChannels();
         break;
     case View::GridCells:
-        ShowGrid();
+        ShowGridCells();
         break;
     case View::Repeat:
         ShowRepeat();
@@ -326,35 +315,35 @@ void TForm1::RefreshView(View view) {
     }
 }
 
-void TForm1::ShowEdits() {
-    // Edit1 holds a path, in the file system's encoding, and only a load writes it: what the
-    // user types there stays until then. Edit4 holds a text of the core.
-    if (m_ws.StylePath != m_shownEdit1) {
-        Edit1->setText(ShownPath(m_ws.StylePath));
-        m_shownEdit1 = m_ws.StylePath;
+void MainWindow::ShowStyleTexts() {
+    // The style path is a path, in the file system's encoding, and only a load writes it: what the
+    // user types there stays until then. The time signature is a text of the core.
+    if (m_ws.StylePath != m_shownStylePath) {
+        m_stylePathEdit->setText(ShownPath(m_ws.StylePath));
+        m_shownStylePath = m_ws.StylePath;
     }
     const QString timeSignature = ShownText(m_ws.TimeSignatureText);
-    if (Edit4->text() != timeSignature)
-        Edit4->setText(timeSignature);
+    if (m_timeSignatureEdit->text() != timeSignature)
+        m_timeSignatureEdit->setText(timeSignature);
 }
 
-void TForm1::ShowLists() {
-    ListBox1->ShowLines(m_ws.SectionLines, m_ws.SectionLineIndex);
-    ListBox2->ShowLines(m_ws.ChannelLines, m_ws.ChannelLineIndex);
+void MainWindow::ShowSectionsAndChannels() {
+    m_sectionList->ShowLines(m_ws.SectionLines, m_ws.SectionLineIndex);
+    m_channelList->ShowLines(m_ws.ChannelLines, m_ws.ChannelLineIndex);
 }
 
-void TForm1::ShowGrid() {
+void MainWindow::ShowGridCells() {
     for (int column = 0; column <= CkfSections; ++column)
         for (int row = 0; row <= CkfParts; ++row)
-            StringGrid2->SetCell(column, row, ShownText(m_ws.GridCells[column][row]));
+            m_ckfGrid->SetCell(column, row, ShownText(m_ws.GridCells[column][row]));
 }
 
-void TForm1::ShowRepeat() {
-    const QSignalBlocker blocker(CheckBox1);
-    CheckBox1->setChecked(m_ws.Repeat);
+void MainWindow::ShowRepeat() {
+    const QSignalBlocker blocker(m_repeatBox);
+    m_repeatBox->setChecked(m_ws.Repeat);
 }
 
-void TForm1::ShowLog() {
+void MainWindow::ShowLog() {
     if (m_logWindow != nullptr)
         m_logWindow->ShowLog();
 }

@@ -25,7 +25,7 @@ const QStringList StartRow = {"", "Acoustic Grand", "0", "0", "0", "0", "0", "0"
 
 } // namespace
 
-class TestTForm3 : public QObject {
+class TestSettingsEditor : public QObject {
     Q_OBJECT
 private slots:
     void MadeHiddenAsTabled();
@@ -37,13 +37,13 @@ private slots:
     void ClosingHides();
 };
 
-void TestTForm3::MadeHiddenAsTabled() {
+void TestSettingsEditor::MadeHiddenAsTabled() {
     GuiFixture fixture;
-    TForm3& form = fixture.Windows->Form3;
-    QVERIFY(form.isHidden());
-    QVERIFY(form.isWindow());
-    QCOMPARE(form.windowTitle(), QStringLiteral("VORELIN Editor"));
-    StringGrid& grid = *form.StringGrid1;
+    SettingsEditor& window = fixture.Windows->Editor;
+    QVERIFY(window.isHidden());
+    QVERIFY(window.isWindow());
+    QCOMPARE(window.windowTitle(), QStringLiteral("VORELIN Editor"));
+    StringGrid& grid = *window.SettingsGrid();
     QCOMPARE(grid.geometry(), QRect(8, 56, 561, 169));
     QCOMPARE(grid.columnCount(), 12);
     QCOMPARE(grid.rowCount(), 6);
@@ -57,7 +57,7 @@ void TestTForm3::MadeHiddenAsTabled() {
     for (const char* header : SettingHeaders)
         headers << QString::fromLatin1(header);
     QCOMPARE(Row(grid, 0), headers);
-    QComboBox& sections = *form.ComboBox1;
+    QComboBox& sections = *window.SectionBox();
     QCOMPARE(sections.geometry(), QRect(64, 24, 145, 21));
     QVERIFY(sections.isEditable());
     QCOMPARE(sections.count(), CkfSections);
@@ -66,65 +66,65 @@ void TestTForm3::MadeHiddenAsTabled() {
     QCOMPARE(TabOrder(grid), QStringList({"StringGrid1", "ComboBox1"}));
 }
 
-void TestTForm3::PlacedAndSizedOnScreen() {
+void TestSettingsEditor::PlacedAndSizedOnScreen() {
     GuiFixture fixture;
-    TForm3& form = fixture.Windows->Form3;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_COMPARE(form.frameGeometry(), QRect(62, 203, 598, 375));
+    SettingsEditor& window = fixture.Windows->Editor;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.frameGeometry(), QRect(62, 203, 598, 375));
 }
 
-void TestTForm3::StartsWithIntroA() {
+void TestSettingsEditor::StartsWithIntroA() {
     GuiFixture fixture;
-    TForm3& form = fixture.Windows->Form3;
-    QCOMPARE(form.ComboBox1->currentIndex(), 0);
-    QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("Intro A"));
+    SettingsEditor& window = fixture.Windows->Editor;
+    QCOMPARE(window.SectionBox()->currentIndex(), 0);
+    QCOMPARE(window.SectionBox()->currentText(), QStringLiteral("Intro A"));
     for (int r = 1; r <= CkfParts; ++r)
-        QCOMPARE(Row(*form.StringGrid1, r), StartRow);
+        QCOMPARE(Row(*window.SettingsGrid(), r), StartRow);
 }
 
-void TestTForm3::ChoosingSectionShowsItsSettings() {
+void TestSettingsEditor::ChoosingSectionShowsItsSettings() {
     GuiFixture fixture;
-    TForm3& form = fixture.Windows->Form3;
+    SettingsEditor& window = fixture.Windows->Editor;
     fixture.Ws().PatternSettings[9][1] = {32, 1, 100, 64, 40, 10, 2, 3};
-    form.ComboBox1->setCurrentIndex(9);
+    window.SectionBox()->setCurrentIndex(9);
     const QStringList bass = {"", "Acoustic Bass", "32", "1", "100", "64", "40", "10", "2", "3", "", ""};
-    QCOMPARE(Row(*form.StringGrid1, 2), bass);
+    QCOMPARE(Row(*window.SettingsGrid(), 2), bass);
     for (int r : {1, 3, 4, 5})
-        QCOMPARE(Row(*form.StringGrid1, r), StartRow);
+        QCOMPARE(Row(*window.SettingsGrid(), r), StartRow);
 }
 
-void TestTForm3::ShowsNothingNewUntilSectionChosen() {
+void TestSettingsEditor::ShowsNothingNewUntilSectionChosen() {
     GuiFixture fixture;
-    TForm3& form = fixture.Windows->Form3;
+    SettingsEditor& window = fixture.Windows->Editor;
     fixture.Ws().PatternSettings[0][0].Tone = 32;
-    form.show();
-    QCOMPARE(Row(*form.StringGrid1, 1), StartRow);
-    form.ComboBox1->setCurrentIndex(1);
-    form.ComboBox1->setCurrentIndex(0);
-    QCOMPARE(form.StringGrid1->Cell(1, 1), QStringLiteral("Acoustic Bass"));
+    window.show();
+    QCOMPARE(Row(*window.SettingsGrid(), 1), StartRow);
+    window.SectionBox()->setCurrentIndex(1);
+    window.SectionBox()->setCurrentIndex(0);
+    QCOMPARE(window.SettingsGrid()->Cell(1, 1), QStringLiteral("Acoustic Bass"));
 }
 
-void TestTForm3::TextOfNoSectionLeavesGrid() {
+void TestSettingsEditor::TextOfNoSectionLeavesGrid() {
     GuiFixture fixture;
-    TForm3& form = fixture.Windows->Form3;
+    SettingsEditor& window = fixture.Windows->Editor;
     fixture.Ws().PatternSettings[0][4].Tone = 32;
-    form.ComboBox1->setEditText(QStringLiteral("Intro"));
-    QCOMPARE(Row(*form.StringGrid1, 5), StartRow);
-    form.ComboBox1->setEditText(QStringLiteral("Intro A")); // typed to the end: a section again
-    QCOMPARE(form.StringGrid1->Cell(2, 5), QStringLiteral("32"));
+    window.SectionBox()->setEditText(QStringLiteral("Intro"));
+    QCOMPARE(Row(*window.SettingsGrid(), 5), StartRow);
+    window.SectionBox()->setEditText(QStringLiteral("Intro A")); // typed to the end: a section again
+    QCOMPARE(window.SettingsGrid()->Cell(2, 5), QStringLiteral("32"));
 }
 
-void TestTForm3::ClosingHides() {
+void TestSettingsEditor::ClosingHides() {
     GuiFixture fixture;
-    TForm3& form = fixture.Windows->Form3;
-    QPointer<TForm3> alive = &form;
-    fixture.Form1().Button2Click();
-    QVERIFY(form.isVisible());
-    QVERIFY(form.close());
-    QVERIFY(form.isHidden());
+    SettingsEditor& window = fixture.Windows->Editor;
+    QPointer<SettingsEditor> alive = &window;
+    fixture.Main().ShowSettingsEditor();
+    QVERIFY(window.isVisible());
+    QVERIFY(window.close());
+    QVERIFY(window.isHidden());
     QVERIFY(!alive.isNull());
 }
 
-QTEST_MAIN(TestTForm3)
-#include "tst_TForm3.moc"
+QTEST_MAIN(TestSettingsEditor)
+#include "tst_SettingsEditor.moc"

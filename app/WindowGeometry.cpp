@@ -1,4 +1,4 @@
-#include "app/FormGeometry.h"
+#include "app/WindowGeometry.h"
 
 #include <QApplication>
 #include <QRect>
@@ -8,7 +8,7 @@
 namespace vorelin {
 
 namespace {
-constexpr int FormFontPixels = 11;
+constexpr int WindowFontPixels = 11;
 
 QSize FrameSize(const QWidget& window) {
     return window.frameGeometry().size() - window.geometry().size();
@@ -28,9 +28,9 @@ void CentreOnScreen(QWidget& window) {
     window.move(frame.topLeft());
 }
 
-QFont FormFont() {
+QFont WindowFont() {
     QFont font = QApplication::font();
-    font.setPixelSize(FormFontPixels);
+    font.setPixelSize(WindowFontPixels);
     return font;
 }
 

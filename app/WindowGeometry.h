@@ -18,6 +18,6 @@ void CentreOnScreen(QWidget& window);
 
 // The windows' font: the application's family at 11 pixels, the size the controls were laid out
 // for (8 points at 96 dpi), whatever the desktop's font size.
-QFont FormFont();
+QFont WindowFont();
 
 } // namespace vorelin

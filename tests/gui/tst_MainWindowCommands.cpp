@@ -51,10 +51,10 @@ struct DialogAnswers {
 class PumpingPlayback : public CorePlayback {
 public:
     PumpingPlayback(GuiFixture& fixture)
-        : CorePlayback(fixture.Ws(), fixture.Form1().Ui(), fixture.Midi, fixture.Clock), m_ws(fixture.Ws()),
-          m_ui(fixture.Form1().Ui()) {}
+        : CorePlayback(fixture.Ws(), fixture.Main().Ui(), fixture.Midi, fixture.Clock), m_ws(fixture.Ws()),
+          m_ui(fixture.Main().Ui()) {}
 
-    void PlayChannel() override {
+    void PlayStyleChannel() override {
         ++Plays;
         ++Depth;
         m_ws.StopRequested = false;
@@ -85,7 +85,7 @@ void CompareGridWithWorkspace(const StringGrid& grid, const Workspace& ws) {
 
 } // namespace
 
-class TestTForm1Commands : public QObject {
+class TestMainWindowCommands : public QObject {
     Q_OBJECT
 private slots:
     void LoadButtonAsksForStyleAndLoadsIt();
@@ -108,79 +108,79 @@ private slots:
     void MessagePumpHandlesPendingEvents();
     void WindowStaysUsableDuringPlay();
     void ClosingEndsRunningPlay();
-    void Button5ShowsLogWindowWithoutBlocking();
+    void LogButtonShowsLogWindowWithoutBlocking();
     void CloseEndsPlayReleasesStreamsAndHidesOthers();
 };
 
-void TestTForm1Commands::LoadButtonAsksForStyleAndLoadsIt() {
+void TestMainWindowCommands::LoadButtonAsksForStyleAndLoadsIt() {
     GuiFixture fixture;
     DialogAnswers answers;
-    fixture.Form1().SetFileDialogs(answers.Dialogs());
+    fixture.Main().SetFileDialogs(answers.Dialogs());
     answers.OpenAnswer = fixture.PathOf(QStringLiteral("Demo.sty"));
     QVERIFY(WriteBytes(answers.OpenAnswer, DemoStyle()));
-    QTest::mouseClick(fixture.Form1().Button1, Qt::LeftButton);
-    QCOMPARE(fixture.Form1().Edit1->text(), answers.OpenAnswer);
+    QTest::mouseClick(fixture.Main().LoadButton(), Qt::LeftButton);
+    QCOMPARE(fixture.Main().StylePathEdit()->text(), answers.OpenAnswer);
     QCOMPARE(fixture.Ws().StyleFileName, answers.OpenAnswer.toStdString());
-    QVERIFY(fixture.Form1().ListBox1->count() > 0);
+    QVERIFY(fixture.Main().SectionList()->count() > 0);
     // The next open starts in the style's folder.
-    QTest::mouseClick(fixture.Form1().Button1, Qt::LeftButton);
+    QTest::mouseClick(fixture.Main().LoadButton(), Qt::LeftButton);
     QCOMPARE(answers.OpenFolders, QStringList({QString(), QDir(fixture.Folder.path()).absolutePath()}));
 }
 
-void TestTForm1Commands::CancelledLoadChangesNothing() {
+void TestMainWindowCommands::CancelledLoadChangesNothing() {
     GuiFixture fixture;
     DialogAnswers answers;
-    fixture.Form1().SetFileDialogs(answers.Dialogs());
+    fixture.Main().SetFileDialogs(answers.Dialogs());
     fixture.Load(DemoStyle());
-    fixture.Form1().Button6Click();
-    const QStringList sections = LinesOf(*fixture.Form1().ListBox1);
+    fixture.Main().ConvertNow();
+    const QStringList sections = LinesOf(*fixture.Main().SectionList());
     const std::string cell = fixture.Ws().GridCells[3][1];
-    QTest::mouseClick(fixture.Form1().Button1, Qt::LeftButton); // answered with a cancel
+    QTest::mouseClick(fixture.Main().LoadButton(), Qt::LeftButton); // answered with a cancel
     QCOMPARE(answers.OpenFolders.size(), 1);
-    QCOMPARE(LinesOf(*fixture.Form1().ListBox1), sections);
+    QCOMPARE(LinesOf(*fixture.Main().SectionList()), sections);
     QCOMPARE(fixture.Ws().GridCells[3][1], cell);
     QVERIFY(!cell.empty());
 }
 
-void TestTForm1Commands::ShortcutsOpenTheDialogs() {
+void TestMainWindowCommands::ShortcutsOpenTheDialogs() {
     GuiFixture fixture;
     DialogAnswers answers;
-    fixture.Form1().SetFileDialogs(answers.Dialogs());
+    fixture.Main().SetFileDialogs(answers.Dialogs());
     QVERIFY(fixture.ShowMain());
-    fixture.Form1().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&fixture.Form1()));
+    fixture.Main().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.Main()));
     answers.OpenAnswer = fixture.PathOf(QStringLiteral("Demo.sty"));
     QVERIFY(WriteBytes(answers.OpenAnswer, DemoStyle()));
-    QTest::keyClick(&fixture.Form1(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(&fixture.Main(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(answers.OpenFolders.size(), 1);
-    QVERIFY(fixture.Form1().ListBox1->count() > 0);
-    QTest::keyClick(&fixture.Form1(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(fixture.Main().SectionList()->count() > 0);
+    QTest::keyClick(&fixture.Main(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(answers.SavePresets.size(), 1);
 }
 
-void TestTForm1Commands::UnreadableStyleShowsErrorBox() {
+void TestMainWindowCommands::UnreadableStyleShowsErrorBox() {
     GuiFixture fixture;
     fixture.Load(DemoStyle());
-    const int sectionLines = fixture.Form1().ListBox1->count();
-    const QString loadedPath = fixture.Form1().Edit1->text();
+    const int sectionLines = fixture.Main().SectionList()->count();
+    const QString loadedPath = fixture.Main().StylePathEdit()->text();
     const QString missing = fixture.PathOf(QStringLiteral("Missing.sty"));
-    fixture.Form1().LoadStyleFile(missing);
+    fixture.Main().LoadStyleFile(missing);
     QCOMPARE(fixture.Messages.size(), std::size_t{1});
     const Message& box = fixture.Messages.front();
     QCOMPARE(box.Icon, QMessageBox::Critical);
     QVERIFY2(box.Text.contains(missing), qPrintable(box.Text));
     QVERIFY2(box.Text.contains(QString::fromLocal8Bit(std::strerror(ENOENT))), qPrintable(box.Text));
     // Nothing is lost: the style loaded before is still there.
-    QCOMPARE(fixture.Form1().ListBox1->count(), sectionLines);
-    QCOMPARE(fixture.Form1().Edit1->text(), loadedPath);
+    QCOMPARE(fixture.Main().SectionList()->count(), sectionLines);
+    QCOMPARE(fixture.Main().StylePathEdit()->text(), loadedPath);
 
     fixture.Messages.clear();
-    fixture.Form1().LoadStyleFile(fixture.Folder.path()); // a folder
+    fixture.Main().LoadStyleFile(fixture.Folder.path()); // a folder
     QCOMPARE(fixture.Messages.size(), std::size_t{1});
     QVERIFY(fixture.Messages.front().Text.contains(fixture.Folder.path()));
 }
 
-void TestTForm1Commands::CoreMessageReachesMessageBox() {
+void TestMainWindowCommands::CoreMessageReachesMessageBox() {
     GuiFixture fixture;
     fixture.Load(StyleWithoutPartTable());
     QCOMPARE(fixture.MessageTexts(), QStringList({QString::fromLatin1(Texts::CasmNotFound)}));
@@ -188,32 +188,33 @@ void TestTForm1Commands::CoreMessageReachesMessageBox() {
     QCOMPARE(fixture.Messages.front().Title, QStringLiteral("VORELIN"));
 }
 
-void TestTForm1Commands::ConvertNowFillsGrid() {
+void TestMainWindowCommands::ConvertNowFillsGrid() {
     GuiFixture fixture;
     fixture.Load(DemoStyle());
-    QTest::mouseClick(fixture.Form1().Button6, Qt::LeftButton);
+    QTest::mouseClick(fixture.Main().ConvertButton(), Qt::LeftButton);
     QVERIFY(fixture.Messages.empty());
-    const StringGrid& grid = *fixture.Form1().StringGrid2;
+    const StringGrid& grid = *fixture.Main().CkfGrid();
     QCOMPARE(grid.Cell(3, 1), QStringLiteral("Main A(9)"));
     QCOMPARE(grid.Cell(4, 2), QStringLiteral("Main B(10)"));
     CompareGridWithWorkspace(grid, fixture.Ws());
 }
 
-void TestTForm1Commands::LogWindowShowsLogAfterConversion() {
+void TestMainWindowCommands::LogWindowShowsLogAfterConversion() {
     GuiFixture fixture;
-    QVERIFY(fixture.Windows->Form2.Memo1->toPlainText().isEmpty());
+    QVERIFY(fixture.Windows->Log.LogText()->toPlainText().isEmpty());
     fixture.Load(DemoStyle());
-    QTest::mouseClick(fixture.Form1().Button6, Qt::LeftButton);
+    QTest::mouseClick(fixture.Main().ConvertButton(), Qt::LeftButton);
     QVERIFY(!ConversionLogLines(fixture.Ws()).empty());
-    QCOMPARE(fixture.Windows->Form2.Memo1->toPlainText(), Shown(ConversionLogLines(fixture.Ws())).join('\n'));
+    QCOMPARE(fixture.Windows->Log.LogText()->toPlainText(),
+             Shown(ConversionLogLines(fixture.Ws())).join('\n'));
 }
 
-void TestTForm1Commands::SaveWritesCoreImage() {
+void TestMainWindowCommands::SaveWritesCoreImage() {
     GuiFixture fixture;
     fixture.Load(DemoStyle());
-    fixture.Form1().Button6Click();
+    fixture.Main().ConvertNow();
     const QString path = fixture.PathOf(QStringLiteral("Out.ckf"));
-    fixture.Form1().SaveCkfFile(path);
+    fixture.Main().SaveCkfFile(path);
     QVERIFY(fixture.Messages.empty());
     // The save left no empty pattern and no 0 bar count behind, so the core builds the same again.
     RecordingUi ui;
@@ -223,83 +224,83 @@ void TestTForm1Commands::SaveWritesCoreImage() {
     QCOMPARE(fixture.Ws().PlayLog.size(), std::size_t{2 * 51});
 }
 
-void TestTForm1Commands::SaveButtonProposesStyleName() {
+void TestMainWindowCommands::SaveButtonProposesStyleName() {
     GuiFixture fixture;
     DialogAnswers answers;
-    fixture.Form1().SetFileDialogs(answers.Dialogs());
+    fixture.Main().SetFileDialogs(answers.Dialogs());
     fixture.Load(DemoStyle(), QStringLiteral("Bossa.Nova.sty"));
     answers.SaveAnswer = fixture.PathOf(QStringLiteral("Chosen")); // used as given, no extension added
-    QTest::mouseClick(fixture.Form1().Button4, Qt::LeftButton);
+    QTest::mouseClick(fixture.Main().SaveButton(), Qt::LeftButton);
     QCOMPARE(answers.SavePresets, QStringList({fixture.PathOf(QStringLiteral("Bossa.Nova.ckf"))}));
     QVERIFY(ReadBytes(answers.SaveAnswer).size() > 604);
 }
 
-void TestTForm1Commands::CancelledSaveWritesNothing() {
+void TestMainWindowCommands::CancelledSaveWritesNothing() {
     GuiFixture fixture;
     DialogAnswers answers;
-    fixture.Form1().SetFileDialogs(answers.Dialogs());
+    fixture.Main().SetFileDialogs(answers.Dialogs());
     fixture.Load(DemoStyle());
-    QTest::mouseClick(fixture.Form1().Button4, Qt::LeftButton);
+    QTest::mouseClick(fixture.Main().SaveButton(), Qt::LeftButton);
     QCOMPARE(answers.SavePresets.size(), 1);
     QCOMPARE(QDir(fixture.Folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("Demo.sty")}));
     // The layout lines were written before the dialog opened.
     QCOMPARE(fixture.Ws().PlayLog.size(), std::size_t{51});
 }
 
-void TestTForm1Commands::SaveBeforeLoadDoesNothing() {
+void TestMainWindowCommands::SaveBeforeLoadDoesNothing() {
     GuiFixture fixture;
     DialogAnswers answers;
-    fixture.Form1().SetFileDialogs(answers.Dialogs());
-    QTest::mouseClick(fixture.Form1().Button4, Qt::LeftButton);
+    fixture.Main().SetFileDialogs(answers.Dialogs());
+    QTest::mouseClick(fixture.Main().SaveButton(), Qt::LeftButton);
     QVERIFY(answers.SavePresets.isEmpty());
     QVERIFY(fixture.Messages.empty());
 }
 
-void TestTForm1Commands::UnwritableSaveShowsErrorBox() {
+void TestMainWindowCommands::UnwritableSaveShowsErrorBox() {
     GuiFixture fixture;
     fixture.Load(DemoStyle());
     const QString path = fixture.PathOf(QStringLiteral("No folder/Out.ckf"));
-    fixture.Form1().SaveCkfFile(path);
+    fixture.Main().SaveCkfFile(path);
     QCOMPARE(fixture.Messages.size(), std::size_t{1});
     QCOMPARE(fixture.Messages.front().Icon, QMessageBox::Critical);
     QVERIFY2(fixture.Messages.front().Text.contains(path), qPrintable(fixture.Messages.front().Text));
     QVERIFY(!QFile::exists(path));
 }
 
-void TestTForm1Commands::DoubleClickPlaysSelectedChannel() {
+void TestMainWindowCommands::DoubleClickPlaysSelectedChannel() {
     GuiFixture fixture;
     RecordingPlayback playback(fixture.Ws());
-    fixture.Form1().SetPlayback(playback);
+    fixture.Main().SetPlayback(playback);
     QVERIFY(fixture.ShowMain());
     fixture.Load(FourSectionStyle());
-    ListBox& channels = *fixture.Form1().ListBox2;
+    ListBox& channels = *fixture.Main().ChannelList();
     DoubleClickThroughWindow(*channels.viewport(), LineCentre(channels, 10));
     QCOMPARE(playback.Calls.size(), std::size_t{1});
-    QCOMPARE(playback.Calls[0].What, PlaybackCall::PlayChannel);
+    QCOMPARE(playback.Calls[0].What, PlaybackCall::PlayStyleChannel);
     QCOMPARE(playback.Calls[0].SectionLine, 3);
     QCOMPARE(playback.Calls[0].ChannelLine, 10);
 }
 
-void TestTForm1Commands::GridPressesReachPlayer() {
+void TestMainWindowCommands::GridPressesReachPlayer() {
     GuiFixture fixture;
     RecordingPlayback playback(fixture.Ws());
-    fixture.Form1().SetPlayback(playback);
+    fixture.Main().SetPlayback(playback);
     QVERIFY(fixture.ShowMain());
-    StringGrid& grid = *fixture.Form1().StringGrid2;
+    StringGrid& grid = *fixture.Main().CkfGrid();
     const struct {
         Qt::MouseButton Button;
         int Column, Row;
-        GridButton Expected;
-    } presses[] = {{Qt::LeftButton, 3, 2, GridButton::Left},
-                   {Qt::LeftButton, 4, 0, GridButton::Left},
-                   {Qt::RightButton, 10, 5, GridButton::Right},
-                   {Qt::RightButton, 0, 1, GridButton::Right},
-                   {Qt::MiddleButton, 1, 1, GridButton::Other}};
+        MouseButton Expected;
+    } presses[] = {{Qt::LeftButton, 3, 2, MouseButton::Left},
+                   {Qt::LeftButton, 4, 0, MouseButton::Left},
+                   {Qt::RightButton, 10, 5, MouseButton::Right},
+                   {Qt::RightButton, 0, 1, MouseButton::Right},
+                   {Qt::MiddleButton, 1, 1, MouseButton::Other}};
     for (const auto& press : presses) {
         playback.Calls.clear();
         ClickThroughWindow(*grid.viewport(), CellCentre(grid, press.Column, press.Row), press.Button);
         QCOMPARE(playback.Calls.size(), std::size_t{1});
-        QCOMPARE(playback.Calls[0].What, PlaybackCall::GridMouseDown);
+        QCOMPARE(playback.Calls[0].What, PlaybackCall::PressGridCell);
         QCOMPARE(playback.Calls[0].Button, press.Expected);
         QCOMPARE(playback.Calls[0].Column, press.Column);
         QCOMPARE(playback.Calls[0].Row, press.Row);
@@ -311,12 +312,12 @@ void TestTForm1Commands::GridPressesReachPlayer() {
     QCOMPARE(playback.Calls[0].Row, -1);
 }
 
-void TestTForm1Commands::RightClickErasesCell() {
+void TestMainWindowCommands::RightClickErasesCell() {
     GuiFixture fixture;
     QVERIFY(fixture.ShowMain());
     fixture.Load(DemoStyle());
-    fixture.Form1().Button6Click();
-    StringGrid& grid = *fixture.Form1().StringGrid2;
+    fixture.Main().ConvertNow();
+    StringGrid& grid = *fixture.Main().CkfGrid();
     QVERIFY(!grid.Cell(3, 2).isEmpty());
     const PartSetting settings = fixture.Ws().PatternSettings[2][1];
     const std::uint8_t bars = fixture.Ws().PatternBars[2];
@@ -334,43 +335,43 @@ void TestTForm1Commands::RightClickErasesCell() {
     QVERIFY(size > 0);
 }
 
-void TestTForm1Commands::RepeatMirrorsWorkspace() {
+void TestMainWindowCommands::RepeatMirrorsWorkspace() {
     GuiFixture fixture;
-    QCheckBox& repeat = *fixture.Form1().CheckBox1;
+    QCheckBox& repeat = *fixture.Main().RepeatBox();
     QTest::mouseClick(&repeat, Qt::LeftButton);
     QVERIFY(repeat.isChecked());
     QVERIFY(fixture.Ws().Repeat);
     // The player's Stop unticks it in the workspace in the middle of a play and says so.
     fixture.Ws().Repeat = false;
-    fixture.Form1().Ui().ViewChanged(View::Repeat);
+    fixture.Main().Ui().ViewChanged(View::Repeat);
     QVERIFY(!repeat.isChecked());
     QTest::mouseClick(&repeat, Qt::LeftButton);
     QVERIFY(fixture.Ws().Repeat);
 }
 
-void TestTForm1Commands::StopUnticksRepeat() {
+void TestMainWindowCommands::StopUnticksRepeat() {
     GuiFixture fixture;
-    QTest::mouseClick(fixture.Form1().CheckBox1, Qt::LeftButton);
-    QTest::mouseClick(fixture.Form1().Button3, Qt::LeftButton);
-    QVERIFY(!fixture.Form1().CheckBox1->isChecked());
+    QTest::mouseClick(fixture.Main().RepeatBox(), Qt::LeftButton);
+    QTest::mouseClick(fixture.Main().StopButton(), Qt::LeftButton);
+    QVERIFY(!fixture.Main().RepeatBox()->isChecked());
     QVERIFY(!fixture.Ws().Repeat);
     QVERIFY(fixture.Ws().StopRequested);
 }
 
-void TestTForm1Commands::MessagePumpHandlesPendingEvents() {
+void TestMainWindowCommands::MessagePumpHandlesPendingEvents() {
     GuiFixture fixture;
     bool ran = false;
     QTimer::singleShot(0, [&ran] { ran = true; });
-    fixture.Form1().Ui().ProcessMessages();
+    fixture.Main().Ui().ProcessMessages();
     QVERIFY(ran);
 }
 
 // Inside a play: a load, and a second play, which Stop ends together with the first.
-void TestTForm1Commands::WindowStaysUsableDuringPlay() {
+void TestMainWindowCommands::WindowStaysUsableDuringPlay() {
     GuiFixture fixture;
-    TForm1& form = fixture.Form1();
+    MainWindow& window = fixture.Main();
     PumpingPlayback playback(fixture);
-    form.SetPlayback(playback);
+    window.SetPlayback(playback);
     QVERIFY(fixture.ShowMain());
     fixture.Load(FourSectionStyle());
     const QString demo = fixture.PathOf(QStringLiteral("Demo.sty"));
@@ -378,77 +379,77 @@ void TestTForm1Commands::WindowStaysUsableDuringPlay() {
     int depthAtLoad = 0;
     int depthAtStop = 0;
     QStringList sectionsDuringPlay;
-    QTimer::singleShot(0, &form, [&] {
+    QTimer::singleShot(0, &window, [&] {
         depthAtLoad = playback.Depth;
-        form.LoadStyleFile(demo);
-        sectionsDuringPlay = LinesOf(*form.ListBox1);
-        QTimer::singleShot(0, &form, [&] {
+        window.LoadStyleFile(demo);
+        sectionsDuringPlay = LinesOf(*window.SectionList());
+        QTimer::singleShot(0, &window, [&] {
             depthAtStop = playback.Depth;
-            QTest::mouseClick(form.Button3, Qt::LeftButton);
+            QTest::mouseClick(window.StopButton(), Qt::LeftButton);
         });
-        form.PlayStyleChannel();
+        window.PlayStyleChannel();
     });
-    form.PlayStyleChannel();
+    window.PlayStyleChannel();
     QVERIFY(!playback.TimedOut);
     QCOMPARE(playback.Plays, 2);
     QCOMPARE(depthAtLoad, 1);
     QCOMPARE(depthAtStop, 2);
     QCOMPARE(playback.Depth, 0);
     QCOMPARE(sectionsDuringPlay, Shown(fixture.Ws().SectionLines));
-    QCOMPARE(form.Edit1->text(), demo);
-    QVERIFY(!form.CheckBox1->isChecked());
+    QCOMPARE(window.StylePathEdit()->text(), demo);
+    QVERIFY(!window.RepeatBox()->isChecked());
 }
 
-void TestTForm1Commands::ClosingEndsRunningPlay() {
+void TestMainWindowCommands::ClosingEndsRunningPlay() {
     GuiFixture fixture;
-    TForm1& form = fixture.Form1();
+    MainWindow& window = fixture.Main();
     PumpingPlayback playback(fixture);
-    form.SetPlayback(playback);
+    window.SetPlayback(playback);
     QVERIFY(fixture.ShowMain());
     fixture.Load(DemoStyle());
-    QTest::mouseClick(form.CheckBox1, Qt::LeftButton); // Repeat: the play would never end by itself
-    fixture.Windows->Form2.show();
-    QTimer::singleShot(0, &form, [&form] { form.close(); });
-    form.PlayStyleChannel();
+    QTest::mouseClick(window.RepeatBox(), Qt::LeftButton); // Repeat: the play would never end by itself
+    fixture.Windows->Log.show();
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+    window.PlayStyleChannel();
     QVERIFY(!playback.TimedOut);
     QCOMPARE(playback.Depth, 0);
     QVERIFY(!fixture.Ws().Repeat);
-    QVERIFY(form.isHidden());
-    QVERIFY(fixture.Windows->Form2.isHidden());
+    QVERIFY(window.isHidden());
+    QVERIFY(fixture.Windows->Log.isHidden());
     QVERIFY(!fixture.Ws().HasStreams());
 }
 
-void TestTForm1Commands::Button5ShowsLogWindowWithoutBlocking() {
+void TestMainWindowCommands::LogButtonShowsLogWindowWithoutBlocking() {
     GuiFixture fixture;
     QVERIFY(fixture.ShowMain());
-    QVERIFY(fixture.Windows->Form2.isHidden());
-    QTest::mouseClick(fixture.Form1().Button5, Qt::LeftButton);
-    QVERIFY(fixture.Windows->Form2.isVisible());
-    QVERIFY(!fixture.Windows->Form2.isModal());
+    QVERIFY(fixture.Windows->Log.isHidden());
+    QTest::mouseClick(fixture.Main().LogButton(), Qt::LeftButton);
+    QVERIFY(fixture.Windows->Log.isVisible());
+    QVERIFY(!fixture.Windows->Log.isModal());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QVERIFY(fixture.Windows->Form3.isHidden());
+    QVERIFY(fixture.Windows->Editor.isHidden());
 }
 
-void TestTForm1Commands::CloseEndsPlayReleasesStreamsAndHidesOthers() {
+void TestMainWindowCommands::CloseEndsPlayReleasesStreamsAndHidesOthers() {
     GuiFixture fixture;
     QVERIFY(fixture.ShowMain());
     fixture.Load(DemoStyle());
-    fixture.Windows->Form2.show();
-    fixture.Windows->Form3.show();
-    QTest::mouseClick(fixture.Form1().CheckBox1, Qt::LeftButton);
-    QPointer<QWidget> logWindow = &fixture.Windows->Form2;
-    QVERIFY(fixture.Form1().close());
+    fixture.Windows->Log.show();
+    fixture.Windows->Editor.show();
+    QTest::mouseClick(fixture.Main().RepeatBox(), Qt::LeftButton);
+    QPointer<QWidget> logWindow = &fixture.Windows->Log;
+    QVERIFY(fixture.Main().close());
     QVERIFY(fixture.Ws().StopRequested);
     QVERIFY(!fixture.Ws().Repeat);
-    QVERIFY(!fixture.Form1().CheckBox1->isChecked());
+    QVERIFY(!fixture.Main().RepeatBox()->isChecked());
     for (const auto& section : fixture.Ws().ChannelStreams)
         for (const auto& slot : section)
             QVERIFY(!slot.has_value());
     QVERIFY(!fixture.Ws().HasStreams());
-    QVERIFY(fixture.Windows->Form2.isHidden());
-    QVERIFY(fixture.Windows->Form3.isHidden());
+    QVERIFY(fixture.Windows->Log.isHidden());
+    QVERIFY(fixture.Windows->Editor.isHidden());
     QVERIFY(!logWindow.isNull());
 }
 
-QTEST_MAIN(TestTForm1Commands)
-#include "tst_TForm1Commands.moc"
+QTEST_MAIN(TestMainWindowCommands)
+#include "tst_MainWindowCommands.moc"

@@ -1,0 +1,166 @@
+#pragma once
+// The main window. Its handlers read the controls, call the core and show what the core left in
+// the workspace; they decide nothing themselves. The views the window never shows (the PPQN text,
+// the load log, the event listing, the play log) are workspace data only and have no widget.
+#include "app/Captions.h"
+#include "app/FixedWindow.h"
+#include "app/Playback.h"
+#include "app/QtUiServices.h"
+#include "convert/SectionAssignment.h"
+#include "platform/Clock.h"
+#include "platform/MidiOutput.h"
+#include "workspace/Workspace.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vorelin {
+
+class ListBox;
+class StringGrid;
+class LogWindow;
+class SettingsEditor;
+
+// The file dialogs; tests answer them in place of the user. An empty answer is a cancel.
+struct FileDialogs {
+    // The open dialog for a style, starting in folder.
+    std::function<QString(QWidget* parent, const QString& folder)> OpenStyle;
+    // The save dialog for a CKF, proposing path; it asks before replacing a file.
+    std::function<QString(QWidget* parent, const QString& path)> SaveCkf;
+};
+FileDialogs StandardFileDialogs();
+
+class MainWindow : public FixedWindow {
+    Q_OBJECT
+public:
+    MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock);
+    ~MainWindow() override;
+
+    // The log window and the editor, which the main window shows and closes with itself.
+    void AttachWindows(LogWindow& logWindow, SettingsEditor& editor);
+
+    // The commands, each with the control that starts it as the layout table names it.
+    // "Load" (Button1): the open dialog, then LoadStyleFile.
+    void OpenStyle();
+    void LoadStyleFile(const QString& path);
+    // A line selected in the section list (ListBox1) lists that section's channels; one selected
+    // in the channel list (ListBox2) counts its pitch classes, and a double click there plays it.
+    void SelectSection();
+    void SelectChannel();
+    void PlayStyleChannel();
+    // A mouse button pressed on the CKF grid (StringGrid2), and a list line dropped on it.
+    void PressGridCell(MouseButton button, int column, int row);
+    void DropLineOnGrid(DragSource source, int column, int row);
+    // "Stop" (Button3).
+    void StopPlaying();
+    // "Save CKF" (Button4): builds the image, then the save dialog, then SaveCkfFile.
+    void SaveCkf();
+    void SaveCkfFile(const QString& path);
+    // Button5 shows the log window; the settings editor's button (Button2) is never shown.
+    void ShowLogWindow();
+    void ShowSettingsEditor();
+    // "Convert now!" (Button6), "Repeat" (CheckBox1) and the output port list (ComboBox1).
+    void ConvertNow();
+    void ChooseRepeat();
+    void ChooseOutputPort();
+
+    QtUiServices& Ui() { return m_ui; }
+    void SetFileDialogs(FileDialogs dialogs) { m_dialogs = std::move(dialogs); }
+    void SetPlayback(Playback& playback) { m_playback = &playback; }
+
+    // The controls that the tests look at; each one's object name is its name in the layout table.
+    QPushButton* LoadButton() const { return m_loadButton; }
+    QLineEdit* StylePathEdit() const { return m_stylePathEdit; }
+    QFrame* StylePanel() const { return m_stylePanel; }
+    QLabel* BarLabel() const { return m_barLabel; }
+    QLabel* SectionsLabel() const { return m_sectionsLabel; }
+    QLabel* ChannelsLabel() const { return m_channelsLabel; }
+    ListBox* SectionList() const { return m_sectionList; }
+    ListBox* ChannelList() const { return m_channelList; }
+    QLineEdit* TimeSignatureEdit() const { return m_timeSignatureEdit; }
+    QPushButton* StopButton() const { return m_stopButton; }
+    StringGrid* CkfGrid() const { return m_ckfGrid; }
+    QPushButton* SaveButton() const { return m_saveButton; }
+    QPushButton* LogButton() const { return m_logButton; }
+    QPushButton* ConvertButton() const { return m_convertButton; }
+    QCheckBox* RepeatBox() const { return m_repeatBox; }
+    QComboBox* PortList() const { return m_portList; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // A style file dropped from a file manager is loaded as if chosen in the open dialog.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateStylePanel();
+    void SetTabOrder();
+    void Connect();
+    // The caption, the start texts of the views and the port list, before any handler is connected.
+    void Initialise();
+    // What closing the window does: the play ends, the streams go, the other windows close.
+    void ShutDown();
+
+    // Copies what the workspace holds into the widgets that show it.
+    void ShowViews();
+    void RefreshView(View view);
+    void ShowStyleTexts();
+    void ShowSectionsAndChannels();
+    void ShowGridCells();
+    void ShowRepeat();
+    void ShowLog();
+
+    // Runs a command; a failure of a file or of the system ends it with the standard error box,
+    // fileMessage (Captions::CannotRead, CannotWrite) naming the file and the reason.
+    void RunCommand(const std::function<void()>& command, const char* fileMessage = Captions::CannotRead);
+    std::optional<std::vector<std::uint8_t>> BuildImage();
+    void WriteImage(const QString& path, const std::vector<std::uint8_t>& image);
+    QString StyleFolder() const;
+    // Runs a command once the control's event handler that asks for it has returned: a drop once
+    // the drag has ended, so a message box it shows does not open inside the drag; a play once
+    // the press or double click is handled, so the player's message pump never runs inside a
+    // control's own handler.
+    void Later(std::function<void()> command);
+
+    Workspace& m_ws;
+    QtUiServices m_ui;
+    CorePlayback m_corePlayback;
+    Playback* m_playback = &m_corePlayback;
+    FileDialogs m_dialogs = StandardFileDialogs();
+    MidiOutput& m_midi;
+    std::string m_shownStylePath;
+    LogWindow* m_logWindow = nullptr;
+    SettingsEditor* m_editor = nullptr;
+
+    QPushButton* m_loadButton = nullptr;
+    QLineEdit* m_stylePathEdit = nullptr;
+    QFrame* m_stylePanel = nullptr;
+    QLabel* m_barLabel = nullptr;
+    QLabel* m_sectionsLabel = nullptr;
+    QLabel* m_channelsLabel = nullptr;
+    ListBox* m_sectionList = nullptr;
+    ListBox* m_channelList = nullptr;
+    QLineEdit* m_timeSignatureEdit = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    StringGrid* m_ckfGrid = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_logButton = nullptr;
+    QPushButton* m_convertButton = nullptr;
+    QCheckBox* m_repeatBox = nullptr;
+    QComboBox* m_portList = nullptr;
+};
+
+} // namespace vorelin
