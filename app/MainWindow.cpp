@@ -181,7 +181,7 @@ void MainWindow::SelectSection() {
 
 void MainWindow::SelectChannel() {
     m_ws.ChannelLineIndex = m_channelList->SelectedLine();
-    ListBox2Click(m_ws);
+    SelectChannelLine(m_ws);
 }
 
 void MainWindow::PlayStyleChannel() {
@@ -200,7 +200,7 @@ void MainWindow::Later(std::function<void()> command) {
 }
 
 void MainWindow::DropLineOnGrid(DragSource source, int column, int row) {
-    RunCommand([&] { StringGrid2DragDrop(m_ws, m_ui, source, column, row); });
+    RunCommand([&] { DropOnGrid(m_ws, m_ui, source, column, row); });
     ShowViews();
     ShowLog();
 }

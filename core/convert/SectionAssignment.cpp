@@ -135,7 +135,7 @@ void DropSection(Workspace& ws, UiServices& ui, int sectionLine, int column) {
     AssignSection(ws, ui, SectionOfLine(sectionLine), column - 1);
 }
 
-void StringGrid2DragDrop(Workspace& ws, UiServices& ui, DragSource source, int column, int row) {
+void DropOnGrid(Workspace& ws, UiServices& ui, DragSource source, int column, int row) {
     if (source == DragSource::ChannelList)
         DropChannel(ws, ui, ws.SectionLineIndex, ws.ChannelLineIndex, column, row);
     else if (source == DragSource::SectionList)

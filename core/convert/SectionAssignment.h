@@ -23,6 +23,6 @@ void DropSection(Workspace& ws, UiServices& ui, int sectionLine, int column);
 enum class DragSource { SectionList, ChannelList, Other };
 
 // The grid's drop handler: reads the lists' selected lines from the workspace and dispatches.
-void StringGrid2DragDrop(Workspace& ws, UiServices& ui, DragSource source, int column, int row);
+void DropOnGrid(Workspace& ws, UiServices& ui, DragSource source, int column, int row);
 
 } // namespace vorelin

@@ -41,7 +41,7 @@ std::vector<std::string> PitchClassLines(const Workspace& ws, int s, int n) {
     return lines;
 }
 
-void ListBox2Click(Workspace& ws) {
+void SelectChannelLine(Workspace& ws) {
     ws.PlayLog = PitchClassLines(ws, SectionOfLine(ws.SectionLineIndex), ws.ChannelLineIndex);
 }
 

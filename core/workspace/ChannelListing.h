@@ -18,7 +18,7 @@ void ListSectionParts(Workspace& ws);
 std::vector<std::string> PitchClassLines(const Workspace& ws, int s, int n);
 
 // A click on a channel line: PlayLog gets the pitch-class lines of the selected channel.
-void ListBox2Click(Workspace& ws);
+void SelectChannelLine(Workspace& ws);
 
 // The style section that a line of SectionLines stands for (section 0 for no line).
 int SectionOfLine(int line);

@@ -69,13 +69,13 @@ TEST(ChannelListing, PitchClassesOfTheSelectedChannel) {
     ws.SectionLineIndex = 0;
     ws.ChannelLineIndex = 4;
     ws.PlayLog = {"old"};
-    ListBox2Click(ws);
+    SelectChannelLine(ws);
     EXPECT_EQ(ws.PlayLog, (std::vector<std::string>{"C: 2", "F#: 7"}));
     ws.ChannelLineIndex = 5;
-    ListBox2Click(ws);
+    SelectChannelLine(ws);
     EXPECT_TRUE(ws.PlayLog.empty());
     ws.ChannelLineIndex = -1; // no line selected: nothing to list, nothing read outside the tables
-    ListBox2Click(ws);
+    SelectChannelLine(ws);
     EXPECT_TRUE(ws.PlayLog.empty());
 }
 

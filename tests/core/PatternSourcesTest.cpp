@@ -45,7 +45,7 @@ protected:
     void DropChannel(int s, int c, int j, int p) {
         ws.SectionLineIndex = s - 1; // line k of the section list is style section k + 1
         ws.ChannelLineIndex = c;
-        StringGrid2DragDrop(ws, ui, DragSource::ChannelList, j + 1, p + 1);
+        DropOnGrid(ws, ui, DragSource::ChannelList, j + 1, p + 1);
     }
 
     const std::string& Cell(int j, int p) const { return ws.GridCells[j + 1][p + 1]; }
@@ -118,7 +118,7 @@ TEST_F(PatternSourcesTest, ASectionDropRecordsItsPartsAndANewLoadClearsThem) {
     AddSection(1, "Intro A");
     AddPart(1, 9, 9);
     ws.SectionLineIndex = 0;
-    StringGrid2DragDrop(ws, ui, DragSource::SectionList, MainB + 1, 0);
+    DropOnGrid(ws, ui, DragSource::SectionList, MainB + 1, 0);
     EXPECT_EQ(ws.PatternSources[MainB][0], (PatternSource{1, 9}));
     EXPECT_EQ(ws.PatternSources[MainB][Bass], None);
 

@@ -386,7 +386,7 @@ TEST_F(SectionAssignmentTest, DroppedChannelBecomesThePart) {
         ws.SectionLineIndex = 1; // line 1 is section 2
         ws.ChannelLineIndex = test.Part.Channel;
 
-        StringGrid2DragDrop(ws, ui, DragSource::ChannelList, test.Column, test.Row);
+        DropOnGrid(ws, ui, DragSource::ChannelList, test.Column, test.Row);
 
         const int j = test.Column - 1, p = test.Row - 1;
         EXPECT_EQ(Cell(j, p), "Main A(" + std::to_string(test.Part.Channel) + ")");
@@ -408,7 +408,7 @@ TEST_F(SectionAssignmentTest, DroppedSectionFillsItsColumnFromAnyRow) {
         AddPart(2, {10, 10});
         ws.SectionLineIndex = 1;
 
-        StringGrid2DragDrop(ws, ui, DragSource::SectionList, 4, row);
+        DropOnGrid(ws, ui, DragSource::SectionList, 4, row);
 
         EXPECT_EQ(Cell(3, 0), "Main A(9)");
         EXPECT_EQ(Cell(3, 1), "Main A(10)");
@@ -450,7 +450,7 @@ TEST_F(SectionAssignmentTest, DropsThatNameNoCkfPartDoNothing) {
             before[static_cast<std::size_t>(j)] = Column(j);
         const std::string header = ws.GridCells[3][0];
 
-        StringGrid2DragDrop(ws, ui, test.Source, test.Column, test.Row);
+        DropOnGrid(ws, ui, test.Source, test.Column, test.Row);
 
         for (int j = 0; j < CkfSections; ++j)
             EXPECT_EQ(Column(j), before[static_cast<std::size_t>(j)]) << "CKF section " << j;
@@ -480,8 +480,8 @@ TEST(SectionAssignmentBeforeLoadTest, CommandsDoNothing) {
     AssignSection(ws, ui, 1, MainA);
     DropChannel(ws, ui, 0, 9, 3, 1);
     DropSection(ws, ui, 0, 3);
-    StringGrid2DragDrop(ws, ui, DragSource::ChannelList, 3, 1);
-    StringGrid2DragDrop(ws, ui, DragSource::SectionList, 3, 1);
+    DropOnGrid(ws, ui, DragSource::ChannelList, 3, 1);
+    DropOnGrid(ws, ui, DragSource::SectionList, 3, 1);
 
     EXPECT_FALSE(ws.HasStreams());
     for (int column = 0; column <= CkfSections; ++column)

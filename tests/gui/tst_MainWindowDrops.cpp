@@ -26,7 +26,7 @@ std::unique_ptr<LoadedStyle> CoreDrop(const Bytes& style, int sectionLine, int c
     auto expected = LoadBytes(style);
     expected->ws.SectionLineIndex = sectionLine;
     expected->ws.ChannelLineIndex = channelLine;
-    StringGrid2DragDrop(expected->ws, expected->ui, source, column, row);
+    DropOnGrid(expected->ws, expected->ui, source, column, row);
     return expected;
 }
 
