@@ -210,6 +210,19 @@ TEST_F(FluidSynthRenderTest, LastsTheScheduleAndTheTailToTheFrame) {
     }
 }
 
+// A list that does not come from the player's schedule may hold messages past its end: they are
+// left out, and the file still ends where the list says.
+TEST_F(FluidSynthRenderTest, MessagesPastTheEndAreLeftOut) {
+    const std::string wavPath = Path("past the end.wav");
+    const std::vector<TimedMessage> messages = {{0, Program, 0, 0}, {2000, NoteOn, C4, 100}};
+    const double seconds =
+        RenderMessagesToWav(messages, 1000, RenderOptions{{soundFont}, 8000, 0.5}, wavPath);
+    EXPECT_DOUBLE_EQ(seconds, 1.5);
+    const Wav wav = ReadWav(wavPath);
+    EXPECT_EQ(wav.Peaks.size(), 12'000u);
+    EXPECT_LT(wav.Rms(0, 1500), 0.0002) << "a note past the end sounds";
+}
+
 TEST_F(FluidSynthRenderTest, ReplacesTheFileThatWasThere) {
     const std::string wavPath = Path("old.wav");
     std::ofstream(wavPath) << "the old file";
