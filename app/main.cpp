@@ -1,8 +1,8 @@
 // vorelin: the main window, with the log window and the settings editor beside it.
 #include "app/AppWindows.h"
 #include "app/Captions.h"
+#include "midi/SystemMidiOutput.h"
 #include "platform/SteadyClock.h"
-#include "platform/SystemMidiOutput.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -9,10 +9,10 @@
 // length of one render.
 #include "BenchSupport.h"
 #include "convert/SectionAssignment.h"
+#include "midi/FluidSynthEngine.h"
+#include "midi/FluidSynthOutput.h"
+#include "midi/FluidSynthRender.h"
 #include "platform/FileIo.h"
-#include "platform/FluidSynthEngine.h"
-#include "platform/FluidSynthOutput.h"
-#include "platform/FluidSynthRender.h"
 #include "platform/UiServices.h"
 #include "playback/Audition.h"
 #include "playback/MidiFileWriter.h"
@@ -51,7 +51,7 @@ struct Section {
 bool HasNotes(const Section& section) {
     const auto schedule = PlaySchedule(section.Stream, CkfTicksPerQuarter, section.Bpm, 1);
     return std::any_of(schedule.begin(), schedule.end(),
-                       [](const ScheduledMessage& m) { return IsNoteOn(m.Status); });
+                       [](const TimedMessage& m) { return IsNoteOn(m.Status); });
 }
 
 // "Main A" of every style in the folder that plays notes there, in name order.
@@ -101,8 +101,12 @@ void RenderSection(benchmark::State& state, const Section* section, std::string 
     const RenderOptions options{{font}};
     const std::string wav = WavPath();
     double seconds = 0;
-    for ([[maybe_unused]] auto _ : state)
-        seconds = RenderStreamToWav(section->Stream, CkfTicksPerQuarter, section->Bpm, 1, options, wav);
+    // The schedule is made in each render, as vorelin-cli render makes it.
+    for ([[maybe_unused]] auto _ : state) {
+        std::int64_t endMs = 0;
+        const auto schedule = PlaySchedule(section->Stream, CkfTicksPerQuarter, section->Bpm, 1, &endMs);
+        seconds = RenderMessagesToWav(schedule, endMs, options, wav);
+    }
     std::error_code error;
     fs::remove(wav, error);
     state.counters["audio_s"] = seconds;

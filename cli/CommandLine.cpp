@@ -85,7 +85,6 @@ void AddPlayOptions(CLI::App& play, PlayOptions& options) {
     play.add_flag("--repeat", options.Repeat, "tick Repeat: play again and again until Ctrl-C");
 }
 
-#ifdef VORELIN_CLI_RENDER
 constexpr int MaxRenderPasses = 100;
 
 bool EndsWith(const std::string& text, const char* ending) {
@@ -117,7 +116,6 @@ void AddRenderOptions(CLI::App& render, RenderCommandOptions& options) {
                                        "'" + options.Output + "' ends neither in .wav nor in .mid");
     });
 }
-#endif
 
 // The parser's own message for a wrong command line, with the command's name in front.
 std::string FailureText(const CLI::App* app, const CLI::Error& error) {
@@ -172,13 +170,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         audition.Chosen);
     auditionCommand->add_flag("--json", audition.Json, "print one JSON object instead of text");
 
-#ifdef VORELIN_CLI_RENDER
     RenderCommandOptions render;
     CLI::App* renderCommand = AddSelectionCommand(
         app, "render", "render what play would play into a WAV file, or write it as a MIDI file",
         render.Given, render.Chosen);
     AddRenderOptions(*renderCommand, render);
-#endif
 
     try {
         app.parse(argc, argv);
@@ -198,10 +194,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return RunPlay(play, out, err);
     if (auditionCommand->parsed())
         return RunAudition(audition, out, err);
-#ifdef VORELIN_CLI_RENDER
     if (renderCommand->parsed())
         return RunRender(render, out, err);
-#endif
     return ExitUsage;
 }
 

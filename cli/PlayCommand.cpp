@@ -4,8 +4,8 @@
 #include "cli/Commands.h"
 #include "cli/PlayHost.h"
 #include "cli/System.h"
+#include "midi/SystemMidiOutput.h"
 #include "platform/SteadyClock.h"
-#include "platform/SystemMidiOutput.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // vorelin-cli ports: the MIDI output devices a play can use, numbered as the port list numbers them.
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "platform/SystemMidiOutput.h"
+#include "midi/SystemMidiOutput.h"
 
 namespace vorelin::cli {
 

@@ -7,8 +7,8 @@
 #include "workspace/TextFormat.h"
 
 #ifdef VORELIN_WITH_FLUIDSYNTH
-#include "platform/FluidSynthOutput.h"
-#include "platform/FluidSynthRender.h"
+#include "midi/FluidSynthOutput.h"
+#include "midi/FluidSynthRender.h"
 #endif
 
 #include <filesystem>
@@ -29,28 +29,28 @@ void WriteMidiFile(const RenderCommandOptions& options, const PlayableStream& bu
 }
 
 #ifdef VORELIN_WITH_FLUIDSYNTH
-int WriteWav(const RenderCommandOptions& options, const PlayableStream& built, std::ostream& out,
-             std::ostream& /*err*/) {
+void WriteWav(const RenderCommandOptions& options, const PlayableStream& built, std::ostream& out) {
     RenderOptions render;
     render.SoundFonts =
         options.SoundFont.empty() ? DefaultSoundFonts() : std::vector<std::string>{options.SoundFont};
-    const double seconds =
-        RenderStreamToWav(built.Stream, built.Ppqn, built.Bpm, options.Passes, render, options.Output);
+    std::int64_t endMs = 0;
+    const std::vector<TimedMessage> schedule =
+        PlaySchedule(built.Stream, built.Ppqn, built.Bpm, options.Passes, &endMs);
+    const double seconds = RenderMessagesToWav(schedule, endMs, render, options.Output);
     out << "output: " << options.Output << Format(" (%.2f s)\n", seconds);
-    return ExitOk;
-}
-#else
-int WriteWav(const RenderCommandOptions& /*options*/, const PlayableStream& /*built*/, std::ostream& /*out*/,
-             std::ostream& err) {
-    err << "vorelin-cli render: this program was built without the built-in synthesizer, so it cannot "
-           "render a WAV file; write a MIDI file (-o OUT.mid) instead\n";
-    return ExitFailed;
 }
 #endif
 
 } // namespace
 
 int RunRender(const RenderCommandOptions& options, std::ostream& out, std::ostream& err) {
+#ifndef VORELIN_WITH_FLUIDSYNTH
+    // Whatever the file holds, there is nothing to render it with.
+    if (options.Kind == RenderKind::Wav) {
+        ReportFileError(err, options.Output, "this build has no synthesizer: render to a .mid file instead");
+        return ExitFailed;
+    }
+#endif
     LoadedFile loaded;
     const int status = LoadSelection(CommandName, options.Given, options.Chosen, loaded, err);
     if (status != ExitOk)
@@ -66,11 +66,13 @@ int RunRender(const RenderCommandOptions& options, std::ostream& out, std::ostre
     SelectInWindow(ws, options.Chosen);
     const PlayableStream built = BuildSelectionStream(ws, options.Chosen);
     try {
-        if (options.Kind == RenderKind::MidiFile) {
+        if (options.Kind == RenderKind::MidiFile)
             WriteMidiFile(options, built, out);
-            return ExitOk;
-        }
-        return WriteWav(options, built, out, err);
+#ifdef VORELIN_WITH_FLUIDSYNTH
+        else
+            WriteWav(options, built, out);
+#endif
+        return ExitOk;
     } catch (const FileError& error) {
         ReportFileError(err, error.Path(), error.Reason());
     } catch (const std::bad_alloc&) {

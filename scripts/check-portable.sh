@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 posix='^\s*#\s*include\s*<(unistd|fcntl|signal|sched|pthread|dlfcn|poll|dirent|termios|pwd|grp|spawn|syslog)\.h>|^\s*#\s*include\s*<(sys|arpa|netinet)/'
-mapfile -t sources < <(git ls-files -- app core cli demo bench tests/core tests/support tests/gui tests/windows |
+mapfile -t sources < <(git ls-files -- app core midi cli demo bench tests/core tests/cli tests/support tests/gui tests/windows |
     grep -E '\.(cpp|h)$' | grep -Ev '(Posix|Windows)\.cpp$')
 
 if grep -EnH "$posix" -- "${sources[@]}"; then

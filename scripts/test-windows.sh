@@ -7,7 +7,6 @@
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-styles_dir="$repo/../shared/styles"
 
 # The Wine prefix of the tests, made on the first run: the build's own, never the user's.
 export VORELIN_WINEPREFIX=${VORELIN_WINEPREFIX:-$repo/build-windows/wine}

@@ -7,7 +7,6 @@ set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 fuzz_seconds=${VORELIN_FUZZ_SECONDS:-120}
-styles_dir="$repo/../shared/styles"
 
 # A hung test fails on its own instead of eating the whole CI budget.
 run_ctest() {

@@ -2,16 +2,12 @@
 // The MIDI output service: the list of output ports that the port list shows, and the four
 // operations of the player. The backends (RtMidi, the built-in synthesizer) and the tests'
 // recorder implement it. Everything is called on the user-interface thread.
+#include "workspace/MidiHandle.h"
+
 #include <cstdint>
 #include <string>
 
 namespace vorelin {
-
-// Names an output that the service has opened. Every open that succeeds gives a new handle, never
-// NoMidiHandle and never one given before in the run, so a handle that was closed stays closed:
-// a play that finds its output closed under it (by a second play) can tell.
-using MidiHandle = std::uint32_t;
-constexpr MidiHandle NoMidiHandle = 0;
 
 // A short message in one word: the status byte in bits 0 to 7, the first data byte in bits 8 to
 // 15, the second in bits 16 to 23, and 0 above.

@@ -123,10 +123,10 @@ std::vector<std::uint8_t> Track(const std::vector<TimedEvent>& records, std::uin
 
 } // namespace
 
-std::vector<ScheduledMessage> PlaySchedule(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm,
-                                           int passes, std::int64_t* totalMs) {
+std::vector<TimedMessage> PlaySchedule(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm,
+                                       int passes, std::int64_t* totalMs) {
     const std::vector<TimedEvent> records = Records(stream);
-    std::vector<ScheduledMessage> schedule;
+    std::vector<TimedMessage> schedule;
     std::int64_t now = 0;
     for (int pass = 0; pass < passes && !records.empty(); ++pass) {
         for (const TimedEvent& event : records) {

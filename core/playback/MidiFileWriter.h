@@ -3,22 +3,13 @@
 // offline), and the stream as a Standard MIDI File (for any other program to play or show).
 // Both read the stream as the player does: delays in ticks since the previous record, rests
 // (IsRest) that wait and send nothing, a trailing piece shorter than a record left out.
+#include "platform/TimedMessage.h"
 #include "workspace/Workspace.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace vorelin {
-
-// One message the player sends, at its time since the play began.
-struct ScheduledMessage {
-    std::int64_t TimeMs = 0;
-    std::uint8_t Status = 0;
-    std::uint8_t Data1 = 0;
-    std::uint8_t Data2 = 0;
-
-    bool operator==(const ScheduledMessage&) const = default;
-};
 
 // Every message PlayStream sends for `passes` passes over the stream (as if Repeat were checked
 // for exactly that many; none for passes of 0 or less), each at the time since the start at which
@@ -28,8 +19,8 @@ struct ScheduledMessage {
 // totalMs, when given, receives the end of the last wait, where the player's closing pause begins.
 // Times that would pass the range of std::int64_t stay at its largest value. The schedule holds
 // every message of every pass, so the caller bounds passes.
-std::vector<ScheduledMessage> PlaySchedule(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm,
-                                           int passes, std::int64_t* totalMs = nullptr);
+std::vector<TimedMessage> PlaySchedule(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm,
+                                       int passes, std::int64_t* totalMs = nullptr);
 
 // The division a MIDI file of a stream at ppqn says: ppqn itself; 96 (the CKF resolution) for a
 // ppqn of 0, which has no tick length (the file keeps the delays and plays them at 96 ticks per

@@ -3,8 +3,8 @@
 // controls show of them. Everything is a plain public member indexed directly:
 // style tables as [s][c], CKF tables as [j][p].
 
-#include "platform/MidiOutput.h"
 #include "workspace/ConversionLog.h"
+#include "workspace/MidiHandle.h"
 #include "workspace/PatternEvent.h"
 
 #include <array>

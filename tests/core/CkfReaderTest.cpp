@@ -1,7 +1,7 @@
 #include "ckf/CkfReader.h"
 
 #include "ckf/CkfWriter.h"
-#include "tests/core/CliRun.h"
+#include "tests/cli/CliRun.h"
 
 #include <gtest/gtest.h>
 

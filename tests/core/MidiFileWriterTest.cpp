@@ -25,7 +25,7 @@
 #include <vector>
 
 namespace vorelin {
-void PrintTo(const ScheduledMessage& message, std::ostream* out) {
+void PrintTo(const TimedMessage& message, std::ostream* out) {
     *out << message.TimeMs << " ms: " << std::hex << int{message.Status} << ' ' << int{message.Data1} << ' '
          << int{message.Data2} << std::dec;
 }
@@ -38,7 +38,7 @@ using namespace vorelin::testing;
 namespace fs = std::filesystem;
 
 using Bytes = std::vector<std::uint8_t>;
-using Schedule = std::vector<ScheduledMessage>;
+using Schedule = std::vector<TimedMessage>;
 
 constexpr std::uint8_t Ext = 0xFF, End = 0xFC; // the rest codes: time extension, end of pattern
 constexpr std::uint8_t NoteOn = 0x90, NoteOff = 0x80, ProgramCh10 = 0xC9, ControllerCh10 = 0xB9;

@@ -2,7 +2,7 @@
 // without a sound card must fail the open cleanly and quietly, and rendering into a WAV file
 // must work with the sound fonts the install script brings. What the rendering sounds like is
 // measured end to end (scripts/midi-tests.sh).
-#include "platform/FluidSynthOutput.h"
+#include "midi/FluidSynthOutput.h"
 #include "tests/midi/JackEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // silent where the stream rests and sound where it plays, each note from its scheduled frame
 // (within FluidSynth's block), and the file as long as the schedule and the tail; and a render
 // that cannot be done must say why and leave the file that was there.
-#include "platform/FluidSynthRender.h"
+#include "midi/FluidSynthRender.h"
+#include "midi/FluidSynthOutput.h"
 #include "platform/FileIo.h"
-#include "platform/FluidSynthOutput.h"
 #include "playback/MidiFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +52,14 @@ MemoryStream TwoNotesAroundARest() {
     return stream;
 }
 constexpr std::int64_t FirstNoteMs = 0, FirstNoteOffMs = 250, SecondNoteMs = 1250, EndMs = 1500;
+
+// Renders what the player sends for `passes` passes over the stream, as vorelin-cli render does.
+double RenderStream(const MemoryStream& stream, int passes, const RenderOptions& options,
+                    const std::string& wavPath) {
+    std::int64_t endMs = 0;
+    const std::vector<TimedMessage> schedule = PlaySchedule(stream, Ppqn, Bpm, passes, &endMs);
+    return RenderMessagesToWav(schedule, endMs, options, wavPath);
+}
 
 std::vector<std::uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -145,7 +153,7 @@ protected:
 TEST_F(FluidSynthRenderTest, SilentInTheRestAndSoundingWhereTheNotesPlay) {
     const std::string wavPath = Path("two notes.wav");
     ::testing::internal::CaptureStderr();
-    const double seconds = RenderStreamToWav(TwoNotesAroundARest(), Ppqn, Bpm, 1, RenderOptions{}, wavPath);
+    const double seconds = RenderStream(TwoNotesAroundARest(), 1, RenderOptions{}, wavPath);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
     const Wav wav = ReadWav(wavPath);
@@ -190,8 +198,7 @@ TEST_F(FluidSynthRenderTest, LastsTheScheduleAndTheTailToTheFrame) {
         SCOPED_TRACE(std::to_string(test.SampleRate) + " Hz, " + std::to_string(test.Passes) + " passes");
         const std::string wavPath = Path("length.wav");
         const RenderOptions options{{soundFont}, test.SampleRate, test.TailSeconds};
-        const double seconds =
-            RenderStreamToWav(TwoNotesAroundARest(), Ppqn, Bpm, test.Passes, options, wavPath);
+        const double seconds = RenderStream(TwoNotesAroundARest(), test.Passes, options, wavPath);
         const Wav wav = ReadWav(wavPath);
         EXPECT_EQ(wav.SampleRate, static_cast<std::uint32_t>(test.SampleRate));
         EXPECT_EQ(wav.Peaks.size(), test.Frames);
@@ -203,10 +210,23 @@ TEST_F(FluidSynthRenderTest, LastsTheScheduleAndTheTailToTheFrame) {
     }
 }
 
+// A list that does not come from the player's schedule may hold messages past its end: they are
+// left out, and the file still ends where the list says.
+TEST_F(FluidSynthRenderTest, MessagesPastTheEndAreLeftOut) {
+    const std::string wavPath = Path("past the end.wav");
+    const std::vector<TimedMessage> messages = {{0, Program, 0, 0}, {2000, NoteOn, C4, 100}};
+    const double seconds =
+        RenderMessagesToWav(messages, 1000, RenderOptions{{soundFont}, 8000, 0.5}, wavPath);
+    EXPECT_DOUBLE_EQ(seconds, 1.5);
+    const Wav wav = ReadWav(wavPath);
+    EXPECT_EQ(wav.Peaks.size(), 12'000u);
+    EXPECT_LT(wav.Rms(0, 1500), 0.0002) << "a note past the end sounds";
+}
+
 TEST_F(FluidSynthRenderTest, ReplacesTheFileThatWasThere) {
     const std::string wavPath = Path("old.wav");
     std::ofstream(wavPath) << "the old file";
-    RenderStreamToWav(TwoNotesAroundARest(), Ppqn, Bpm, 1, RenderOptions{{soundFont}}, wavPath);
+    RenderStream(TwoNotesAroundARest(), 1, RenderOptions{{soundFont}}, wavPath);
     EXPECT_EQ(ReadWav(wavPath).Peaks.size(), 88'200u);
 }
 
@@ -254,7 +274,7 @@ TEST_F(FluidSynthRenderTest, FailsQuietlyAndLeavesTheFileThatWasThere) {
         std::ofstream(wavPath) << "the old file";
         ::testing::internal::CaptureStderr();
         try {
-            RenderStreamToWav(TwoNotesAroundARest(), Ppqn, Bpm, 1, test.Options, test.WavPath);
+            RenderStream(TwoNotesAroundARest(), 1, test.Options, test.WavPath);
             ADD_FAILURE() << "rendered";
         } catch (const FileError& error) {
             EXPECT_EQ(error.Path(), test.WavPath);
@@ -277,7 +297,7 @@ TEST_F(FluidSynthRenderTest, RefusesAStreamLongerThanAWavFile) {
     WriteTimedEvent(stream, {0x7FFFFFFF, 0, Rest, 0}); // 129 days at 96 ticks and 120 bpm
     for (const int sampleRate : {8000, 96000}) {
         try {
-            RenderStreamToWav(stream, Ppqn, Bpm, 1, RenderOptions{{soundFont}, sampleRate}, Path("long.wav"));
+            RenderStream(stream, 1, RenderOptions{{soundFont}, sampleRate}, Path("long.wav"));
             ADD_FAILURE() << "rendered";
         } catch (const FileError& error) {
             EXPECT_NE(error.Reason().find(

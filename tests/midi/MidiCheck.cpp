@@ -7,8 +7,8 @@
 //   midi-check render WAV chord|program [SOUNDFONT]
 //                                    the built-in synthesizer into WAV: half a second of a C major
 //                                    chord on channel 0, or a program change alone (silence)
-#include "platform/FluidSynthOutput.h"
-#include "platform/SystemMidiOutput.h"
+#include "midi/FluidSynthOutput.h"
+#include "midi/SystemMidiOutput.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The system's MIDI ports through RtMidi, where this machine may have no MIDI system at all:
 // listing and opening must then give nothing, and neither throw nor print. Sending through a
 // real port is tested end to end through a JACK server (scripts/midi-tests.sh).
-#include "platform/RtMidiOutput.h"
+#include "midi/RtMidiOutput.h"
 #include "tests/midi/JackEnvironment.h"
 
 #include <gtest/gtest.h>

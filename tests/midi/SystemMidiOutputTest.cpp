@@ -1,7 +1,7 @@
 // The program's device list over several backends: the numbers the port list shows must reach
 // the right backend's device, and the handles must stay unique over the run although every
 // backend counts its own from 1.
-#include "platform/SystemMidiOutput.h"
+#include "midi/SystemMidiOutput.h"
 #include "tests/midi/JackEnvironment.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingMidiOutput.h"

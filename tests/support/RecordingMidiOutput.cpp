@@ -14,9 +14,7 @@ std::string RecordingMidiOutput::DeviceFullName(std::int32_t device) {
 
 bool RecordingMidiOutput::Open(std::int32_t device, MidiHandle& handle) {
     const bool ok = !FailOpen && IsDevice(device);
-    handle = ok ? ++m_lastHandle : NoMidiHandle;
-    if (ok)
-        m_open.push_back(handle);
+    handle = ok ? m_open.Add(device) : NoMidiHandle;
     Record(MidiCall::Open, handle, device, 0, ok);
     return ok;
 }
@@ -37,12 +35,8 @@ void RecordingMidiOutput::Reset(MidiHandle handle) {
 }
 
 void RecordingMidiOutput::Close(MidiHandle handle) {
-    m_open.erase(std::remove(m_open.begin(), m_open.end(), handle), m_open.end());
+    m_open.Remove(handle);
     Record(MidiCall::Close, handle, 0, 0, true);
-}
-
-bool RecordingMidiOutput::IsOpen(MidiHandle handle) const {
-    return std::find(m_open.begin(), m_open.end(), handle) != m_open.end();
 }
 
 int RecordingMidiOutput::Count(MidiCall kind) const {

@@ -3,6 +3,7 @@
 // clock it is given, and it can be told to fail opening or sending.
 #include "platform/Clock.h"
 #include "platform/MidiOutput.h"
+#include "platform/OpenHandles.h"
 
 #include <cstdint>
 #include <string>
@@ -49,7 +50,7 @@ public:
     void Reset(MidiHandle handle) override;
     void Close(MidiHandle handle) override;
 
-    bool IsOpen(MidiHandle handle) const;
+    bool IsOpen(MidiHandle handle) const { return m_open.IsOpen(handle); }
     int Count(MidiCall kind) const;
 
     // What a test sets.
@@ -68,8 +69,7 @@ private:
     void Record(MidiCall kind, MidiHandle handle, std::int32_t device, std::uint32_t message, bool ok);
 
     Clock& m_clock;
-    std::vector<MidiHandle> m_open;
-    MidiHandle m_lastHandle = NoMidiHandle;
+    OpenHandles<std::int32_t> m_open; // the device each handle opened
     int m_sendsTried = 0;
 };
 

@@ -1,7 +1,7 @@
 // vorelin-cli on Windows: names outside the system's code page reach it whole through its UTF-16
 // command line and come out in UTF-8, with the same line ends as everywhere.
 #include "demo/DemoStyle.h"
-#include "tests/core/CliRun.h"
+#include "tests/cli/CliRun.h"
 
 #include <gtest/gtest.h>
 

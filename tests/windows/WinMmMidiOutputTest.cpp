@@ -1,7 +1,7 @@
 // The system's MIDI devices through WinMM. Under Wine without a sound driver, as in CI, there are
 // none: the player then says what it says for a port that will not open.
-#include "platform/WinMmMidiOutput.h"
-#include "platform/SystemMidiOutput.h"
+#include "midi/WinMmMidiOutput.h"
+#include "midi/SystemMidiOutput.h"
 #include "playback/Player.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingUi.h"

@@ -1,4 +1,4 @@
-#include "platform/AudioLibraries.h"
+#include "midi/AudioLibraries.h"
 
 #include <cstdlib>
 #include <mutex>

@@ -10,7 +10,7 @@
 #include "platform/FileIo.h"
 #include "style/EventListing.h"
 #include "style/StyleLoader.h"
-#include "tests/core/CliRun.h"
+#include "tests/cli/CliRun.h"
 #include "tests/support/RecordingUi.h"
 
 #include <gtest/gtest.h>
@@ -208,10 +208,8 @@ TEST_F(Cli, ConvertWarnsOfWhatAKeyboardWouldPlayWrongly) {
 }
 
 TEST_F(Cli, HelpAndVersionForTheProgramAndEveryCommand) {
-    std::vector<std::string> commands = {"", "info", "convert", "ckf-info", "ports", "play", "audition"};
-#ifdef VORELIN_CLI_RENDER
-    commands.push_back("render");
-#endif
+    const std::vector<std::string> commands = {"",      "info", "convert",  "ckf-info",
+                                               "ports", "play", "audition", "render"};
     for (const std::string& command : commands) {
         SCOPED_TRACE("command '" + command + "'");
         auto args = [&](const char* flag) {

@@ -1,4 +1,4 @@
-#include "platform/WinMmMidiOutput.h"
+#include "midi/WinMmMidiOutput.h"
 
 #include "platform/WindowsText.h"
 
@@ -38,29 +38,26 @@ bool WinMmMidiOutput::Open(std::int32_t device, MidiHandle& handle) {
     HMIDIOUT out = nullptr;
     if (::midiOutOpen(&out, static_cast<UINT>(device), 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR)
         return false;
-    handle = ++m_lastHandle;
-    m_open.emplace(handle, out);
+    handle = m_open.Add(out);
     return true;
 }
 
 bool WinMmMidiOutput::SendShortMessage(MidiHandle handle, std::uint32_t message) {
-    const auto found = m_open.find(handle);
-    return found != m_open.end() &&
-           ::midiOutShortMsg(static_cast<HMIDIOUT>(found->second), message) == MMSYSERR_NOERROR;
+    void* const* out = m_open.Find(handle);
+    return out != nullptr && ::midiOutShortMsg(static_cast<HMIDIOUT>(*out), message) == MMSYSERR_NOERROR;
 }
 
 void WinMmMidiOutput::Reset(MidiHandle handle) {
-    const auto found = m_open.find(handle);
-    if (found != m_open.end())
-        ::midiOutReset(static_cast<HMIDIOUT>(found->second));
+    if (void* const* out = m_open.Find(handle))
+        ::midiOutReset(static_cast<HMIDIOUT>(*out));
 }
 
 void WinMmMidiOutput::Close(MidiHandle handle) {
-    const auto found = m_open.find(handle);
-    if (found == m_open.end())
+    void* const* out = m_open.Find(handle);
+    if (out == nullptr)
         return;
-    ::midiOutClose(static_cast<HMIDIOUT>(found->second));
-    m_open.erase(found);
+    ::midiOutClose(static_cast<HMIDIOUT>(*out));
+    m_open.Remove(handle);
 }
 
 } // namespace vorelin

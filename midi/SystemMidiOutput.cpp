@@ -1,13 +1,13 @@
-#include "platform/SystemMidiOutput.h"
+#include "midi/SystemMidiOutput.h"
 
 #ifdef VORELIN_WITH_FLUIDSYNTH
-#include "platform/FluidSynthOutput.h"
+#include "midi/FluidSynthOutput.h"
 #endif
 #ifdef VORELIN_WITH_RTMIDI
-#include "platform/RtMidiOutput.h"
+#include "midi/RtMidiOutput.h"
 #endif
 #ifdef _WIN32
-#include "platform/WinMmMidiOutput.h"
+#include "midi/WinMmMidiOutput.h"
 #endif
 
 #include <algorithm>
@@ -59,28 +59,26 @@ bool SystemMidiOutput::Open(std::int32_t device, MidiHandle& handle) {
     MidiHandle backendHandle = NoMidiHandle;
     if (!output->Open(local, backendHandle))
         return false;
-    handle = ++m_lastHandle;
-    m_open.emplace(handle, OpenDevice{output, backendHandle});
+    handle = m_open.Add(OpenDevice{output, backendHandle});
     return true;
 }
 
 bool SystemMidiOutput::SendShortMessage(MidiHandle handle, std::uint32_t message) {
-    const auto found = m_open.find(handle);
-    return found != m_open.end() && found->second.Output->SendShortMessage(found->second.Handle, message);
+    const OpenDevice* open = m_open.Find(handle);
+    return open != nullptr && open->Output->SendShortMessage(open->Handle, message);
 }
 
 void SystemMidiOutput::Reset(MidiHandle handle) {
-    const auto found = m_open.find(handle);
-    if (found != m_open.end())
-        found->second.Output->Reset(found->second.Handle);
+    if (const OpenDevice* open = m_open.Find(handle))
+        open->Output->Reset(open->Handle);
 }
 
 void SystemMidiOutput::Close(MidiHandle handle) {
-    const auto found = m_open.find(handle);
-    if (found == m_open.end())
+    const OpenDevice* open = m_open.Find(handle);
+    if (open == nullptr)
         return;
-    found->second.Output->Close(found->second.Handle);
-    m_open.erase(found);
+    open->Output->Close(open->Handle);
+    m_open.Remove(handle);
 }
 
 std::unique_ptr<MidiOutput> MakeSystemMidiOutput() {

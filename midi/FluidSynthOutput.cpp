@@ -1,7 +1,7 @@
-#include "platform/FluidSynthOutput.h"
+#include "midi/FluidSynthOutput.h"
 
-#include "platform/AudioLibraries.h"
-#include "platform/FluidSynthEngine.h"
+#include "midi/AudioLibraries.h"
+#include "midi/FluidSynthEngine.h"
 
 #include <fluidsynth.h>
 
@@ -162,8 +162,7 @@ bool FluidSynthOutput::Open(std::int32_t device, MidiHandle& handle) {
     if (!StartAudio(*synth))
         return false;
 
-    handle = ++m_lastHandle;
-    m_open.emplace(handle, std::move(synth));
+    handle = m_open.Add(std::move(synth));
     m_lastError.clear();
     return true;
 }
@@ -184,23 +183,23 @@ bool FluidSynthOutput::StartAudio(Synth& synth) {
 }
 
 bool FluidSynthOutput::SendShortMessage(MidiHandle handle, std::uint32_t message) {
-    const auto found = m_open.find(handle);
-    if (found == m_open.end())
+    const std::unique_ptr<Synth>* synth = m_open.Find(handle);
+    if (synth == nullptr)
         return false;
-    SendToSynth(found->second->Engine, MessageStatus(message), MessageData1(message), MessageData2(message));
+    SendToSynth((*synth)->Engine, MessageStatus(message), MessageData1(message), MessageData2(message));
     return true;
 }
 
 void FluidSynthOutput::Reset(MidiHandle handle) {
-    const auto found = m_open.find(handle);
-    if (found == m_open.end())
+    const std::unique_ptr<Synth>* synth = m_open.Find(handle);
+    if (synth == nullptr)
         return;
-    fluid_synth_all_notes_off(found->second->Engine, AllChannels);
-    fluid_synth_all_sounds_off(found->second->Engine, AllChannels);
+    fluid_synth_all_notes_off((*synth)->Engine, AllChannels);
+    fluid_synth_all_sounds_off((*synth)->Engine, AllChannels);
 }
 
 void FluidSynthOutput::Close(MidiHandle handle) {
-    m_open.erase(handle);
+    m_open.Remove(handle);
 }
 
 } // namespace vorelin

@@ -4,17 +4,14 @@
 #include "ckf/CkfWriter.h"
 #include "convert/SectionAssignment.h"
 #include "playback/Audition.h"
+#include "playback/MidiFileWriter.h"
 #include "playback/Player.h"
 #include "style/StyleLoader.h"
-#include "tests/core/CliRun.h"
+#include "tests/cli/CliRun.h"
 #include "tests/support/RecordingUi.h"
 #include "workspace/ChannelListing.h"
 #include "workspace/MidiBytes.h"
 #include "workspace/NameTables.h"
-
-#ifdef VORELIN_CLI_RENDER
-#include "playback/MidiFileWriter.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -313,10 +310,10 @@ TEST_F(CliAudition, APlayThatCannotOpenItsPortFails) {
     }
 }
 
-#ifdef VORELIN_CLI_RENDER
 // render writes what audition lists: as a MIDI file, the writer's file of the same stream, passes
-// and tempo; as a WAV file, whatever the renderer makes of it. An existing file is kept but with
-// --force, and a name that is neither is a wrong command line.
+// and tempo; as a WAV file, whatever the renderer makes of it, where the build has a synthesizer,
+// and otherwise nothing and a failure that says so. An existing file is kept but with --force, and
+// a name that is neither is a wrong command line.
 TEST_F(CliAudition, RenderWritesTheStreamAuditionLists) {
     auto converted = Demo(true);
     const auto bpm = static_cast<std::uint16_t>(converted->ws.TempoBpm);
@@ -354,8 +351,14 @@ TEST_F(CliAudition, RenderWritesTheStreamAuditionLists) {
     const CliRun rendered = Run({"render", m_demo, "--section", "Fill In AA", "-o", wav});
     EXPECT_EQ(rendered.Status, ExitOk) << rendered.Err;
     EXPECT_GT(fs::file_size(wav), 44u);
+#else
+    const std::string wav = (m_folder / "fill.wav").string();
+    const CliRun rendered = Run({"render", m_demo, "--section", "Fill In AA", "-o", wav});
+    EXPECT_EQ(rendered.Status, ExitFailed);
+    EXPECT_EQ(rendered.Err,
+              "vorelin-cli: " + wav + ": this build has no synthesizer: render to a .mid file instead\n");
+    EXPECT_FALSE(fs::exists(wav));
 #endif
 }
-#endif
 
 } // namespace

@@ -3,10 +3,10 @@
 // JACK server runs. The ports are listed once, when the object is made, and keep their numbers
 // for the run. A machine without a MIDI system has no ports here; nothing throws or prints.
 #include "platform/MidiOutput.h"
+#include "platform/OpenHandles.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,8 +71,7 @@ private:
     // Before the clients, which report into it until they are gone.
     RtMidiErrors m_errors;
     std::vector<Port> m_ports;
-    std::map<MidiHandle, std::unique_ptr<RtMidiOut>> m_open;
-    MidiHandle m_lastHandle = NoMidiHandle;
+    OpenHandles<std::unique_ptr<RtMidiOut>> m_open;
 };
 
 // The short name of a port: RtMidi's ALSA names end in " client:port", which is dropped.

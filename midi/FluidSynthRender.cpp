@@ -1,10 +1,9 @@
-#include "platform/FluidSynthRender.h"
+#include "midi/FluidSynthRender.h"
 
-#include "platform/AudioLibraries.h"
+#include "midi/AudioLibraries.h"
+#include "midi/FluidSynthEngine.h"
+#include "midi/FluidSynthOutput.h"
 #include "platform/FileIo.h"
-#include "platform/FluidSynthEngine.h"
-#include "platform/FluidSynthOutput.h"
-#include "playback/MidiFileWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,15 +128,15 @@ std::int64_t TailFrames(double seconds, int sampleRate, const std::string& wavPa
     return std::llround(seconds * sampleRate);
 }
 
-// The frames of the whole file: up to the end of the schedule, then the tail.
-std::int64_t TotalFrames(std::int64_t totalMs, const RenderOptions& options, const std::string& wavPath) {
+// The frames of the whole file: up to the end of the messages, then the tail.
+std::int64_t TotalFrames(std::int64_t endMs, const RenderOptions& options, const std::string& wavPath) {
     const std::int64_t tail = TailFrames(options.TailSeconds, options.SampleRate, wavPath);
     const std::int64_t maxMs = (MaxFrames - tail) * MsPerSecond / options.SampleRate;
-    if (totalMs > maxMs)
-        throw FileError(wavPath, TooLongReason("the stream plays for " +
-                                                   std::to_string(totalMs / MsPerSecond) + " seconds",
-                                               options.SampleRate));
-    return FrameAt(totalMs, options.SampleRate) + tail;
+    if (endMs > maxMs)
+        throw FileError(
+            wavPath, TooLongReason("the stream plays for " + std::to_string(endMs / MsPerSecond) + " seconds",
+                                   options.SampleRate));
+    return FrameAt(endMs, options.SampleRate) + tail;
 }
 
 void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
@@ -204,18 +203,19 @@ private:
 
 } // namespace
 
-double RenderStreamToWav(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm, int passes,
-                         const RenderOptions& options, const std::string& wavPath) {
+double RenderMessagesToWav(const std::vector<TimedMessage>& messages, std::int64_t endMs,
+                           const RenderOptions& options, const std::string& wavPath) {
     InstallFluidLog();
     QuietAudioLibraries();
-    std::int64_t totalMs = 0;
-    const std::vector<ScheduledMessage> schedule = PlaySchedule(stream, ppqn, bpm, passes, &totalMs);
     const std::unique_ptr<Engine> engine = MakeEngine(options.SampleRate, wavPath);
-    const std::int64_t totalFrames = TotalFrames(totalMs, options, wavPath);
+    const std::int64_t totalFrames = TotalFrames(endMs, options, wavPath);
     LoadSoundFont(*engine, options, wavPath);
 
     FrameWriter writer(engine->Synth, options.SampleRate, totalFrames, wavPath);
-    for (const ScheduledMessage& message : schedule) {
+    for (const TimedMessage& message : messages) {
+        // Past the end it would be heard nowhere, and the frames before it would not fit the file.
+        if (message.TimeMs > endMs)
+            continue;
         writer.RenderTo(FrameAt(message.TimeMs, options.SampleRate));
         SendToSynth(engine->Synth, message.Status, message.Data1, message.Data2);
     }

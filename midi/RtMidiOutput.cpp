@@ -1,6 +1,6 @@
-#include "platform/RtMidiOutput.h"
+#include "midi/RtMidiOutput.h"
 
-#include "platform/AudioLibraries.h"
+#include "midi/AudioLibraries.h"
 
 #include <RtMidi.h>
 
@@ -204,8 +204,7 @@ bool RtMidiOutput::Open(std::int32_t device, MidiHandle& handle) {
     if (!out->isPortOpen())
         return false;
     LetJackSettle(*out);
-    handle = ++m_lastHandle;
-    m_open.emplace(handle, std::move(out));
+    handle = m_open.Add(std::move(out));
     return true;
 }
 
@@ -221,35 +220,35 @@ bool RtMidiOutput::Send(RtMidiOut& out, const std::uint8_t* bytes, std::size_t c
 }
 
 bool RtMidiOutput::SendShortMessage(MidiHandle handle, std::uint32_t message) {
-    const auto found = m_open.find(handle);
-    if (found == m_open.end())
+    std::unique_ptr<RtMidiOut>* out = m_open.Find(handle);
+    if (out == nullptr)
         return false;
     const std::array<std::uint8_t, 3> bytes = {MessageStatus(message),
                                                static_cast<std::uint8_t>(MessageData1(message) & DataMask),
                                                static_cast<std::uint8_t>(MessageData2(message) & DataMask)};
     const std::size_t length = MessageLength(bytes[0]);
-    return length == 0 || Send(*found->second, bytes.data(), length);
+    return length == 0 || Send(**out, bytes.data(), length);
 }
 
 void RtMidiOutput::Reset(MidiHandle handle) {
-    const auto found = m_open.find(handle);
-    if (found == m_open.end())
+    std::unique_ptr<RtMidiOut>* out = m_open.Find(handle);
+    if (out == nullptr)
         return;
     for (std::uint8_t channel = 0; channel < ChannelCount; ++channel) {
         const auto status = static_cast<std::uint8_t>(ControlChange | channel);
         for (const std::uint8_t controller : {AllNotesOff, AllSoundOff, ResetAllControllers}) {
             const std::array<std::uint8_t, 3> bytes = {status, controller, 0};
-            Send(*found->second, bytes.data(), bytes.size());
+            Send(**out, bytes.data(), bytes.size());
         }
     }
 }
 
 void RtMidiOutput::Close(MidiHandle handle) {
-    const auto found = m_open.find(handle);
-    if (found == m_open.end())
+    std::unique_ptr<RtMidiOut>* out = m_open.Find(handle);
+    if (out == nullptr)
         return;
-    LetJackSettle(*found->second);
-    m_open.erase(found);
+    LetJackSettle(**out);
+    m_open.Remove(handle);
 }
 
 } // namespace vorelin

@@ -4,9 +4,9 @@
 // The synthesizer and its audio output are made when the device is opened, not before, so a
 // machine without a sound card starts as well as any other and only a play fails to open.
 #include "platform/MidiOutput.h"
+#include "platform/OpenHandles.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,8 +70,7 @@ private:
     std::string m_soundFont;
     std::string m_lastError;
     std::string m_audioDriver;
-    std::map<MidiHandle, std::unique_ptr<Synth>> m_open;
-    MidiHandle m_lastHandle = NoMidiHandle;
+    OpenHandles<std::unique_ptr<Synth>> m_open;
 };
 
 } // namespace vorelin

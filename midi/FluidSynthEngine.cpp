@@ -1,4 +1,4 @@
-#include "platform/FluidSynthEngine.h"
+#include "midi/FluidSynthEngine.h"
 
 #include "workspace/MidiBytes.h"
 

@@ -3,10 +3,10 @@
 // after the other (the built-in synthesizer first, then the ALSA ports, then the JACK ports), as
 // the port list shows them. The window and the CLI use it; the player sees one MidiOutput.
 #include "platform/MidiOutput.h"
+#include "platform/OpenHandles.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,8 +44,7 @@ private:
 
     std::vector<Backend> m_backends;
     std::int32_t m_deviceCount = 0;
-    std::map<MidiHandle, OpenDevice> m_open;
-    MidiHandle m_lastHandle = NoMidiHandle;
+    OpenHandles<OpenDevice> m_open;
 };
 
 // The program's list: the built-in synthesizer and every RtMidi port, each where the program was

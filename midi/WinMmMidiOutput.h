@@ -3,10 +3,10 @@
 // MIDI synthesizer that every Windows has among them. The devices are those of midiOutGetNumDevs,
 // in its order, for the run.
 #include "platform/MidiOutput.h"
+#include "platform/OpenHandles.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 
 namespace vorelin {
@@ -31,9 +31,8 @@ public:
 
 private:
     int m_deviceCount = 0;
-    // The system's handles (HMIDIOUT) behind ours, which are never given twice.
-    std::map<MidiHandle, void*> m_open;
-    MidiHandle m_lastHandle = NoMidiHandle;
+    // The system's handles (HMIDIOUT) behind ours.
+    OpenHandles<void*> m_open;
 };
 
 // The UTF-8 text of a fixed-size name field that ends at its first NUL, or at its end when it has
