@@ -1,6 +1,7 @@
 #include "midi/RtMidiOutput.h"
 
 #include "midi/AudioLibraries.h"
+#include "workspace/MidiBytes.h"
 
 #include <RtMidi.h>
 
@@ -17,13 +18,6 @@
 namespace vorelin {
 namespace {
 
-constexpr std::uint8_t DataMask = 0x7F;
-constexpr std::uint8_t FirstStatus = 0x80;
-constexpr std::uint8_t ControlChange = 0xB0;
-constexpr std::uint8_t AllSoundOff = 120;
-constexpr std::uint8_t ResetAllControllers = 121;
-constexpr std::uint8_t AllNotesOff = 123;
-constexpr std::uint8_t ChannelCount = 16;
 constexpr const char* OwnPortName = "output";
 // JACK carries MIDI once a period, and a new connection only from the next period on: what is sent
 // before the connection holds, or still queued when the port is destroyed, is lost (a lost reset
@@ -38,30 +32,30 @@ void LetJackSettle(RtMidiOut& out) {
 // The bytes of the message that a status byte starts, status included; 0 for what is not the
 // start of a short message: a data byte, system exclusive, and the undefined system statuses.
 std::size_t MessageLength(std::uint8_t status) {
-    if (status < FirstStatus)
+    if (status < Status::NoteOff)
         return 0;
-    switch (status >> 4) {
-    case 0xC: // program change
-    case 0xD: // channel pressure
+    switch (status & Status::KindMask) {
+    case Status::ProgramChange:
+    case Status::ChannelPressure:
         return 2;
-    case 0xF:
+    case Status::SystemKind:
         break;
     default:
         return 3;
     }
     switch (status) {
-    case 0xF1: // time code quarter frame
-    case 0xF3: // song select
+    case Status::TimeCode:
+    case Status::SongSelect:
         return 2;
-    case 0xF2: // song position
+    case Status::SongPosition:
         return 3;
-    case 0xF6:
-    case 0xF8:
-    case 0xFA:
-    case 0xFB:
-    case 0xFC:
-    case 0xFE:
-    case 0xFF:
+    case Status::TuneRequest:
+    case Status::TimingClock:
+    case Status::Start:
+    case Status::Continue:
+    case Status::Stop:
+    case Status::ActiveSensing:
+    case Status::SystemReset:
         return 1;
     default:
         return 0;
@@ -223,9 +217,9 @@ bool RtMidiOutput::SendShortMessage(MidiHandle handle, std::uint32_t message) {
     std::unique_ptr<RtMidiOut>* out = m_open.Find(handle);
     if (out == nullptr)
         return false;
-    const std::array<std::uint8_t, 3> bytes = {MessageStatus(message),
-                                               static_cast<std::uint8_t>(MessageData1(message) & DataMask),
-                                               static_cast<std::uint8_t>(MessageData2(message) & DataMask)};
+    const std::array<std::uint8_t, 3> bytes = {
+        MessageStatus(message), static_cast<std::uint8_t>(MessageData1(message) & MaxMidiData),
+        static_cast<std::uint8_t>(MessageData2(message) & MaxMidiData)};
     const std::size_t length = MessageLength(bytes[0]);
     return length == 0 || Send(**out, bytes.data(), length);
 }
@@ -234,9 +228,9 @@ void RtMidiOutput::Reset(MidiHandle handle) {
     std::unique_ptr<RtMidiOut>* out = m_open.Find(handle);
     if (out == nullptr)
         return;
-    for (std::uint8_t channel = 0; channel < ChannelCount; ++channel) {
-        const auto status = static_cast<std::uint8_t>(ControlChange | channel);
-        for (const std::uint8_t controller : {AllNotesOff, AllSoundOff, ResetAllControllers}) {
+    for (std::uint8_t channel = 0; channel < ChannelsPerPort; ++channel) {
+        const auto status = static_cast<std::uint8_t>(Status::Controller | channel);
+        for (const std::uint8_t controller : {Cc::AllNotesOff, Cc::AllSoundOff, Cc::ResetAllControllers}) {
             const std::array<std::uint8_t, 3> bytes = {status, controller, 0};
             Send(**out, bytes.data(), bytes.size());
         }

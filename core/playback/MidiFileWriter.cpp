@@ -10,7 +10,6 @@ namespace vorelin {
 
 namespace {
 
-constexpr std::uint16_t DefaultTempoBpm = 120;
 constexpr std::uint64_t MicrosecondsPerMinute = 60'000'000;
 constexpr std::uint16_t FirstSmpteDivision = 0x8000;
 constexpr std::uint32_t MaxTempo = 0xFFFFFF;   // a 24-bit field
@@ -151,7 +150,7 @@ std::uint16_t MidiFileDivision(std::uint16_t ppqn) {
 // takes division / ppqn as long, so that each tick keeps its length.
 std::uint32_t MidiFileTempo(std::uint16_t ppqn, std::uint16_t bpm) {
     const std::uint64_t ticksPerQuarter = ppqn == 0 ? CkfTicksPerQuarter : ppqn;
-    const std::uint64_t quartersPerMinute = bpm == 0 ? DefaultTempoBpm : bpm;
+    const std::uint64_t quartersPerMinute = PlayedBpm(bpm);
     const std::uint64_t tempo =
         RoundedQuotient(MicrosecondsPerMinute * MidiFileDivision(ppqn), ticksPerQuarter * quartersPerMinute);
     return static_cast<std::uint32_t>(tempo < MaxTempo ? tempo : MaxTempo);

@@ -12,7 +12,6 @@ namespace {
 // Lets the last notes ring before they are turned off.
 constexpr std::int64_t ClosingPauseMs = 500;
 constexpr std::uint64_t MsPerMinute = 60000;
-constexpr std::uint16_t DefaultTempoBpm = 120;
 
 class Player {
 public:
@@ -119,7 +118,7 @@ std::uint64_t DelayTicks(const TimedEvent& event) {
 // 64 bits: the dividend stays below 2^48. Without a tempo (no tempo event in the style) it plays at
 // the default tempo of MIDI files; without a resolution there is no length to wait, so the wait is 0.
 std::int64_t WaitMs(std::uint64_t ticks, std::uint16_t ppqn, std::uint16_t bpm) {
-    const std::uint64_t divisor = std::uint64_t{ppqn} * (bpm == 0 ? DefaultTempoBpm : bpm);
+    const std::uint64_t divisor = std::uint64_t{ppqn} * PlayedBpm(bpm);
     if (divisor == 0)
         return 0;
     const std::uint64_t dividend = ticks * MsPerMinute;

@@ -37,6 +37,12 @@ void PlayStream(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, M
 bool IsRest(const TimedEvent& event);
 // A record's delay in ticks: its Time, plus 256 x Data2 for a rest.
 std::uint64_t DelayTicks(const TimedEvent& event);
+// The tempo the player plays a bpm of 0 at: the default tempo of MIDI files.
+constexpr std::uint16_t DefaultTempoBpm = 120;
+constexpr std::uint16_t PlayedBpm(std::uint16_t bpm) {
+    return bpm == 0 ? DefaultTempoBpm : bpm;
+}
+
 // The wait before a record of the given delay, in whole milliseconds as the player waits it:
 // ticks x 60000 / (ppqn x bpm), halves to the even neighbour; a bpm of 0 plays at 120, a ppqn of 0
 // gives no wait.

@@ -49,12 +49,12 @@ bool ReadSystemEvent(ByteReader& file, TrackEvent& event) {
     case Status::SongPosition:
         event.Kind = EventKind::System;
         return ReadData(file, event, 2);
-    case 0xF6:
-    case 0xF8:
-    case 0xFA:
-    case 0xFB:
-    case 0xFC:
-    case 0xFE:
+    case Status::TuneRequest:
+    case Status::TimingClock:
+    case Status::Start:
+    case Status::Continue:
+    case Status::Stop:
+    case Status::ActiveSensing:
         event.Kind = EventKind::WithoutData;
         return true;
     default:

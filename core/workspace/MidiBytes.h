@@ -15,6 +15,7 @@ constexpr std::uint8_t ProgramChange = 0xC0;
 constexpr std::uint8_t ChannelPressure = 0xD0;
 constexpr std::uint8_t PitchWheel = 0xE0;
 constexpr std::uint8_t KindMask = 0xF0;
+constexpr std::uint8_t SystemKind = 0xF0; // the high four bits of every system message
 // The highest status of a note message, note-on on channel 16.
 constexpr std::uint8_t LastNote = 0x9F;
 constexpr std::uint8_t ChannelMask = 0x0F;
@@ -23,6 +24,14 @@ constexpr std::uint8_t Sysex = 0xF0;
 constexpr std::uint8_t TimeCode = 0xF1;
 constexpr std::uint8_t SongPosition = 0xF2;
 constexpr std::uint8_t SongSelect = 0xF3;
+// The system messages without data bytes.
+constexpr std::uint8_t TuneRequest = 0xF6;
+constexpr std::uint8_t TimingClock = 0xF8;
+constexpr std::uint8_t Start = 0xFA;
+constexpr std::uint8_t Continue = 0xFB;
+constexpr std::uint8_t Stop = 0xFC;
+constexpr std::uint8_t ActiveSensing = 0xFE;
+constexpr std::uint8_t SystemReset = 0xFF; // on the wire; in a MIDI file the same byte starts a meta event
 constexpr std::uint8_t Meta = 0xFF;
 } // namespace Status
 
@@ -32,9 +41,13 @@ constexpr std::uint8_t Volume = 7;
 constexpr std::uint8_t Pan = 10;
 constexpr std::uint8_t Reverb = 91;
 constexpr std::uint8_t Chorus = 93;
+constexpr std::uint8_t AllSoundOff = 120;
+constexpr std::uint8_t ResetAllControllers = 121;
+constexpr std::uint8_t AllNotesOff = 123;
 } // namespace Cc
 
 constexpr std::uint8_t MaxMidiData = 0x7F;
+constexpr int ChannelsPerPort = 16;
 
 constexpr bool IsNoteOn(std::uint8_t status) {
     return (status & Status::KindMask) == Status::NoteOn;
