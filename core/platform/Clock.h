@@ -14,6 +14,10 @@ public:
     // Pauses for ms milliseconds without handling window messages (the player's closing pause);
     // returns at once for 0 or less.
     virtual void Sleep(std::int64_t ms) = 0;
+    // Gives the processor away for about ms milliseconds (never much more) while the player waits
+    // between its turns of handling window messages, so a play does not keep a core busy. A clock
+    // whose time only moves by hand does nothing here.
+    virtual void Nap(std::int64_t /*ms*/) {}
 };
 
 } // namespace vorelin

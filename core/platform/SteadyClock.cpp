@@ -14,4 +14,8 @@ void SteadyClock::Sleep(std::int64_t ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void SteadyClock::Nap(std::int64_t ms) {
+    Sleep(ms);
+}
+
 } // namespace vorelin

@@ -11,6 +11,7 @@ class SteadyClock : public Clock {
 public:
     std::int64_t NowMs() override;
     void Sleep(std::int64_t ms) override;
+    void Nap(std::int64_t ms) override;
 
 private:
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();

@@ -3,6 +3,7 @@
 #include "workspace/MidiBytes.h"
 #include "workspace/Texts.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vorelin {
@@ -12,6 +13,10 @@ namespace {
 // Lets the last notes ring before they are turned off.
 constexpr std::int64_t ClosingPauseMs = 500;
 constexpr std::uint64_t MsPerMinute = 60000;
+// A wait naps until its last millisecond and spins through that one, so a message leaves on
+// time although a nap may end late; the naps are short enough for Stop to act at once.
+constexpr std::int64_t SpinMs = 1;
+constexpr std::int64_t MaxNapMs = 5;
 
 class Player {
 public:
@@ -90,12 +95,16 @@ Player::PassEnd Player::Pass() {
 
 bool Player::Wait(std::int64_t ms) {
     const std::int64_t start = m_clock.NowMs();
-    do {
+    for (;;) {
         m_ui.ProcessMessages();
         if (Superseded())
             return false;
-    } while (!m_ws.StopRequested && m_clock.NowMs() - start < ms);
-    return true;
+        const std::int64_t left = ms - (m_clock.NowMs() - start);
+        if (m_ws.StopRequested || left <= 0)
+            return true;
+        if (left > SpinMs)
+            m_clock.Nap(std::min(left - SpinMs, MaxNapMs));
+    }
 }
 
 // The play goes on after the line, so the host is told at once.

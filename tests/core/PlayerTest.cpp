@@ -210,6 +210,25 @@ TEST_F(PlayerTest, LatenessAddsUpOverTheStream) {
     EXPECT_EQ(midi.Sent[2].TimeMs, 18);
 }
 
+// A wait gives the processor away between its turns instead of spinning, in naps short enough for
+// Stop to act at once, and never into its last millisecond, which it spins through to be on time.
+TEST_F(PlayerTest, AWaitNapsBetweenTurnsButNotThroughItsLastMillisecond) {
+    constexpr std::int64_t Deadline = 40;
+    Add(Deadline, NoteOn, C4, 100);
+    EachTurn(1);
+
+    Play();
+
+    ASSERT_EQ(midi.Sent.size(), 1u);
+    EXPECT_EQ(midi.Sent[0].TimeMs, Deadline);
+    ASSERT_FALSE(clock.Naps.empty());
+    for (const ManualClock::NapTaken& nap : clock.Naps) {
+        EXPECT_GE(nap.Ms, 1);
+        EXPECT_LE(nap.Ms, 5);
+        EXPECT_LT(nap.AtMs + nap.Ms, Deadline);
+    }
+}
+
 // Note-ons on any channel count, velocity 0 included; the total runs over every pass.
 TEST_F(PlayerTest, CountsNoteOnsOverAllPassesAndShowsEachLineAtOnce) {
     Add(0, NoteOn, C4, 100);
