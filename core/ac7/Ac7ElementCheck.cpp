@@ -29,16 +29,22 @@ struct Structure {
 
 // The element's structural atoms, each the first of its type; the problem when one is missing or twice.
 std::string FindStructure(const std::vector<Ac7Atom>& atoms, Structure& found) {
-    const std::pair<std::uint8_t, const Ac7Atom**> wanted[] = {
-        {Atom::TimeSignature, &found.TimeSignature}, {Atom::Bars, &found.Bars},   {Atom::TrackCount, &found.TrackCount},
-        {Atom::TrackData, &found.Data},              {Atom::TrackMixer, &found.Mixer}, {Atom::TrackParts, &found.Parts}};
+    const std::pair<std::uint8_t, const Ac7Atom**> wanted[] = {{Atom::TimeSignature, &found.TimeSignature},
+                                                               {Atom::Bars, &found.Bars},
+                                                               {Atom::TrackCount, &found.TrackCount},
+                                                               {Atom::TrackData, &found.Data},
+                                                               {Atom::TrackMixer, &found.Mixer},
+                                                               {Atom::TrackParts, &found.Parts}};
     for (const auto& [type, slot] : wanted) {
-        const auto count = std::count_if(atoms.begin(), atoms.end(), [type](const Ac7Atom& a) { return a.Type == type; });
+        const auto count =
+            std::count_if(atoms.begin(), atoms.end(), [type](const Ac7Atom& a) { return a.Type == type; });
         if (count != 1)
             return Format("atom %02X %s", type, count == 0 ? "is missing" : "occurs more than once");
-        *slot = &*std::find_if(atoms.begin(), atoms.end(), [type](const Ac7Atom& a) { return a.Type == type; });
+        *slot =
+            &*std::find_if(atoms.begin(), atoms.end(), [type](const Ac7Atom& a) { return a.Type == type; });
     }
-    if (found.TimeSignature->Payload.size() != 1 || found.Bars->Payload.size() != 1 || found.TrackCount->Payload.size() != 1)
+    if (found.TimeSignature->Payload.size() != 1 || found.Bars->Payload.size() != 1 ||
+        found.TrackCount->Payload.size() != 1)
         return "its time signature, bar count or track count atom does not hold one byte";
     const std::size_t tracks = found.TrackCount->Payload[0];
     if (found.Data->Payload.size() != 2 * tracks || found.Mixer->Payload.size() != 2 * tracks ||
@@ -61,15 +67,18 @@ void SegmentReader::CheckElements() {
         if (m_elementRead[static_cast<std::size_t>(e)])
             CheckElement(e, drumUses, otherUses);
     const auto once = [](std::size_t uses) { return uses == 1; };
-    if (!std::all_of(drumUses.begin(), drumUses.end(), once) || !std::all_of(otherUses.begin(), otherUses.end(), once))
+    if (!std::all_of(drumUses.begin(), drumUses.end(), once) ||
+        !std::all_of(otherUses.begin(), otherUses.end(), once))
         Note("tracks: some stored tracks are used by no element track, or by several");
 }
 
-void SegmentReader::CheckElement(int e, std::vector<std::size_t>& drumUses, std::vector<std::size_t>& otherUses) {
+void SegmentReader::CheckElement(int e, std::vector<std::size_t>& drumUses,
+                                 std::vector<std::size_t>& otherUses) {
     const std::string where = Format("%s (element %d)", Ac7ElementName(m_report.ElementCount, e), e + 1);
     Ac7ElementReport& element = m_report.Elements[static_cast<std::size_t>(e)];
     Structure atoms;
-    if (const std::string fault = FindStructure(m_image.Elements[static_cast<std::size_t>(e)].Atoms, atoms); !fault.empty()) {
+    if (const std::string fault = FindStructure(m_image.Elements[static_cast<std::size_t>(e)].Atoms, atoms);
+        !fault.empty()) {
         Problem(where + ": " + fault);
         return;
     }
@@ -77,7 +86,8 @@ void SegmentReader::CheckElement(int e, std::vector<std::size_t>& drumUses, std:
     element.TimeSigNum = element.TimeSignatureByte >> TimeSigNumShift;
     element.TimeSigDen = 1u << (element.TimeSignatureByte & TimeSigPowerMask);
     if (!IsAc7TimeSignature(element.TimeSigNum, element.TimeSigDen))
-        Problem(Format("%s: time signature byte %02X is none the format has", where.c_str(), element.TimeSignatureByte));
+        Problem(Format("%s: time signature byte %02X is none the format has", where.c_str(),
+                       element.TimeSignatureByte));
     element.Bars = atoms.Bars->Payload[0];
     if (element.Bars == 0)
         Problem(where + ": a length of 0 bars");
@@ -130,9 +140,11 @@ void SegmentReader::CheckElement(int e, std::vector<std::size_t>& drumUses, std:
 
 void SegmentReader::CheckTrack(int e, std::size_t t, Ac7TrackReport& track) {
     const Ac7ElementReport& element = m_report.Elements[static_cast<std::size_t>(e)];
-    const std::string where = Format("%s (element %d) / %s, track %zu", Ac7ElementName(m_report.ElementCount, e), e + 1,
-                                     Ac7PartName(track.Part), t + 1);
-    const std::vector<std::uint8_t>& bytes = track.InDrum ? m_image.DrumTracks[track.Index] : m_image.OtherTracks[track.Index];
+    const std::string where =
+        Format("%s (element %d) / %s, track %zu", Ac7ElementName(m_report.ElementCount, e), e + 1,
+               Ac7PartName(track.Part), t + 1);
+    const std::vector<std::uint8_t>& bytes =
+        track.InDrum ? m_image.DrumTracks[track.Index] : m_image.OtherTracks[track.Index];
     track.Address = (track.InDrum ? m_drumAddresses : m_otherAddresses)[track.Index];
     track.Size = bytes.size();
     std::span<const std::uint8_t> events(bytes);
@@ -144,9 +156,11 @@ void SegmentReader::CheckTrack(int e, std::size_t t, Ac7TrackReport& track) {
         std::copy_n(bytes.begin(), StarterSize, track.Starter.begin());
         events = events.subspan(StarterSize);
         if (track.Starter[0] > MaxChordTable)
-            Note(Format("%s: chord table %u, the documented ones end at %d", where.c_str(), unsigned{track.Starter[0]}, MaxChordTable));
+            Note(Format("%s: chord table %u, the documented ones end at %d", where.c_str(),
+                        unsigned{track.Starter[0]}, MaxChordTable));
         if ((track.Starter[1] >> BreakShift) > MaxBreakPoint)
-            Note(Format("%s: break point %u, above B (11)", where.c_str(), static_cast<unsigned>(track.Starter[1] >> BreakShift)));
+            Note(Format("%s: break point %u, above B (11)", where.c_str(),
+                        static_cast<unsigned>(track.Starter[1] >> BreakShift)));
     }
     const Ac7EventScan scan = ScanAc7Events(events);
     track.Decoded = true;
@@ -163,16 +177,19 @@ void SegmentReader::CheckTrack(int e, std::size_t t, Ac7TrackReport& track) {
     if (scan.EndEvents > 1)
         Problem(where + ": an end event before its last event");
     if (scan.ForbiddenCodes > 0)
-        Problem(Format("%s: %zu events of code A0, which makes the keyboard software fail", where.c_str(), scan.ForbiddenCodes));
+        Problem(Format("%s: %zu events of code A0, which makes the keyboard software fail", where.c_str(),
+                       scan.ForbiddenCodes));
     if (scan.UnknownCodes > 0)
-        Note(Format("%s: %zu events of undocumented codes (the first %02X)", where.c_str(), scan.UnknownCodes, scan.FirstUnknownCode));
+        Note(Format("%s: %zu events of undocumented codes (the first %02X)", where.c_str(), scan.UnknownCodes,
+                    scan.FirstUnknownCode));
     if (scan.LoudNotes > 0)
         Note(Format("%s: %zu notes with a velocity above 127", where.c_str(), scan.LoudNotes));
     if (scan.LateEditMarks > 0)
         Note(where + ": an E5 mark after its first event");
     if (!track.LengthMatches && scan.EndIsLast)
-        Note(Format("%s: lasts %llu ticks, its %u %s need %u", where.c_str(), static_cast<unsigned long long>(track.LengthTicks),
-                    unsigned{element.Bars}, element.Bars == 1 ? "bar" : "bars", element.LengthTicks));
+        Note(Format("%s: lasts %llu ticks, its %u %s need %u", where.c_str(),
+                    static_cast<unsigned long long>(track.LengthTicks), unsigned{element.Bars},
+                    element.Bars == 1 ? "bar" : "bars", element.LengthTicks));
 }
 
 } // namespace vorelin

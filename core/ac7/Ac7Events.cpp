@@ -17,7 +17,8 @@ bool IsKnownCode(std::uint8_t code) {
 bool IsEmptyForm(std::span<const std::uint8_t> bytes, bool editable) {
     constexpr std::uint8_t Empty[] = {EmptyJumpDelta, JumpCode, EmptyJumpValue, 0, EndCode, 0};
     const std::size_t skip = editable ? EventSize : 0;
-    return bytes.size() == skip + sizeof Empty && std::equal(std::begin(Empty), std::end(Empty), bytes.begin() + static_cast<std::ptrdiff_t>(skip));
+    return bytes.size() == skip + sizeof Empty &&
+           std::equal(std::begin(Empty), std::end(Empty), bytes.begin() + static_cast<std::ptrdiff_t>(skip));
 }
 
 } // namespace

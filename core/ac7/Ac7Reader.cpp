@@ -15,9 +15,9 @@ using namespace Ac7Format;
 constexpr int TwelveElements = 12;
 constexpr int SixElements = 6;
 
-const char* const TwelveNames[TwelveElements] = {"Intro",  "Variation 1", "Variation 2", "Fill 1",
-                                                 "Fill 2", "Ending",      "Intro 2",     "Variation 3",
-                                                 "Variation 4", "Fill 3", "Fill 4",      "Ending 2"};
+const char* const TwelveNames[TwelveElements] = {"Intro",       "Variation 1", "Variation 2", "Fill 1",
+                                                 "Fill 2",      "Ending",      "Intro 2",     "Variation 3",
+                                                 "Variation 4", "Fill 3",      "Fill 4",      "Ending 2"};
 const char* const PartNames[Ac7Parts] = {"Percussion", "Drum",    "Bass",    "Chord 1",
                                          "Chord 2",    "Chord 3", "Chord 4", "Chord 5"};
 
@@ -38,7 +38,8 @@ void ReadCommon(Ac7Report& report, const std::vector<Ac7Atom>& atoms) {
     for (const Ac7Atom& atom : atoms) {
         if (atom.Type == Atom::Name) {
             if (atom.Payload.size() != NameSize)
-                report.Problems.push_back(Format("rhythm name: %zu bytes, the format has %zu", atom.Payload.size(), NameSize));
+                report.Problems.push_back(
+                    Format("rhythm name: %zu bytes, the format has %zu", atom.Payload.size(), NameSize));
             report.Name = DecodeName(atom.Payload);
             for (char c : report.Name)
                 if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) > '~') {
@@ -94,8 +95,9 @@ Ac7Report ReadAc7(std::span<const std::uint8_t> file, Ac7Image& image) {
     const Bytes bytes{file};
     if (file.size() >= MagicSize && std::memcmp(file.data(), CkfBodyMagic, MagicSize) == 0) {
         report.IsCkfBody = true;
-        report.Problems.push_back("begins with ACZF, not AC07: a CKF rhythm behind a keyboard model's header, "
-                                  "not an AC7 rhythm");
+        report.Problems.push_back(
+            "begins with ACZF, not AC07: a CKF rhythm behind a keyboard model's header, "
+            "not an AC7 rhythm");
         return report;
     }
     if (file.size() < MagicSize || std::memcmp(file.data(), Magic, MagicSize) != 0) {
@@ -104,11 +106,13 @@ Ac7Report ReadAc7(std::span<const std::uint8_t> file, Ac7Image& image) {
     }
     report.IsAc7 = true;
     if (file.size() < HeaderSize) {
-        report.Problems.push_back(Format("the file ends inside its %zu-byte header, at byte %zu", HeaderSize, file.size()));
+        report.Problems.push_back(
+            Format("the file ends inside its %zu-byte header, at byte %zu", HeaderSize, file.size()));
         return report;
     }
     if (bytes.U32(FileSizeAt) != file.size())
-        report.Problems.push_back(Format("header: a file size of %u bytes, the file has %zu", bytes.U32(FileSizeAt), file.size()));
+        report.Problems.push_back(
+            Format("header: a file size of %u bytes, the file has %zu", bytes.U32(FileSizeAt), file.size()));
     if (bytes.U32(OffsetListEndAt) != OffsetListEnd)
         report.Problems.push_back("header: the offset list is not closed by FF FF FF FF");
 

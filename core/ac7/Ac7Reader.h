@@ -16,21 +16,21 @@
 namespace vorelin {
 
 struct Ac7TrackReport {
-    int Part = -1;             // 0 Percussion .. 7 Chord 5; -1 for an indicator of no part
+    int Part = -1; // 0 Percussion .. 7 Chord 5; -1 for an indicator of no part
     std::uint8_t Indicator = 0;
-    bool InDrum = false;       // stored in DRUM (parts 0 and 1) rather than OTHR
-    std::size_t Index = 0;     // in its segment
+    bool InDrum = false;   // stored in DRUM (parts 0 and 1) rather than OTHR
+    std::size_t Index = 0; // in its segment
     std::uint16_t MixerWord = 0;
     std::array<std::uint8_t, Ac7Format::StarterSize> Starter{}; // OTHR tracks only
-    std::size_t Address = 0;   // from the file start
-    std::size_t Size = 0;      // bytes up to the next track (or the segment end)
+    std::size_t Address = 0;                                    // from the file start
+    std::size_t Size = 0; // bytes up to the next track (or the segment end)
     std::size_t Events = 0;
-    std::size_t Notes = 0;     // note events with a velocity above 0
+    std::size_t Notes = 0;         // note events with a velocity above 0
     std::uint64_t LengthTicks = 0; // the element's length for an empty track
-    bool Empty = false;        // only [E5], the jump 80 FF 04 and the end event
-    bool Editable = false;     // opens with E5
-    bool LengthMatches = false; // lasts exactly bars x bar
-    bool Decoded = false;      // its data could be found and read
+    bool Empty = false;            // only [E5], the jump 80 FF 04 and the end event
+    bool Editable = false;         // opens with E5
+    bool LengthMatches = false;    // lasts exactly bars x bar
+    bool Decoded = false;          // its data could be found and read
 };
 
 struct Ac7ElementReport {
@@ -44,11 +44,11 @@ struct Ac7ElementReport {
 
 struct Ac7Report {
     std::size_t FileSize = 0;
-    bool IsAc7 = false;           // begins with AC07
-    bool IsCkfBody = false;       // begins with ACZF instead
-    int ElementCount = 0;         // 12 or 6 once read; 0 before
-    std::string Name;             // up to the first NUL, trailing blanks removed
-    std::uint8_t Tempo = 0;       // 0 when the common atoms have none
+    bool IsAc7 = false;     // begins with AC07
+    bool IsCkfBody = false; // begins with ACZF instead
+    int ElementCount = 0;   // 12 or 6 once read; 0 before
+    std::string Name;       // up to the first NUL, trailing blanks removed
+    std::uint8_t Tempo = 0; // 0 when the common atoms have none
     std::uint8_t TimeSignatureByte = 0;
     std::vector<Ac7ElementReport> Elements;
     std::vector<Ac7MixerRecord> Mixer;

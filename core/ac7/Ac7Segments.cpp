@@ -19,8 +19,8 @@ std::string ElementWhere(int count, int e) {
 
 } // namespace
 
-std::optional<std::size_t> SegmentReader::ReadAtoms(std::size_t begin, std::size_t end, const std::string& where,
-                                                    std::vector<Ac7Atom>& atoms) {
+std::optional<std::size_t> SegmentReader::ReadAtoms(std::size_t begin, std::size_t end,
+                                                    const std::string& where, std::vector<Ac7Atom>& atoms) {
     std::size_t at = begin;
     for (;;) {
         if (at + AtomHeaderSize > end) {
@@ -79,7 +79,8 @@ bool SegmentReader::ReadElements(std::size_t offset) {
     std::size_t expected = *commonEnd;
     bool packed = true;
     for (int e = 0; e < count; ++e) {
-        const std::uint32_t relative = m_bytes.U32(offset + ElementOffsetsAt + AddressSize * static_cast<std::size_t>(e));
+        const std::uint32_t relative =
+            m_bytes.U32(offset + ElementOffsetsAt + AddressSize * static_cast<std::size_t>(e));
         const std::size_t at = offset + relative;
         packed = packed && at == expected;
         if (relative > size) {
@@ -92,7 +93,8 @@ bool SegmentReader::ReadElements(std::size_t offset) {
         expected = at + m_bytes.U16(at + RecordLengthAt);
     }
     if (!packed || expected != end)
-        Note("Elements segment: its records do not follow each other without gaps; a save writes them packed");
+        Note(
+            "Elements segment: its records do not follow each other without gaps; a save writes them packed");
     m_packedEnd = end;
     return true;
 }
@@ -109,10 +111,12 @@ bool SegmentReader::ReadRecord(int e, std::size_t at, std::size_t segmentEnd) {
     }
     const std::size_t length = m_bytes.U16(at + RecordLengthAt);
     if (length < RecordAtomsAt + AtomHeaderSize || at + length > segmentEnd) {
-        Problem(Format("%s: a record length of %zu bytes reaches past the Elements segment", where.c_str(), length));
+        Problem(Format("%s: a record length of %zu bytes reaches past the Elements segment", where.c_str(),
+                       length));
         return false;
     }
-    const auto atomsEnd = ReadAtoms(at + RecordAtomsAt, at + length, where, m_image.Elements[static_cast<std::size_t>(e)].Atoms);
+    const auto atomsEnd = ReadAtoms(at + RecordAtomsAt, at + length, where,
+                                    m_image.Elements[static_cast<std::size_t>(e)].Atoms);
     if (!atomsEnd)
         return false;
     if (*atomsEnd != at + length) {
@@ -149,7 +153,8 @@ std::optional<SegmentReader::SegmentHead> SegmentReader::ReadHead(std::size_t of
         return std::nullopt;
     }
     if (offset != m_packedEnd)
-        Note(Format("%s segment: does not follow the segment before it directly; a save writes it packed", tag));
+        Note(Format("%s segment: does not follow the segment before it directly; a save writes it packed",
+                    tag));
     m_packedEnd = head.End;
     return head;
 }
@@ -158,9 +163,11 @@ bool SegmentReader::ReadMixer(std::size_t offset) {
     const auto head = ReadHead(offset, MixerTag);
     if (!head)
         return false;
-    const std::size_t expected = static_cast<std::size_t>(Ac7Parts) * static_cast<std::size_t>(m_report.ElementCount);
+    const std::size_t expected =
+        static_cast<std::size_t>(Ac7Parts) * static_cast<std::size_t>(m_report.ElementCount);
     if (head->Count != expected) {
-        Problem(Format("MIXR segment: %zu records; %d elements need %zu", head->Count, m_report.ElementCount, expected));
+        Problem(Format("MIXR segment: %zu records; %d elements need %zu", head->Count, m_report.ElementCount,
+                       expected));
         return false;
     }
     bool whole = true;
@@ -188,9 +195,10 @@ void SegmentReader::CheckMixerValues() {
         const char* Name;
         std::uint8_t Max;
     };
-    constexpr Field Fields[] = {{Ac7Mixer::Program, "program", MaxMidiValue}, {Ac7Mixer::Bank, "bank", MaxBank},
-                                {Ac7Mixer::Volume, "volume", MaxMidiValue},   {Ac7Mixer::Pan, "pan", MaxMidiValue},
-                                {Ac7Mixer::Reverb, "reverb send", MaxMidiValue}, {Ac7Mixer::Chorus, "chorus send", MaxMidiValue}};
+    constexpr Field Fields[] = {
+        {Ac7Mixer::Program, "program", MaxMidiValue},    {Ac7Mixer::Bank, "bank", MaxBank},
+        {Ac7Mixer::Volume, "volume", MaxMidiValue},      {Ac7Mixer::Pan, "pan", MaxMidiValue},
+        {Ac7Mixer::Reverb, "reverb send", MaxMidiValue}, {Ac7Mixer::Chorus, "chorus send", MaxMidiValue}};
     for (const Field& field : Fields) {
         std::size_t over = 0;
         unsigned highest = 0;
@@ -200,12 +208,13 @@ void SegmentReader::CheckMixerValues() {
                 highest = record[field.Index] > highest ? record[field.Index] : highest;
             }
         if (over > 0)
-            Note(Format("MIXR segment: %zu %s with a %s above %u (up to %u)", over, over == 1 ? "record" : "records",
-                        field.Name, unsigned{field.Max}, highest));
+            Note(Format("MIXR segment: %zu %s with a %s above %u (up to %u)", over,
+                        over == 1 ? "record" : "records", field.Name, unsigned{field.Max}, highest));
     }
 }
 
-bool SegmentReader::ReadTracks(std::size_t offset, const char* tag, std::vector<std::vector<std::uint8_t>>& tracks) {
+bool SegmentReader::ReadTracks(std::size_t offset, const char* tag,
+                               std::vector<std::vector<std::uint8_t>>& tracks) {
     const auto head = ReadHead(offset, tag);
     if (!head)
         return false;
@@ -214,15 +223,17 @@ bool SegmentReader::ReadTracks(std::size_t offset, const char* tag, std::vector<
     for (std::size_t k = 0; k < head->Count; ++k) {
         const std::size_t at = m_bytes.U32(head->Begin + SegmentAddressesAt + AddressSize * k);
         if (at < previous || at > head->End) {
-            Problem(Format("%s segment: track %zu at byte %zu lies outside the segment or before the track ahead of it",
-                           tag, k, at));
+            Problem(Format(
+                "%s segment: track %zu at byte %zu lies outside the segment or before the track ahead of it",
+                tag, k, at));
             return false;
         }
         addresses.push_back(at);
         previous = at;
     }
     if (!addresses.empty() && addresses.front() != head->TableEnd)
-        Note(Format("%s segment: bytes between its address table and its first track; a save leaves them out", tag));
+        Note(Format("%s segment: bytes between its address table and its first track; a save leaves them out",
+                    tag));
     for (std::size_t k = 0; k < addresses.size(); ++k) {
         const std::size_t end = k + 1 < addresses.size() ? addresses[k + 1] : head->End;
         const auto span = m_bytes.File.subspan(addresses[k], end - addresses[k]);

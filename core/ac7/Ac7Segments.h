@@ -16,13 +16,16 @@ namespace vorelin {
 struct Bytes {
     std::span<const std::uint8_t> File;
 
-    bool Has(std::size_t at, std::size_t count) const { return at <= File.size() && count <= File.size() - at; }
+    bool Has(std::size_t at, std::size_t count) const {
+        return at <= File.size() && count <= File.size() - at;
+    }
     std::uint16_t U16(std::size_t at) const {
         return static_cast<std::uint16_t>(File[at] | File[at + 1] << 8);
     }
     std::uint32_t U32(std::size_t at) const {
         return static_cast<std::uint32_t>(File[at]) | static_cast<std::uint32_t>(File[at + 1]) << 8 |
-               static_cast<std::uint32_t>(File[at + 2]) << 16 | static_cast<std::uint32_t>(File[at + 3]) << 24;
+               static_cast<std::uint32_t>(File[at + 2]) << 16 |
+               static_cast<std::uint32_t>(File[at + 3]) << 24;
     }
 };
 

@@ -27,7 +27,9 @@ public:
         Little16(value >> 16);
     }
     void Text(const char* text) { m_bytes.insert(m_bytes.end(), text, text + std::strlen(text)); }
-    void Append(const std::vector<std::uint8_t>& bytes) { m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end()); }
+    void Append(const std::vector<std::uint8_t>& bytes) {
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    }
     void Put16(std::size_t at, std::size_t value) {
         m_bytes[at] = static_cast<std::uint8_t>(value);
         m_bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
@@ -75,14 +77,15 @@ bool PutElements(Output& out, const Ac7Image& image, std::string& why) {
         if (!PutAtoms(out, image.Elements[e].Atoms, why))
             return false;
         if (out.Size() - record > Max16) {
-            why = Format("element %zu's record would be %zu bytes; its length field holds at most 65,535", e + 1,
-                         out.Size() - record);
+            why = Format("element %zu's record would be %zu bytes; its length field holds at most 65,535",
+                         e + 1, out.Size() - record);
             return false;
         }
         out.Put16(record + RecordLengthAt, out.Size() - record);
     }
     if (out.Size() - begin > Max16) {
-        why = Format("the Elements segment would be %zu bytes; its size field holds at most 65,535", out.Size() - begin);
+        why = Format("the Elements segment would be %zu bytes; its size field holds at most 65,535",
+                     out.Size() - begin);
         return false;
     }
     out.Put16(begin + ElementsSizeAt, out.Size() - begin);
@@ -90,7 +93,8 @@ bool PutElements(Output& out, const Ac7Image& image, std::string& why) {
 }
 
 // A segment of a tag, a count and addresses from the file start, followed by its items.
-template <typename Items> bool PutSegment(Output& out, const char* tag, const Items& items, std::string& why) {
+template <typename Items>
+bool PutSegment(Output& out, const char* tag, const Items& items, std::string& why) {
     if (items.size() > Max16) {
         why = Format("%zu items in %s; its count holds at most 65,535", items.size(), tag);
         return false;
@@ -142,8 +146,9 @@ Ac7FileResult BuildAc7File(const Ac7Image& image, Ac7Lengths lengths) {
     if (!bytes)
         return result;
     if (bytes->size() > MaxAc7FileSize) {
-        result.Refusal = Format("the AC7 file would be %zu bytes; keyboards load files of at most %zu bytes (64 KB)",
-                                bytes->size(), MaxAc7FileSize);
+        result.Refusal =
+            Format("the AC7 file would be %zu bytes; keyboards load files of at most %zu bytes (64 KB)",
+                   bytes->size(), MaxAc7FileSize);
         return result;
     }
     const Ac7Report report = ReadAc7(*bytes);
@@ -156,7 +161,8 @@ Ac7FileResult BuildAc7File(const Ac7Image& image, Ac7Lengths lengths) {
         result.Refusal = Format("the AC7 file it gives has %zu %s", report.Problems.size(),
                                 report.Problems.size() == 1 ? "problem" : "problems");
     else if (lengths == Ac7Lengths::Exact && mismatched > 0)
-        result.Refusal = Format("%zu tracks of the AC7 file it gives do not last exactly their element", mismatched);
+        result.Refusal =
+            Format("%zu tracks of the AC7 file it gives do not last exactly their element", mismatched);
     else
         result.Bytes = std::move(*bytes);
     return result;

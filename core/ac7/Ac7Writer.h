@@ -19,8 +19,8 @@ enum class Ac7Lengths {
 };
 
 struct Ac7FileResult {
-    std::vector<std::uint8_t> Bytes; // empty when refused
-    std::string Refusal;             // why nothing may be written; empty when the file is good
+    std::vector<std::uint8_t> Bytes;   // empty when refused
+    std::string Refusal;               // why nothing may be written; empty when the file is good
     std::vector<std::string> Problems; // what the checker found, when that is the reason
 
     bool Ok() const { return Refusal.empty(); }

@@ -1,6 +1,6 @@
 // The AC7 checker, loader and writer on the real files and on damaged copies of them.
-#include "ac7/Ac7Loader.h"
 #include "ac7/Ac7Reader.h"
+#include "ac7/Ac7Loader.h"
 #include "ac7/Ac7Writer.h"
 #include "tests/core/Ac7TestFiles.h"
 
@@ -90,7 +90,8 @@ std::optional<std::filesystem::path> FirstOf(const std::vector<std::filesystem::
 }
 
 std::uint32_t Get32(const Bytes& b, std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) | static_cast<std::uint32_t>(b[at + 3]) << 24);
+    return static_cast<std::uint32_t>(static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) |
+                                      static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -170,27 +171,36 @@ const Damage Damages[] = {
     {"not AC07", [](Bytes& b) { b[0] = 'X'; }, "does not begin with AC07"},
     {"size field", [](Bytes& b) { Put32(b, 4, static_cast<std::uint32_t>(b.size() + 1)); }, "a file size of"},
     {"offset list end", [](Bytes& b) { b[27] = 0; }, "offset list"},
-    {"Elements offset past the end", [](Bytes& b) { Put32(b, 8, static_cast<std::uint32_t>(b.size())); }, "Elements segment"},
+    {"Elements offset past the end", [](Bytes& b) { Put32(b, 8, static_cast<std::uint32_t>(b.size())); },
+     "Elements segment"},
     {"Elements offset huge", [](Bytes& b) { Put32(b, 8, 0xFFFFFFFF); }, "Elements segment"},
-    {"Elements size past the end", [](Bytes& b) { Put16(b, Segment(b, 8) + 4, 0xFFFF); }, "Elements segment: a size"},
+    {"Elements size past the end", [](Bytes& b) { Put16(b, Segment(b, 8) + 4, 0xFFFF); },
+     "Elements segment: a size"},
     {"element count too large", [](Bytes& b) { b[Segment(b, 8) + 6] = 255; }, "255 elements"},
-    {"element offset past the segment", [](Bytes& b) { Put32(b, Segment(b, 8) + 7 + 8, 0xFFFFFF); }, "element 3"},
-    {"record length past the segment", [](Bytes& b) { Put16(b, FirstRecord(b) + 4, 0xFFFF); }, "record length"},
+    {"element offset past the segment", [](Bytes& b) { Put32(b, Segment(b, 8) + 7 + 8, 0xFFFFFF); },
+     "element 3"},
+    {"record length past the segment", [](Bytes& b) { Put16(b, FirstRecord(b) + 4, 0xFFFF); },
+     "record length"},
     {"record tag", [](Bytes& b) { b[FirstRecord(b)] = 'X'; }, "ELMT"},
     {"atom past its record", [](Bytes& b) { b[FirstRecord(b) + 7] = 0xFF; }, "reaches past"},
     {"track count too large", [](Bytes& b) { b[FirstAtom(b, 0x07) + 2] = 0xFF; }, "255 tracks"},
     {"data index past DRUM", [](Bytes& b) { Put16(b, FirstAtom(b, 0x20) + 2, 0xFFFF); }, "data reference"},
     {"mixer index past MIXR", [](Bytes& b) { Put16(b, FirstAtom(b, 0x21) + 2, 0xFFF0); }, "mixer reference"},
     {"part indicator", [](Bytes& b) { b[FirstAtom(b, 0x22) + 2] = 0x4F; }, "names no part"},
-    {"MIXR offset past the end", [](Bytes& b) { Put32(b, 12, static_cast<std::uint32_t>(b.size() + 5)); }, "MIXR segment"},
-    {"MIXR size past the end", [](Bytes& b) { Put32(b, Segment(b, 12) + 4, 0xFFFFFFFF); }, "MIXR segment: a size"},
+    {"MIXR offset past the end", [](Bytes& b) { Put32(b, 12, static_cast<std::uint32_t>(b.size() + 5)); },
+     "MIXR segment"},
+    {"MIXR size past the end", [](Bytes& b) { Put32(b, Segment(b, 12) + 4, 0xFFFFFFFF); },
+     "MIXR segment: a size"},
     {"MIXR count too large", [](Bytes& b) { Put16(b, Segment(b, 12) + 8, 0xFFFF); }, "MIXR segment"},
     {"MIXR record address outside", [](Bytes& b) { Put32(b, Segment(b, 12) + 10, 0xFFFFFFF0); }, "record 0"},
     {"DRUM tag", [](Bytes& b) { b[Segment(b, 16)] = 'X'; }, "does not begin with DRUM"},
     {"DRUM count too large", [](Bytes& b) { Put16(b, Segment(b, 16) + 8, 0xFFFF); }, "DRUM segment"},
-    {"DRUM track address outside", [](Bytes& b) { Put32(b, Segment(b, 16) + 10, 0x7FFFFFFF); }, "DRUM segment: track 0"},
+    {"DRUM track address outside", [](Bytes& b) { Put32(b, Segment(b, 16) + 10, 0x7FFFFFFF); },
+     "DRUM segment: track 0"},
     {"OTHR offset past the end", [](Bytes& b) { Put32(b, 20, 0xFFFFFFF0); }, "OTHR segment"},
-    {"OTHR size past the end", [](Bytes& b) { Put32(b, Segment(b, 20) + 4, static_cast<std::uint32_t>(b.size())); }, "OTHR segment: a size"},
+    {"OTHR size past the end",
+     [](Bytes& b) { Put32(b, Segment(b, 20) + 4, static_cast<std::uint32_t>(b.size())); },
+     "OTHR segment: a size"},
     {"last end event gone", [](Bytes& b) { b[b.size() - 2] = 0x40; }, "not the end event"},
     {"forbidden code", [](Bytes& b) { b[Get32(b, Segment(b, 16) + 10) + 1] = 0xA0; }, "code A0"},
 };
