@@ -35,12 +35,13 @@ std::string FindStructure(const std::vector<Ac7Atom>& atoms, Structure& found) {
                                                                {Atom::TrackData, &found.Data},
                                                                {Atom::TrackMixer, &found.Mixer},
                                                                {Atom::TrackParts, &found.Parts}};
-    for (const auto& [type, slot] : wanted) {
+    for (const auto& entry : wanted) {
+        const std::uint8_t type = entry.first;
         const auto count =
             std::count_if(atoms.begin(), atoms.end(), [type](const Ac7Atom& a) { return a.Type == type; });
         if (count != 1)
             return Format("atom %02X %s", type, count == 0 ? "is missing" : "occurs more than once");
-        *slot =
+        *entry.second =
             &*std::find_if(atoms.begin(), atoms.end(), [type](const Ac7Atom& a) { return a.Type == type; });
     }
     if (found.TimeSignature->Payload.size() != 1 || found.Bars->Payload.size() != 1 ||

@@ -120,17 +120,27 @@ Ac7TrackPlan ConvertChannel(const Workspace& ws, int s, int c, int part, std::ui
     return track;
 }
 
+std::string Trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+void WarnOnce(std::vector<std::string>& warnings, std::string text) {
+    if (std::find(warnings.begin(), warnings.end(), text) == warnings.end())
+        warnings.push_back(std::move(text));
+}
+
 Ac7MixerRecord MixerOf(const Workspace& ws, int s, int c, int part, const StyleTone& tone,
-                       const Ac7ConvertOptions& options, std::vector<std::string>& warnings,
-                       const char* where) {
+                       const Ac7ConvertOptions& options, std::vector<std::string>& warnings) {
     const PartSetting& setting = ws.ChannelSettings[s][c];
     const Ac7Tone keyboard = KeyboardTone(tone, part, options.Generation, options.ToneMap);
     if (keyboard.Guessed)
-        warnings.push_back(
-            Format("%s: no tone is known for the style's bank %u program %u; %s stands in (a tone "
-                   "map can name one)",
-                   where, unsigned{tone.BankMsb}, unsigned{tone.Program},
-                   IsAc7DrumPart(part) ? "the standard kit" : "a General MIDI tone"));
+        WarnOnce(warnings,
+                 Format("%s: no keyboard tone is known for the style's bank %u program %u (channel %d); "
+                        "%s stands in (a tone map can name one)",
+                        Ac7PartName(part), unsigned{tone.BankMsb}, unsigned{tone.Program}, c,
+                        IsAc7DrumPart(part) ? "the standard kit" : "a General MIDI tone"));
     const auto clamp = [](std::uint8_t value) { return std::min<std::uint8_t>(value, MaxKey); };
     return {keyboard.Program,
             keyboard.Bank,
@@ -186,54 +196,93 @@ std::array<std::uint8_t, 3> Ac7Starter(const ttrack& entry, int part, Ac7Element
     return {table, second, static_cast<std::uint8_t>(lowest | (bass ? ForceRoot : 0))};
 }
 
+namespace {
+
+struct ElementContext {
+    const Workspace& Ws;
+    int Section;
+    int Element;
+    Ac7ElementKind Kind;
+    const std::array<StyleTone, MidiChannels>& Tones;
+    const Ac7ConvertOptions& Options;
+    bool FirstUse;
+    std::uint32_t Length;
+};
+
+void PlaceTrack(const ElementContext& at, int c, int p, std::uint8_t flags, Ac7ElementPlan& element,
+                Ac7Conversion& result) {
+    const Workspace& ws = at.Ws;
+    const std::string where =
+        Format("%s / %s", Ac7ElementName(Ac7ElementCount(at.Options.Generation), at.Element), Ac7PartName(p));
+    Ac7TrackSource source{at.Element, p, at.Section, c, flags, 0, 0};
+    Ac7TrackPlan track = ConvertChannel(ws, at.Section, c, p, at.Length, source);
+    track.Flags = flags;
+    if (!IsAc7DrumPart(p)) {
+        track.Starter = Ac7Starter(ws.StyleParts[at.Section][c], p, at.Kind);
+        const std::uint8_t high = ws.StyleParts[at.Section][c].ExtraBytes[HighLimit];
+        if (at.Options.Generation == Ac7Generation::Twelve && high > 0 && high < MaxKey)
+            track.Events.insert(track.Events.begin(), {0, HighestNoteCode, high});
+    }
+    if (flags == MinorOnlyFlag && at.FirstUse)
+        result.Warnings.push_back(
+            where + ": its source is written for a minor chord; it plays only for minor chords");
+    if (source.Dropped > 0)
+        result.Warnings.push_back(Format("%s: %zu notes at or after the element's end are left out",
+                                         where.c_str(), source.Dropped));
+    result.Sources.push_back(source);
+    element.Tracks.push_back(std::move(track));
+}
+
+// The part's tracks (a major-only and a minor-only one when it has both sources) and its mixer record.
+void PlacePart(const ElementContext& at, int p, const Chosen& chosen, Ac7ElementPlan& element,
+               Ac7Conversion& result) {
+    const bool both = chosen.Major >= 0 && chosen.Minor >= 0;
+    if (chosen.Major >= 0)
+        PlaceTrack(at, chosen.Major, p, both ? MajorOnlyFlag : std::uint8_t{0}, element, result);
+    if (chosen.Minor >= 0)
+        PlaceTrack(at, chosen.Minor, p, MinorOnlyFlag, element, result);
+    const int mixerFrom = chosen.Major >= 0 ? chosen.Major : chosen.Minor;
+    if (mixerFrom >= 0)
+        element.Mixer[static_cast<std::size_t>(p)] =
+            MixerOf(at.Ws, at.Section, mixerFrom, p, at.Tones[static_cast<std::size_t>(mixerFrom)],
+                    at.Options, result.Warnings);
+}
+
+} // namespace
+
 void FillElementFromStyle(const Workspace& ws, int s, int e, Ac7ElementKind kind,
                           const std::array<StyleTone, MidiChannels>& tones, const Ac7ConvertOptions& options,
                           bool firstUse, Ac7ElementPlan& element, Ac7Conversion& result) {
-    const int count = Ac7ElementCount(options.Generation);
-    const std::uint32_t length = Ac7BarTicks(ws.TimeSigNum, ws.TimeSigDen) * element.Bars;
+    const ElementContext at{
+        ws, s, e, kind, tones, options, firstUse, Ac7BarTicks(ws.TimeSigNum, ws.TimeSigDen) * element.Bars};
     std::vector<int> left;
+    std::array<bool, Ac7Parts> used{};
     std::vector<bool> placed(MidiChannels, false);
     for (int p = 0; p < Ac7Parts; ++p) {
         const Chosen chosen = ChooseChannels(ws, s, p, left);
-        const std::string where = Format("%s / %s", Ac7ElementName(count, e), Ac7PartName(p));
-        const bool both = chosen.Major >= 0 && chosen.Minor >= 0;
-        for (const int c : {chosen.Major, chosen.Minor}) {
-            if (c < 0)
-                continue;
-            placed[static_cast<std::size_t>(c)] = true;
-            Ac7TrackSource source{e, p, s, c, 0, 0, 0};
-            Ac7TrackPlan track = ConvertChannel(ws, s, c, p, length, source);
-            if (!IsAc7DrumPart(p)) {
-                track.Starter = Ac7Starter(ws.StyleParts[s][c], p, kind);
-                const std::uint8_t high = ws.StyleParts[s][c].ExtraBytes[HighLimit];
-                if (options.Generation == Ac7Generation::Twelve && high > 0 && high < MaxKey)
-                    track.Events.insert(track.Events.begin(), {0, HighestNoteCode, high});
-                if (c == chosen.Minor)
-                    track.Flags = MinorOnlyFlag;
-                else if (both)
-                    track.Flags = MajorOnlyFlag;
-            }
-            source.Flags = track.Flags;
-            if (c == chosen.Minor && !both && firstUse)
-                result.Warnings.push_back(
-                    where + ": its source is written for a minor chord; it plays only for minor chords");
-            if (source.Dropped > 0)
-                result.Warnings.push_back(Format("%s: %zu notes at or after the element's end are left out",
-                                                 where.c_str(), source.Dropped));
-            result.Sources.push_back(source);
-            element.Tracks.push_back(std::move(track));
-        }
-        const int mixerFrom = chosen.Major >= 0 ? chosen.Major : chosen.Minor;
-        if (mixerFrom >= 0)
-            element.Mixer[static_cast<std::size_t>(p)] =
-                MixerOf(ws, s, mixerFrom, p, tones[static_cast<std::size_t>(mixerFrom)], options,
-                        result.Warnings, where.c_str());
+        PlacePart(at, p, chosen, element, result);
+        used[static_cast<std::size_t>(p)] = chosen.Major >= 0 || chosen.Minor >= 0;
+        for (const int c : {chosen.Major, chosen.Minor})
+            if (c >= 0)
+                placed[static_cast<std::size_t>(c)] = true;
+    }
+    // A further melodic channel of a destination already taken goes to a chord part left free.
+    for (const int c : left) {
+        const int from = ws.StyleParts[s][c].DestChannel - FirstDestination;
+        const auto free = std::find(used.begin() + Ac7FirstChordPart, used.end(), false);
+        if (IsAc7DrumPart(from) || free == used.end())
+            continue;
+        *free = true;
+        placed[static_cast<std::size_t>(c)] = true;
+        const bool minor = IsMinorSource(ws.StyleParts[s][c].ChordType);
+        PlacePart(at, static_cast<int>(free - used.begin()), minor ? Chosen{-1, c} : Chosen{c, -1}, element,
+                  result);
     }
     for (int c = 0; firstUse && c < MidiChannels; ++c)
         if (!placed[static_cast<std::size_t>(c)] && ws.NoteOnCounts[s][c] > 0)
             result.Warnings.push_back(Format(
                 "%s, channel %d (%s): no AC7 part for its destination channel %u", ws.SectionNames[s].c_str(),
-                c, ws.StyleParts[s][c].PartName.c_str(), unsigned{ws.StyleParts[s][c].DestChannel}));
+                c, Trimmed(ws.StyleParts[s][c].PartName).c_str(), unsigned{ws.StyleParts[s][c].DestChannel}));
 }
 
 } // namespace vorelin
