@@ -55,6 +55,13 @@ std::string FindStructure(const std::vector<Ac7Atom>& atoms, Structure& found) {
     return {};
 }
 
+// A part's code with no flag, the major-only or minor-only flag, or (melodic parts) no chord sync.
+bool NamesAPart(const Ac7TrackReport& track) {
+    const std::uint8_t flags = track.Indicator & FlagMask;
+    return track.Part >= 0 && (flags == 0 || flags == MajorOnlyFlag || flags == MinorOnlyFlag ||
+                               (flags == NoChordSyncFlag && !IsAc7DrumPart(track.Part)));
+}
+
 std::uint16_t Word(const Ac7Atom& atom, std::size_t t) {
     return static_cast<std::uint16_t>(atom.Payload[2 * t] | atom.Payload[2 * t + 1] << 8);
 }
@@ -100,9 +107,7 @@ void SegmentReader::CheckElement(int e, std::vector<std::size_t>& drumUses,
         track.Indicator = atoms.Parts->Payload[t];
         track.Part = Ac7PartOfIndicator(track.Indicator);
         const std::string trackWhere = Format("%s, track %zu", where.c_str(), t + 1);
-        const std::uint8_t flags = track.Indicator & FlagMask;
-        if (track.Part < 0 || (flags != 0 && flags != MajorOnlyFlag && flags != MinorOnlyFlag &&
-                               !(flags == NoChordSyncFlag && !IsAc7DrumPart(track.Part)))) {
+        if (!NamesAPart(track)) {
             Problem(Format("%s: part indicator %02X names no part", trackWhere.c_str(), track.Indicator));
             element.Tracks.push_back(track);
             continue;
@@ -123,20 +128,26 @@ void SegmentReader::CheckElement(int e, std::vector<std::size_t>& drumUses,
         }
         ++(track.InDrum ? drumUses : otherUses)[track.Index];
         track.MixerWord = Word(*atoms.Mixer, t);
-        const std::size_t mixerIndex = track.MixerWord & IndexMask;
-        const std::size_t usual = static_cast<std::size_t>(Ac7Parts * e + track.Part);
-        if (first && ((track.MixerWord & IndexFlag) == 0 || mixerIndex >= m_image.Mixer.size() ||
-                      track.MixerWord == FurtherTrack || track.MixerWord == FurtherTrackVariant))
-            Problem(Format("%s: mixer reference %04X, but MIXR holds %zu records", trackWhere.c_str(),
-                           track.MixerWord, m_image.Mixer.size()));
-        else if (first && mixerIndex != usual)
-            Note(Format("%s: mixer record %zu, the usual one is %zu", trackWhere.c_str(), mixerIndex, usual));
-        else if (!first && track.MixerWord != FurtherTrack && track.MixerWord != FurtherTrackVariant)
-            Problem(Format("%s: a further track of its part with mixer reference %04X, not FF FF",
-                           trackWhere.c_str(), track.MixerWord));
+        CheckMixerReference(trackWhere, e, first, track);
         CheckTrack(e, t, track);
         element.Tracks.push_back(track);
     }
+}
+
+// The first track of a part names its mixer record; the further ones FF FF (or FE FF).
+void SegmentReader::CheckMixerReference(const std::string& where, int e, bool first,
+                                        const Ac7TrackReport& track) {
+    const std::size_t mixerIndex = track.MixerWord & IndexMask;
+    const std::size_t usual = static_cast<std::size_t>(Ac7Parts * e + track.Part);
+    const bool further = track.MixerWord == FurtherTrack || track.MixerWord == FurtherTrackVariant;
+    if (first && ((track.MixerWord & IndexFlag) == 0 || mixerIndex >= m_image.Mixer.size() || further))
+        Problem(Format("%s: mixer reference %04X, but MIXR holds %zu records", where.c_str(), track.MixerWord,
+                       m_image.Mixer.size()));
+    else if (first && mixerIndex != usual)
+        Note(Format("%s: mixer record %zu, the usual one is %zu", where.c_str(), mixerIndex, usual));
+    else if (!first && !further)
+        Problem(Format("%s: a further track of its part with mixer reference %04X, not FF FF", where.c_str(),
+                       track.MixerWord));
 }
 
 void SegmentReader::CheckTrack(int e, std::size_t t, Ac7TrackReport& track) {

@@ -53,6 +53,7 @@ private:
                                          std::vector<Ac7Atom>& atoms);
     bool ReadRecord(int e, std::size_t at, std::size_t segmentEnd);
     void CheckElement(int e, std::vector<std::size_t>& drumUses, std::vector<std::size_t>& otherUses);
+    void CheckMixerReference(const std::string& where, int e, bool first, const Ac7TrackReport& track);
     void CheckTrack(int e, std::size_t t, Ac7TrackReport& track);
     void CheckMixerValues();
     void Problem(std::string text) { m_report.Problems.push_back(std::move(text)); }

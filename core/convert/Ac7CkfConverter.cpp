@@ -5,6 +5,8 @@
 #include "workspace/NameTables.h"
 #include "workspace/TextFormat.h"
 
+#include <algorithm>
+
 namespace vorelin {
 
 namespace {
@@ -16,6 +18,7 @@ constexpr int CkfSectionOfElement[12] = {0, 2, 3, 4, 6, 8, HiddenElement, 2, 3, 
 constexpr int UnplacedSections[] = {1, 5, 7, 9}; // Intro B, Fill In AB, Fill In BA, Ending B
 constexpr int PartOfCkfPart[CkfParts] = {Ac7DrumPart, Ac7BassPart, 3, 4, 5};
 constexpr std::uint8_t MaxKey = 127;
+constexpr std::uint8_t MinTempo = 20;
 
 Ac7ElementKind KindOf(int j) {
     if (j == 0)
@@ -118,7 +121,13 @@ Ac7Conversion ConvertCkfToAc7(const Workspace& ws, const Ac7ConvertOptions& opti
         return result;
     }
     plan.Name = StyleNameOf(ws.StyleFileName);
-    plan.Tempo = ws.TempoBpm < 20 ? 20 : static_cast<std::uint8_t>(ws.TempoBpm > 255 ? 255 : ws.TempoBpm);
+    // A CKF tempo is a byte too; only one below the format's least is raised.
+    plan.Tempo = ws.TempoBpm < MinTempo
+                     ? MinTempo
+                     : static_cast<std::uint8_t>(std::min<std::uint32_t>(ws.TempoBpm, 255));
+    if (ws.TempoBpm < MinTempo)
+        result.Warnings.push_back(
+            Format("the CKF file's tempo of %u BPM is below AC7's 20: it is saved as 20", ws.TempoBpm));
     plan.TimeSigNum = ws.TimeSigNum;
     plan.TimeSigDen = ws.TimeSigDen;
     const int count = Ac7ElementCount(options.Generation);

@@ -75,26 +75,28 @@ void WarnUnplacedSections(const Workspace& ws, const std::vector<int>& used,
         warnings.push_back("no place in AC7 for the style's " + list);
 }
 
+// What makes a style unfit for AC7 as a whole; empty when nothing does.
+std::string WhyNoAc7(const Workspace& ws) {
+    if (!ws.HasStreams() || ws.Ppqn == 0)
+        return "no style is loaded";
+    if (!IsAc7TimeSignature(ws.TimeSigNum, ws.TimeSigDen))
+        return Format("the style's time signature %u/%u is none AC7 has (2/4 to 8/4, 2/8 to 16/8)",
+                      unsigned{ws.TimeSigNum}, unsigned{ws.TimeSigDen});
+    if (std::none_of(std::begin(MainNames), std::end(MainNames),
+                     [&ws](const char* n) { return SectionNamed(ws, n) >= 0; }))
+        return "the style has no Main A, B, C or D section for the variations";
+    return {};
+}
+
 } // namespace
 
 Ac7Conversion ConvertStyleToAc7(const Workspace& ws, const Ac7ConvertOptions& options) {
     Ac7Conversion result;
     Ac7RhythmPlan& plan = result.Plan;
     plan.Generation = options.Generation;
-    if (!ws.HasStreams() || ws.Ppqn == 0) {
-        result.Refusal = "no style is loaded";
+    result.Refusal = WhyNoAc7(ws);
+    if (!result.Ok())
         return result;
-    }
-    if (!IsAc7TimeSignature(ws.TimeSigNum, ws.TimeSigDen)) {
-        result.Refusal = Format("the style's time signature %u/%u is none AC7 has (2/4 to 8/4, 2/8 to 16/8)",
-                                unsigned{ws.TimeSigNum}, unsigned{ws.TimeSigDen});
-        return result;
-    }
-    if (std::none_of(std::begin(MainNames), std::end(MainNames),
-                     [&ws](const char* n) { return SectionNamed(ws, n) >= 0; })) {
-        result.Refusal = "the style has no Main A, B, C or D section for the variations";
-        return result;
-    }
     plan.Name = StyleNameOf(ws.StyleFileName);
     plan.Tempo = Tempo(ws, result.Warnings);
     plan.TimeSigNum = ws.TimeSigNum;
