@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -134,7 +135,10 @@ std::optional<Ac7FileResult> FromCkfOrStyle(const ConvertOptions& options, const
     return Ac7FileOf(conversion);
 }
 
-void ConvertOne(const ConvertOptions& options, const Ac7ToneMap* map, Result& result) {
+// The outputs written so far in this run, and from which input.
+using Written = std::map<std::string, std::string>;
+
+void ConvertOne(const ConvertOptions& options, const Ac7ToneMap* map, Written& written, Result& result) {
     const std::vector<std::uint8_t> bytes = ReadWholeFile(result.Input, MaxStyleFileBytes);
     const bool ac7 = EndsWith(result.Input, Ac7Ending) ||
                      Begins(bytes, Ac7Format::Magic, Ac7Format::MagicSize) ||
@@ -148,6 +152,12 @@ void ConvertOne(const ConvertOptions& options, const Ac7ToneMap* map, Result& re
         return;
     }
     result.Output = OutputPath(options, result.Input);
+    const std::string target = PathUtf8(Utf8Path(result.Output).lexically_normal());
+    if (const auto it = written.find(target); it != written.end()) {
+        result.Error = target + ": also the output of " + it->second;
+        result.Output.clear();
+        return;
+    }
     std::error_code ignored;
     if (!options.Force && fs::exists(Utf8Path(result.Output), ignored)) {
         result.Error = result.Output + ": exists already (use --force to replace it)";
@@ -155,6 +165,7 @@ void ConvertOne(const ConvertOptions& options, const Ac7ToneMap* map, Result& re
         return;
     }
     WriteFileAtomically(result.Output, file->Bytes);
+    written.emplace(target, result.Input);
     result.Size = file->Bytes.size();
 }
 
@@ -224,11 +235,12 @@ int RunAc7Convert(const ConvertOptions& options, std::ostream& out, std::ostream
         }
     }
     int status = ExitOk;
+    Written written;
     for (const std::string& input : options.Inputs) {
         Result result;
         result.Input = input;
         try {
-            ConvertOne(options, options.ToneMap.empty() ? nullptr : &map, result);
+            ConvertOne(options, options.ToneMap.empty() ? nullptr : &map, written, result);
         } catch (const FileError& error) {
             result.Error = error.Path() + ": " + error.Reason();
         } catch (const std::bad_alloc&) {

@@ -50,6 +50,14 @@ TEST_F(Cli, TheOutputsEndingChoosesAc7AndACkfFileConvertsToo) {
     EXPECT_TRUE(ReadAc7(ReadWholeFile(PathUtf8(m_folder / "FromCkf.AC7"))).Valid());
 }
 
+TEST_F(Cli, TwoInputsOfOneNameDoNotOverwriteEachOthersAc7File) {
+    fs::create_directories(m_folder / "other");
+    const std::string second = Write("other/Demo.sty", ReadWholeFile(m_demo));
+    const CliRun run = Run({"convert", "--force", "--format", "ac7", "-d", "out", m_demo, second});
+    EXPECT_EQ(run.Status, ExitFailed);
+    EXPECT_NE(run.Err.find("also the output of " + m_demo), std::string::npos) << run.Err;
+}
+
 TEST_F(Cli, AnAc7FileConvertsBackToTheSameBytes) {
     const auto files = RealAc7Files();
     if (files.empty())
