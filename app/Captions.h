@@ -32,6 +32,8 @@ inline constexpr const char* Label6 = "Output port:";
 // The dialogs' one filter entry each, as description and mask.
 inline constexpr const char* OpenDialog1Filter = "*.sty (*.sty)";
 inline constexpr const char* SaveDialog1Filter = "*.ckf (*.ckf)";
+inline constexpr const char* SaveAc7TwelveFilter = "AC7, 12 elements (*.ac7)";
+inline constexpr const char* SaveAc7SixFilter = "AC7, 6 elements (*.ac7)";
 
 // The log window (Form2) and the settings editor (Form3).
 inline constexpr const char* Form2 = "Form2";

@@ -7,6 +7,7 @@
 #include "app/SettingsEditor.h"
 #include "app/StringGrid.h"
 #include "ckf/CkfWriter.h"
+#include "convert/Ac7Conversion.h"
 #include "platform/FileIo.h"
 #include "style/StyleLoader.h"
 #include "workspace/ChannelListing.h"
@@ -74,6 +75,14 @@ FileDialogs StandardFileDialogs() {
         },
         [](QWidget* parent, const QString& path) {
             return QFileDialog::getSaveFileName(parent, QString(), path, Text(Captions::SaveDialog1Filter));
+        },
+        [](QWidget* parent, const QString& path) {
+            const QStringList types = {Text(Captions::SaveDialog1Filter), Text(Captions::SaveAc7TwelveFilter),
+                                       Text(Captions::SaveAc7SixFilter)};
+            QString chosen;
+            const QString file =
+                QFileDialog::getSaveFileName(parent, QString(), path, types.join(";;"), &chosen);
+            return std::pair{file, static_cast<int>(std::max<qsizetype>(types.indexOf(chosen), 0))};
         }};
 }
 
@@ -225,9 +234,26 @@ void MainWindow::SaveCkf() {
     if (!image)
         return;
     const QString preset = QDir(StyleFolder()).filePath(ShownPath(PresetCkfFileName(m_ws)));
+    if (m_dialogs.SaveRhythm) {
+        const auto [path, type] = m_dialogs.SaveRhythm(this, preset);
+        if (!path.isEmpty() && type != SaveAsCkf)
+            SaveAc7File(path, type);
+        else if (!path.isEmpty())
+            WriteImage(path, *image);
+        return;
+    }
     const QString path = m_dialogs.SaveCkf(this, preset);
     if (!path.isEmpty())
         WriteImage(path, *image);
+}
+
+void MainWindow::SaveAc7File(const QString& path, int type) {
+    const Ac7Generation generation = type == SaveAsAc7Six ? Ac7Generation::Six : Ac7Generation::Twelve;
+    const Ac7FileResult file = Ac7FileOf(ConvertStyleToAc7(m_ws, {generation, nullptr}));
+    if (!file.Ok())
+        m_ui.ShowMessage(file.Refusal);
+    else
+        WriteImage(path, file.Bytes);
 }
 
 void MainWindow::SaveCkfFile(const QString& path) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -38,7 +39,12 @@ struct FileDialogs {
     std::function<QString(QWidget* parent, const QString& folder)> OpenStyle;
     // The save dialog for a CKF, proposing path; it asks before replacing a file.
     std::function<QString(QWidget* parent, const QString& path)> SaveCkf;
+    // The same dialog with the AC7 file types too: the path and the type chosen (SaveType). When
+    // set, "Save CKF" uses it instead of SaveCkf.
+    std::function<std::pair<QString, int>(QWidget* parent, const QString& path)> SaveRhythm = {};
 };
+// The file types of SaveRhythm, in the dialog's order.
+enum SaveType { SaveAsCkf, SaveAsAc7Twelve, SaveAsAc7Six };
 FileDialogs StandardFileDialogs();
 
 class MainWindow : public FixedWindow {
@@ -67,6 +73,8 @@ public:
     // "Save CKF" (Button4): builds the image, then the save dialog, then SaveCkfFile.
     void SaveCkf();
     void SaveCkfFile(const QString& path);
+    // The loaded style converted for an AC7 file of a generation, checked, then written to path.
+    void SaveAc7File(const QString& path, int type);
     // Button5 shows the log window; the settings editor's button (Button2) is never shown.
     void ShowLogWindow();
     void ShowSettingsEditor();

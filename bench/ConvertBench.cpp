@@ -3,6 +3,7 @@
 #include "BenchSupport.h"
 #include "ckf/CkfWriter.h"
 #include "cli/System.h"
+#include "convert/Ac7Conversion.h"
 #include "convert/SectionAssignment.h"
 #include "platform/UiServices.h"
 #include "style/StyleLoader.h"
@@ -32,6 +33,24 @@ void LoadConvertSave(Workspace& ws, UiServices& ui, const std::vector<std::uint8
     auto image = BuildCkfImage(ws, ui);
     benchmark::DoNotOptimize(image);
     benchmark::ClobberMemory();
+}
+
+// The same style into a checked AC7 file of 12 elements, beside the CKF one.
+void LoadConvertSaveAc7(Workspace& ws, UiServices& ui, const std::vector<std::uint8_t>& file) {
+    ResetForLoad(ws);
+    ReadStyle(ws, ui, file);
+    auto result = Ac7FileOf(ConvertStyleToAc7(ws, {Ac7Generation::Twelve, nullptr}));
+    benchmark::DoNotOptimize(result);
+    benchmark::ClobberMemory();
+}
+
+void BatchAc7(benchmark::State& state, const StyleSet* styles) {
+    auto ws = std::make_unique<Workspace>();
+    SilentUi ui;
+    for ([[maybe_unused]] auto _ : state)
+        for (const auto& style : *styles)
+            LoadConvertSaveAc7(*ws, ui, style.second);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(styles->size()));
 }
 
 void OneStyle(benchmark::State& state, const std::vector<std::uint8_t>* file) {
@@ -67,6 +86,7 @@ void RegisterConvertBenchmarks(const StyleSet& styles) {
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("BM_BatchAll", Batch, &styles)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BatchAllAc7", BatchAc7, &styles)->Unit(benchmark::kMillisecond);
     // The cores this process may use, which can be fewer than the machine reports.
     const int cores = static_cast<int>(cli::AvailableCores());
     benchmark::RegisterBenchmark("BM_BatchAllThreads", Batch, &styles)

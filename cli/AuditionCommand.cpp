@@ -108,7 +108,7 @@ int RunAudition(const AuditionOptions& options, std::ostream& out, std::ostream&
         return status;
     Workspace& ws = *loaded.Ws;
     SelectInWindow(ws, options.Chosen);
-    PlayableStream built = BuildSelectionStream(ws, options.Chosen);
+    PlayableStream built = BuildSelectionStream(loaded, options.Chosen);
     const Played played = Schedule(built);
     const bool logged = options.Chosen.Kind == SelectionKind::CkfSection;
     if (options.Json)

@@ -35,6 +35,7 @@ struct FileKind {
 };
 constexpr FileKind Styles = {"STYLE.sty", "the style files to read"};
 constexpr FileKind CkfFiles = {"FILE.ckf", "the CKF files to read"};
+constexpr FileKind Ac7Files = {"FILE.ac7", "the AC7 files to read"};
 
 // Every command: its files, --json, --version (--help comes with the parser).
 CLI::App* AddCommand(CLI::App& app, const char* name, const char* description, FileKind kind,
@@ -60,6 +61,14 @@ void AddConvertOptions(CLI::App& convert, ConvertOptions& options) {
                     "convert on N threads (default: the cores this process may use)")
         ->type_name("N")
         ->check(CLI::Range(1u, MaxJobs));
+    convert.add_option("--format", options.Format, "write CKF files (the default) or AC7 files")
+        ->check(CLI::IsMember({"ckf", "ac7"}))
+        ->type_name("ckf|ac7");
+    convert.add_option("--generation", options.Generation, "AC7: 12 elements (the default) or 6")
+        ->check(CLI::IsMember({12, 6}))
+        ->type_name("12|6");
+    convert.add_option("--tone-map", options.ToneMap, "AC7: keyboard tones for the style's bank and program")
+        ->type_name("FILE");
     convert.callback([&options] {
         if (!options.Output.empty() && options.Inputs.size() != 1)
             throw CLI::ValidationError("--output", "takes one style only");
@@ -154,6 +163,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CLI::App* ckfInfoCommand = AddCommand(app, "ckf-info", "describe each CKF file and every fault in it",
                                           CkfFiles, ckfInfo.Files, ckfInfo.Json);
 
+    Ac7InfoOptions ac7Info;
+    CLI::App* ac7InfoCommand = AddCommand(app, "ac7-info", "describe each AC7 file and every fault in it",
+                                          Ac7Files, ac7Info.Files, ac7Info.Json);
+
     PortsOptions ports;
     CLI::App* portsCommand = app.add_subcommand("ports", "list the MIDI output devices a play can use");
     portsCommand->set_version_flag("--version", VersionText);
@@ -188,6 +201,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return RunConvert(convert, out, err);
     if (ckfInfoCommand->parsed())
         return RunCkfInfo(ckfInfo, out, err);
+    if (ac7InfoCommand->parsed())
+        return RunAc7Info(ac7Info, out, err);
     if (portsCommand->parsed())
         return RunPorts(ports, out, err);
     if (playCommand->parsed())

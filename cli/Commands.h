@@ -22,10 +22,18 @@ struct ConvertOptions {
     std::string Directory; // -d: the folder of every CKF file
     bool Force = false;
     bool Json = false;
-    unsigned Jobs = 0; // 0: the cores this process may run on
+    unsigned Jobs = 0;   // 0: the cores this process may run on
+    std::string Format;  // --format: "ckf" or "ac7"; empty: by -o's ending, else CKF
+    int Generation = 12; // --generation of an AC7 file: 12 or 6 elements
+    std::string ToneMap; // --tone-map FILE for AC7
 };
 
 struct CkfInfoOptions {
+    std::vector<std::string> Files;
+    bool Json = false;
+};
+
+struct Ac7InfoOptions {
     std::vector<std::string> Files;
     bool Json = false;
 };
@@ -62,6 +70,7 @@ struct RenderCommandOptions {
 int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err);
 int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err);
 int RunCkfInfo(const CkfInfoOptions& options, std::ostream& out, std::ostream& err);
+int RunAc7Info(const Ac7InfoOptions& options, std::ostream& out, std::ostream& err);
 int RunPorts(const PortsOptions& options, std::ostream& out, std::ostream& err);
 int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err);
 int RunAudition(const AuditionOptions& options, std::ostream& out, std::ostream& err);

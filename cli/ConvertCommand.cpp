@@ -2,6 +2,7 @@
 // writing only what the program's own CKF checker accepts.
 #include "ckf/CkfReader.h"
 #include "ckf/CkfWriter.h"
+#include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/System.h"
@@ -233,6 +234,8 @@ void Report(const ConvertOptions& options, const Result& result, std::ostream& o
 } // namespace
 
 int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err) {
+    if (WantsAc7(options))
+        return RunAc7Convert(options, out, err);
     if (!options.Directory.empty()) {
         std::error_code error;
         fs::create_directories(Utf8Path(options.Directory), error);

@@ -42,7 +42,7 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     CatchInterrupts();
     PlayHost host(ws, InterruptSignal, out, err);
     SteadyClock clock;
-    PlayInWindow(ws, host, *midi, clock, options.Chosen);
+    PlayInWindow(loaded, host, *midi, clock, options.Chosen);
     if (host.MessageShown())
         return ExitFailed;
     return host.Interrupt() != 0 ? InterruptedStatus(host.Interrupt()) : ExitOk;

@@ -64,7 +64,7 @@ int RunRender(const RenderCommandOptions& options, std::ostream& out, std::ostre
         out << "message: " << OneLine(message) << '\n';
     Workspace& ws = *loaded.Ws;
     SelectInWindow(ws, options.Chosen);
-    const PlayableStream built = BuildSelectionStream(ws, options.Chosen);
+    const PlayableStream built = BuildSelectionStream(loaded, options.Chosen);
     try {
         if (options.Kind == RenderKind::MidiFile)
             WriteMidiFile(options, built, out);

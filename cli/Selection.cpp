@@ -2,10 +2,12 @@
 
 #include "ckf/CkfFormat.h"
 #include "ckf/CkfLoader.h"
+#include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
 #include "convert/SectionAssignment.h"
 #include "platform/FileIo.h"
 #include "playback/Audition.h"
+#include "playback/Player.h"
 #include "style/StyleLoader.h"
 #include "workspace/ChannelListing.h"
 #include "workspace/NameTables.h"
@@ -169,9 +171,16 @@ void AddSelectionOptions(CLI::App& command, SelectionOptions& options) {
     command.add_option("--section", options.Section, "the five parts of CKF section J (0 to 9 or its name)")
         ->expected(1)
         ->type_name("J");
+    command
+        .add_option("--element", options.Element,
+                    "the parts of an AC7 file's element E (1 to 12 or its name)")
+        ->expected(1)
+        ->type_name("E");
 }
 
 Selection ParseSelection(const SelectionOptions& options) {
+    if (!options.Element.empty() || IsAc7Path(options.File))
+        return ParseAc7Selection(options);
     const int given = static_cast<int>(!options.Channel.empty()) + static_cast<int>(!options.Part.empty()) +
                       static_cast<int>(!options.Section.empty());
     if (given == 0)
@@ -197,6 +206,8 @@ Selection ParseSelection(const SelectionOptions& options) {
 }
 
 std::string SelectionText(const Workspace& ws, const Selection& selection) {
+    if (selection.Ac7)
+        return Ac7SelectionText(selection);
     const std::string j = std::to_string(selection.CkfSection);
     switch (selection.Kind) {
     case SelectionKind::StyleChannel:
@@ -214,6 +225,8 @@ std::string SelectionText(const Workspace& ws, const Selection& selection) {
 
 int LoadSelection(const std::string& command, const SelectionOptions& options, const Selection& selection,
                   LoadedFile& loaded, std::ostream& err) {
+    if (selection.Ac7)
+        return LoadAc7Selection(command, options, selection, loaded, err);
     const std::string& path = options.File;
     int status = ExitOk;
     try {
@@ -263,6 +276,18 @@ void PlayInWindow(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock,
         PlayCkfSection(ws, ui, midi, clock, selection.CkfSection);
         return;
     }
+}
+
+PlayableStream BuildSelectionStream(LoadedFile& loaded, const Selection& selection) {
+    return loaded.Ac7 ? Ac7SelectionStream(loaded, selection) : BuildSelectionStream(*loaded.Ws, selection);
+}
+
+void PlayInWindow(LoadedFile& loaded, UiServices& ui, MidiOutput& midi, Clock& clock,
+                  const Selection& selection) {
+    if (!loaded.Ac7)
+        return PlayInWindow(*loaded.Ws, ui, midi, clock, selection);
+    PlayableStream play = Ac7SelectionStream(loaded, selection);
+    PlayStream(*loaded.Ws, ui, midi, clock, play.Stream, play.Ppqn, play.Bpm);
 }
 
 int UsageError(std::ostream& err, const std::string& command, const std::string& what) {

@@ -27,6 +27,7 @@ struct SelectionOptions {
     std::vector<std::string> Channel; // S C
     std::vector<std::string> Part;    // J P
     std::vector<std::string> Section; // J
+    std::vector<std::string> Element; // E, of an AC7 file
 };
 
 enum class SelectionKind { StyleChannel, CkfPart, CkfSection };
@@ -37,6 +38,7 @@ struct Selection {
     int Channel = 0;      // C, 0 to 15
     int CkfSection = 0;   // J, 0 to 9
     int CkfPart = 0;      // P, 0 to 4
+    bool Ac7 = false;     // an AC7 file's element (as CkfSection, 0-based) or part (as CkfPart, 0 to 7)
 };
 
 // Adds FILE, --channel S C, --part J P and --section J to a command.
@@ -51,11 +53,14 @@ Selection ParseSelection(const SelectionOptions& options);
 // "Main A (CKF section 2)", "BASS of Main A (CKF section 2, part 1)", "channel 9 of section 4 (Main A)".
 std::string SelectionText(const Workspace& ws, const Selection& selection);
 
+struct LoadedAc7; // cli/Ac7Cli.h
+
 // A file loaded for a selection, with every message the core showed on the way.
 struct LoadedFile {
     std::unique_ptr<Workspace> Ws;
     MessageLog Log;
     bool IsCkf = false;
+    std::shared_ptr<const LoadedAc7> Ac7; // an AC7 file, read instead of the workspace
 };
 
 // Loads the file: a CKF file (one that begins with "CASIO Music Lib", or whose name ends in .ckf
@@ -76,9 +81,15 @@ void SelectInWindow(Workspace& ws, const Selection& selection);
 // resolution and tempo it plays it; the section's log is in the conversion log after it.
 PlayableStream BuildSelectionStream(Workspace& ws, const Selection& selection);
 
+// The same for any loaded file, an AC7 file's element or part included.
+PlayableStream BuildSelectionStream(LoadedFile& loaded, const Selection& selection);
+
 // Plays the selection (after SelectInWindow) with the window's own command: the double click on
 // the channel list, the click on a part cell, or the click on a section's name in the grid.
 void PlayInWindow(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, const Selection& selection);
+// The same for any loaded file; an AC7 file's element or part plays its stream (Ac7ElementPlay).
+void PlayInWindow(LoadedFile& loaded, UiServices& ui, MidiOutput& midi, Clock& clock,
+                  const Selection& selection);
 
 // A wrong command line found after parsing, said as the parser says its own.
 int UsageError(std::ostream& err, const std::string& command, const std::string& what);

@@ -39,7 +39,7 @@ UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
 step "Building build-fuzz/ (clang, libFuzzer)"
 CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORELIN_BUILD_FUZZ=ON -DVORELIN_BUILD_TESTS=OFF -DVORELIN_BUILD_BENCH=OFF -DVORELIN_BUILD_GUI=OFF
-cmake --build build-fuzz -j "$jobs" --target fuzz_load_style fuzz_read_ckf fuzz_seeds
+cmake --build build-fuzz -j "$jobs" --target fuzz_load_style fuzz_read_ckf fuzz_read_ac7 fuzz_seeds
 
 # run_fuzzer TARGET SECONDS CORPUS [OPTION...]: fails on any crash, leak, timeout or sanitizer
 # report.
@@ -95,5 +95,11 @@ run_fuzzer fuzz_load_style "$fuzz_seconds" "$style_corpus" -max_len="$style_max_
 
 step "Fuzzing the CKF checker for $((fuzz_seconds / 2)) s"
 run_fuzzer fuzz_read_ckf "$((fuzz_seconds / 2))" "$ckf_corpus"
+
+step "Fuzzing the AC7 checker for $((fuzz_seconds / 2)) s, seeded with the real AC7 files"
+ac7_corpus=build-fuzz/ac7-corpus
+rm -rf "$ac7_corpus" && mkdir -p "$ac7_corpus"
+find "$styles_dir/../ac7" -iname '*.ac7' -exec cp -t "$ac7_corpus" {} + 2>/dev/null || true
+run_fuzzer fuzz_read_ac7 "$((fuzz_seconds / 2))" "$ac7_corpus"
 
 step "All tests passed"

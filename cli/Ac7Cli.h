@@ -1,0 +1,38 @@
+#pragma once
+// The AC7 side of vorelin-cli: convert --format ac7, ac7-info, and the AC7 selections of play,
+// audition and render (--element E, --part E P).
+#include "ac7/Ac7Image.h"
+#include "ac7/Ac7Reader.h"
+#include "cli/Commands.h"
+#include "cli/Selection.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vorelin::cli {
+
+// An AC7 file read for a selection.
+struct LoadedAc7 {
+    Ac7Image Image;
+    Ac7Report Report;
+};
+
+// Whether convert writes AC7: --format ac7, or an -o that ends in .ac7.
+bool WantsAc7(const ConvertOptions& options);
+int RunAc7Convert(const ConvertOptions& options, std::ostream& out, std::ostream& err);
+
+// A file to take as AC7: its name ends in .ac7 (in any case) or it begins with AC07.
+bool IsAc7Path(const std::string& path);
+
+// --element E and --part E P for an AC7 file: E from 1 to 12 or an element's name ("Variation 1"),
+// P from 0 to 7 or a part's name ("Drum"). Throws CLI::ValidationError as ParseSelection does.
+Selection ParseAc7Selection(const SelectionOptions& options);
+// Reads and checks the AC7 file into loaded.Ac7, and the element against its element count.
+int LoadAc7Selection(const std::string& command, const SelectionOptions& options, const Selection& selection,
+                     LoadedFile& loaded, std::ostream& err);
+// "Variation 1 (element 2)", "Drum of Variation 1 (element 2, part 1)".
+std::string Ac7SelectionText(const Selection& selection);
+PlayableStream Ac7SelectionStream(const LoadedFile& loaded, const Selection& selection);
+
+} // namespace vorelin::cli

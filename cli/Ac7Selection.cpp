@@ -1,0 +1,142 @@
+// The AC7 selections of play, audition and render.
+#include "ac7/Ac7Audition.h"
+#include "cli/Ac7Cli.h"
+#include "cli/CliSupport.h"
+#include "platform/FileIo.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <new>
+
+namespace vorelin::cli {
+
+namespace {
+
+constexpr const char* Ac7Extension = ".ac7";
+constexpr std::size_t MagicBytes = 4;
+
+int Number(const std::string& text) {
+    int value = -1;
+    const char* end = text.data() + text.size();
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) ||
+        std::from_chars(text.data(), end, value).ptr != end)
+        return -1;
+    return value;
+}
+
+int ElementOf(const char* option, const std::string& text) {
+    const int number = Number(text);
+    if (number >= 1 && number <= Ac7MaxElements)
+        return number - 1;
+    for (int e = 0; number < 0 && e < Ac7MaxElements; ++e)
+        if (Lower(text) == Lower(Ac7ElementName(Ac7MaxElements, e)))
+            return e;
+    throw CLI::ValidationError(
+        option, "'" + text +
+                    "' is not an AC7 element: give 1 to 12 or a name as \"Intro\", "
+                    "\"Variation 1\" .. \"Variation 4\", \"Fill 1\" .. \"Fill 4\", \"Ending\"");
+}
+
+int PartOf(const std::string& text) {
+    const int number = Number(text);
+    if (number >= 0 && number < Ac7Parts)
+        return number;
+    for (int p = 0; number < 0 && p < Ac7Parts; ++p)
+        if (Lower(text) == Lower(Ac7PartName(p)))
+            return p;
+    throw CLI::ValidationError("--part",
+                               "'" + text +
+                                   "' is not an AC7 part: give 0 to 7 or one of Percussion, Drum, Bass, "
+                                   "Chord 1 .. Chord 5");
+}
+
+bool BeginsWithMagic(const std::string& path) {
+    try {
+        const auto bytes = ReadWholeFile(path);
+        return bytes.size() >= MagicBytes && std::memcmp(bytes.data(), Ac7Format::Magic, MagicBytes) == 0;
+    } catch (const FileError&) {
+        return false; // the load says why
+    }
+}
+
+} // namespace
+
+bool IsAc7Path(const std::string& path) {
+    const std::size_t n = std::strlen(Ac7Extension);
+    return (path.size() >= n && Lower(path.substr(path.size() - n)) == Ac7Extension) || BeginsWithMagic(path);
+}
+
+Selection ParseAc7Selection(const SelectionOptions& options) {
+    if (!options.Channel.empty() || !options.Section.empty())
+        throw CLI::ValidationError("--channel, --section",
+                                   "an AC7 file has elements and parts: choose --element E or --part E P");
+    if (options.Element.empty() == options.Part.empty())
+        throw CLI::ValidationError("--element, --part",
+                                   "give one of --element E and --part E P for an AC7 file");
+    Selection selection;
+    selection.Ac7 = true;
+    if (!options.Element.empty()) {
+        selection.Kind = SelectionKind::CkfSection;
+        selection.CkfSection = ElementOf("--element", options.Element.front());
+        return selection;
+    }
+    if (options.Part.size() != 2)
+        throw CLI::ValidationError("--part", "give E P once");
+    selection.Kind = SelectionKind::CkfPart;
+    selection.CkfSection = ElementOf("--part", options.Part[0]);
+    selection.CkfPart = PartOf(options.Part[1]);
+    return selection;
+}
+
+int LoadAc7Selection(const std::string& command, const SelectionOptions& options, const Selection& selection,
+                     LoadedFile& loaded, std::ostream& err) {
+    const std::string& path = options.File;
+    loaded.Ws = std::make_unique<Workspace>();
+    auto ac7 = std::make_shared<LoadedAc7>();
+    try {
+        const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+        ac7->Report = ReadAc7(bytes, ac7->Image);
+    } catch (const FileError& error) {
+        ReportFileError(err, error.Path(), error.Reason());
+        return ExitFailed;
+    } catch (const std::bad_alloc&) {
+        ReportFileError(err, path, "not enough memory to load it");
+        return ExitFailed;
+    }
+    if (!ac7->Report.Valid()) {
+        ReportFileError(err, path,
+                        "not an AC7 file the program can play: it has " +
+                            std::to_string(ac7->Report.Problems.size()) +
+                            (ac7->Report.Problems.size() == 1 ? " problem" : " problems") +
+                            " (see vorelin-cli ac7-info)");
+        for (const std::string& problem : ac7->Report.Problems)
+            err << "problem: " << problem << '\n';
+        return ExitFailed;
+    }
+    if (selection.CkfSection >= ac7->Report.ElementCount)
+        return UsageError(err, command,
+                          path + " has " + std::to_string(ac7->Report.ElementCount) + " elements, not " +
+                              std::to_string(selection.CkfSection + 1));
+    loaded.Ac7 = std::move(ac7);
+    return ExitOk;
+}
+
+std::string Ac7SelectionText(const Selection& selection) {
+    const std::string element = std::string(Ac7ElementName(Ac7MaxElements, selection.CkfSection)) +
+                                " (element " + std::to_string(selection.CkfSection + 1);
+    if (selection.Kind == SelectionKind::CkfPart)
+        return std::string(Ac7PartName(selection.CkfPart)) + " of " + element + ", part " +
+               std::to_string(selection.CkfPart) + ")";
+    return element + ")";
+}
+
+PlayableStream Ac7SelectionStream(const LoadedFile& loaded, const Selection& selection) {
+    const int part = selection.Kind == SelectionKind::CkfPart ? selection.CkfPart : -1;
+    return Ac7ElementPlay(loaded.Ac7->Image, loaded.Ac7->Report, selection.CkfSection, part);
+}
+
+} // namespace vorelin::cli

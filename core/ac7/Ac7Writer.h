@@ -1,0 +1,34 @@
+#pragma once
+// Laying an AC7 image out as a file: a 28-byte header, then the Elements, MIXR, DRUM and OTHR
+// segments packed in that order, as every real file has them.
+#include "ac7/Ac7Image.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorelin {
+
+// The file's bytes; nothing, with the reason in why, when a size or count does not fit its field.
+std::optional<std::vector<std::uint8_t>> SerializeAc7(const Ac7Image& image, std::string& why);
+
+enum class Ac7Lengths {
+    AsRead, // tracks may be shorter or longer than their element, as in some real files
+    Exact,  // every track lasts exactly its element: what the converters make
+};
+
+struct Ac7FileResult {
+    std::vector<std::uint8_t> Bytes;   // empty when refused
+    std::string Refusal;               // why nothing may be written; empty when the file is good
+    std::vector<std::string> Problems; // what the checker found, when that is the reason
+
+    bool Ok() const { return Refusal.empty(); }
+};
+
+// The file an image gives, checked with the reader before anything is written: refused when the
+// checker finds a problem, when a track's length differs from its element's (for Exact), or when
+// the file would be larger than MaxAc7FileSize.
+Ac7FileResult BuildAc7File(const Ac7Image& image, Ac7Lengths lengths);
+
+} // namespace vorelin

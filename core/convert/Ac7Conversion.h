@@ -1,0 +1,57 @@
+#pragma once
+// A loaded style, or a loaded CKF file, made into an AC7 rhythm of either generation. The result
+// is a plan (ac7/Ac7Build.h) with what had no place and what a keyboard would play wrongly.
+#include "ac7/Ac7Build.h"
+#include "ac7/Ac7Reader.h"
+#include "ac7/Ac7Writer.h"
+#include "convert/Ac7Tones.h"
+#include "workspace/Workspace.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vorelin {
+
+struct Ac7ConvertOptions {
+    Ac7Generation Generation = Ac7Generation::Twelve;
+    const Ac7ToneMap* ToneMap = nullptr; // overrides the built-in tone choice where a rule matches
+};
+
+// Where one AC7 track came from.
+struct Ac7TrackSource {
+    int Element = 0;  // 0-based
+    int Part = 0;     // 0..7
+    int Section = -1; // style section s, or CKF section j for a CKF file
+    int Channel = -1; // style channel c, or CKF part p for a CKF file
+    std::uint8_t Flags = 0;
+    std::size_t Notes = 0;   // note-ons written
+    std::size_t Dropped = 0; // note-ons at or after the element's end, left out
+};
+
+struct Ac7Conversion {
+    Ac7RhythmPlan Plan;
+    std::string Refusal;               // why no AC7 can be made; empty when the plan is good
+    std::vector<std::string> Warnings; // Windows-1252, like the style's names
+    std::vector<Ac7TrackSource> Sources;
+
+    bool Ok() const { return Refusal.empty(); }
+};
+
+// The loaded style: Intro, Main A..D, each main's own fill and Ending onto the elements, the
+// style's destination channels 9..16 onto parts 0..7, notes at 96 ticks per quarter by the CKF
+// conversion's rounding, every track exactly as long as its element.
+Ac7Conversion ConvertStyleToAc7(const Workspace& ws, const Ac7ConvertOptions& options);
+
+// The loaded CKF tables: Intro A, Main A/B, Fill In AA/BB, Ending A onto the elements (Main A/B and
+// their fills again on Variations 3/4 and Fills 3/4), DRUMS, BASS, CHORD1..3 onto Drum, Bass,
+// Chord 1..3.
+Ac7Conversion ConvertCkfToAc7(const Workspace& ws, const Ac7ConvertOptions& options);
+
+// The checked file of a good conversion (BuildAc7File with exact lengths).
+Ac7FileResult Ac7FileOf(const Ac7Conversion& conversion);
+
+// The name the save dialog proposes for the style or CKF loaded from path: its name and ".ac7".
+std::string PresetAc7FileName(const std::string& path);
+
+} // namespace vorelin

@@ -1,0 +1,154 @@
+#include "convert/Ac7Conversion.h"
+
+#include "ckf/CkfWriter.h"
+#include "convert/Ac7StyleParts.h"
+#include "workspace/TextFormat.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace vorelin {
+
+namespace {
+
+constexpr std::uint8_t MinTempo = 20;
+constexpr std::uint8_t MaxTempo = 255;
+constexpr std::uint8_t DefaultTempo = 120;
+constexpr std::uint32_t MaxBars = 255;
+constexpr std::uint8_t HiddenBars = 4;
+
+// Where each element's notes come from: the first style section of these names that exists.
+struct ElementSource {
+    std::vector<const char*> Names;
+    Ac7ElementKind Kind;
+};
+const ElementSource TwelveSources[] = {
+    {{"Intro A", "Intro B", "Intro C", "Intro D"}, Ac7ElementKind::Intro},
+    {{"Main A", "Main B", "Main C", "Main D"}, Ac7ElementKind::Variation},
+    {{"Main B", "Main A", "Main C", "Main D"}, Ac7ElementKind::Variation},
+    {{"Fill In AA"}, Ac7ElementKind::Fill},
+    {{"Fill In BB"}, Ac7ElementKind::Fill},
+    {{"Ending A", "Ending B", "Ending C", "Ending D"}, Ac7ElementKind::Ending},
+    {{}, Ac7ElementKind::Hidden},
+    {{"Main C", "Main A"}, Ac7ElementKind::Variation},
+    {{"Main D", "Main B"}, Ac7ElementKind::Variation},
+    {{"Fill In CC", "Fill In AA"}, Ac7ElementKind::Fill},
+    {{"Fill In DD", "Fill In BB"}, Ac7ElementKind::Fill},
+    {{}, Ac7ElementKind::Hidden},
+};
+constexpr const char* MainNames[] = {"Main A", "Main B", "Main C", "Main D"};
+
+int SectionNamed(const Workspace& ws, const char* name) {
+    for (int s = 1; s < MaxStyleSections && s <= ws.SectionCount; ++s)
+        if (ws.SectionNames[s] == name)
+            return s;
+    return -1;
+}
+
+std::uint8_t Tempo(const Workspace& ws, std::vector<std::string>& warnings) {
+    if (ws.TempoBpm == 0)
+        return DefaultTempo;
+    if (ws.TempoBpm < MinTempo || ws.TempoBpm > MaxTempo) {
+        const std::uint8_t held = ws.TempoBpm < MinTempo ? MinTempo : MaxTempo;
+        warnings.push_back(
+            Format("the style's tempo of %u BPM does not fit AC7 (20 to 255): it is saved as %u", ws.TempoBpm,
+                   unsigned{held}));
+        return held;
+    }
+    return static_cast<std::uint8_t>(ws.TempoBpm);
+}
+
+// The style sections with notes that no element takes.
+void WarnUnplacedSections(const Workspace& ws, const std::vector<int>& used,
+                          std::vector<std::string>& warnings) {
+    std::string list;
+    for (int s = 1; s < MaxStyleSections && s <= ws.SectionCount; ++s) {
+        if (std::find(used.begin(), used.end(), s) != used.end())
+            continue;
+        bool notes = false;
+        for (int c = 0; c < MidiChannels; ++c)
+            notes = notes || ws.NoteOnCounts[s][c] > 0;
+        if (notes)
+            list += (list.empty() ? "" : ", ") + ws.SectionNames[s];
+    }
+    if (!list.empty())
+        warnings.push_back("no place in AC7 for the style's " + list);
+}
+
+// What makes a style unfit for AC7 as a whole; empty when nothing does.
+std::string WhyNoAc7(const Workspace& ws) {
+    if (!ws.HasStreams() || ws.Ppqn == 0)
+        return "no style is loaded";
+    if (!IsAc7TimeSignature(ws.TimeSigNum, ws.TimeSigDen))
+        return Format("the style's time signature %u/%u is none AC7 has (2/4 to 8/4, 2/8 to 16/8)",
+                      unsigned{ws.TimeSigNum}, unsigned{ws.TimeSigDen});
+    if (std::none_of(std::begin(MainNames), std::end(MainNames),
+                     [&ws](const char* n) { return SectionNamed(ws, n) >= 0; }))
+        return "the style has no Main A, B, C or D section for the variations";
+    return {};
+}
+
+} // namespace
+
+Ac7Conversion ConvertStyleToAc7(const Workspace& ws, const Ac7ConvertOptions& options) {
+    Ac7Conversion result;
+    Ac7RhythmPlan& plan = result.Plan;
+    plan.Generation = options.Generation;
+    result.Refusal = WhyNoAc7(ws);
+    if (!result.Ok())
+        return result;
+    plan.Name = StyleNameOf(ws.StyleFileName);
+    plan.Tempo = Tempo(ws, result.Warnings);
+    plan.TimeSigNum = ws.TimeSigNum;
+    plan.TimeSigDen = ws.TimeSigDen;
+    const int count = Ac7ElementCount(options.Generation);
+    const auto tones = StyleTones(ws);
+    std::vector<int> used;
+    for (int e = 0; e < count; ++e) {
+        const ElementSource& source = TwelveSources[e];
+        int s = -1;
+        for (const char* name : source.Names)
+            if ((s = SectionNamed(ws, name)) >= 0)
+                break;
+        Ac7ElementPlan element;
+        element.Bars = source.Kind == Ac7ElementKind::Hidden ? HiddenBars : 1;
+        for (int p = 0; p < Ac7Parts; ++p)
+            element.Mixer[static_cast<std::size_t>(p)] = DefaultAc7Mixer(p);
+        const char* elementName = Ac7ElementName(count, e);
+        if (s < 0 && source.Kind != Ac7ElementKind::Hidden)
+            result.Warnings.push_back(
+                Format("%s: the style has no section for it; it is saved as a rest of one bar", elementName));
+        if (s >= 0) {
+            if (ws.SectionBars[s] > MaxBars) {
+                result.Refusal = Format("%s: the style's %s has %u bars; AC7 elements hold at most 255",
+                                        elementName, ws.SectionNames[s].c_str(), unsigned{ws.SectionBars[s]});
+                return result;
+            }
+            element.Bars = static_cast<std::uint8_t>(std::max<std::uint16_t>(ws.SectionBars[s], 1));
+            if (source.Kind == Ac7ElementKind::Fill && element.Bars > 1)
+                result.Warnings.push_back(Format("%s: a fill of %u bars; keyboards expect fills of one bar",
+                                                 elementName, unsigned{element.Bars}));
+            const bool firstUse = std::find(used.begin(), used.end(), s) == used.end();
+            used.push_back(s);
+            FillElementFromStyle(ws, s, e, source.Kind, tones, options, firstUse, element, result);
+        }
+        plan.Elements.push_back(std::move(element));
+    }
+    WarnUnplacedSections(ws, used, result.Warnings);
+    return result;
+}
+
+Ac7FileResult Ac7FileOf(const Ac7Conversion& conversion) {
+    if (!conversion.Ok()) {
+        Ac7FileResult refused;
+        refused.Refusal = conversion.Refusal;
+        return refused;
+    }
+    return BuildAc7File(BuildAc7Image(conversion.Plan), Ac7Lengths::Exact);
+}
+
+std::string PresetAc7FileName(const std::string& path) {
+    return StyleNameOf(path) + ".ac7";
+}
+
+} // namespace vorelin

@@ -1,0 +1,288 @@
+#include "convert/Ac7StyleParts.h"
+
+#include "workspace/MidiBytes.h"
+#include "workspace/NameTables.h"
+#include "workspace/TextFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorelin {
+
+namespace {
+
+using namespace Ac7Format;
+
+constexpr std::uint8_t FirstDestination = 8; // a part's destination channel is its number plus 8
+constexpr int Octave = 12;
+constexpr int HalfOctave = 6;
+constexpr std::uint8_t MaxKey = 127;
+constexpr std::uint8_t DefaultVolume = 100;
+constexpr std::uint8_t CentrePan = 64;
+
+// Part-table settings, in the order the part table keeps them.
+constexpr std::size_t TranspositionTable = 1;
+constexpr std::size_t HighKey = 2;
+constexpr std::size_t LowLimit = 3;
+constexpr std::size_t HighLimit = 4;
+constexpr std::size_t RetriggerRule = 5;
+constexpr std::uint8_t BypassTable = 0;
+constexpr std::uint8_t MelodyTable = 1;
+constexpr std::uint8_t StopRule = 0;
+
+// Chord tables.
+constexpr std::uint8_t BassBasic = 0;
+constexpr std::uint8_t BassSeventh = 1;
+constexpr std::uint8_t ChordBasic = 2;
+constexpr std::uint8_t ChordSeventh = 6;
+constexpr std::uint8_t Phrase = 8;
+constexpr std::uint8_t NoChange = 14;
+constexpr unsigned BreakShift = 4;
+constexpr std::uint8_t SeventhInversion = 0x08;
+constexpr std::uint8_t RetriggerOff = 0x01;
+constexpr std::uint8_t ForceRoot = 0x80;
+
+bool IsMinorSource(std::uint8_t chordType) {
+    return chordType >= 8 && chordType <= 18;
+}
+
+// The chord types whose notes hold a seventh: Maj7, min7, 7 and their kin.
+bool HasSeventh(std::uint8_t chordType) {
+    constexpr std::uint8_t Sevenths[] = {2,  3,  5,  10, 11, 13, 14, 15, 16, 18, 19,
+                                         20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+    return std::find(std::begin(Sevenths), std::end(Sevenths), chordType) != std::end(Sevenths);
+}
+
+// The shift that moves a part written on root r to C by the smaller way.
+int ShiftToC(std::uint8_t root) {
+    const int r = root % Octave;
+    return r <= HalfOctave ? -r : Octave - r;
+}
+
+std::uint8_t Shifted(std::uint8_t key, int shift) {
+    int k = key + shift;
+    while (k < 0)
+        k += Octave;
+    while (k > MaxKey)
+        k -= Octave;
+    return static_cast<std::uint8_t>(k);
+}
+
+std::uint32_t Gap(std::uint32_t gap, float ratio) {
+    const long double ticks = std::trunc(static_cast<long double>(gap) / static_cast<long double>(ratio));
+    return ticks >= 4294967295.0L ? 0xFFFFFFFFu : static_cast<std::uint32_t>(ticks);
+}
+
+bool IsIntroOrEnding(Ac7ElementKind kind) {
+    return kind == Ac7ElementKind::Intro || kind == Ac7ElementKind::Ending;
+}
+
+// Channel c's own notes (channel 9's stream also carries channel 8's), timed as the CKF
+// conversion times them: each gap divided by the 32-bit ratio and truncated. Note-ons at or past
+// the element's end are left out; a melodic note still sounding there is released at the end.
+Ac7TrackPlan ConvertChannel(const Workspace& ws, int s, int c, int part, std::uint32_t length,
+                            Ac7TrackSource& source) {
+    Ac7TrackPlan track;
+    track.Part = part;
+    const bool drum = IsAc7DrumPart(part);
+    const int shift = drum ? 0 : ShiftToC(ws.StyleParts[s][c].ChordRoot);
+    const float ratio = static_cast<float>(ws.Ppqn / static_cast<double>(96));
+    std::uint32_t previous = ws.SectionStarts[s];
+    std::uint64_t tick = 0;
+    int sounding[MaxKey + 1] = {};
+    MemoryStream stream = *ws.ChannelStreams[s][c];
+    stream.Seek(0);
+    TimedEvent event;
+    while (ReadTimedEvent(stream, event)) {
+        if ((event.Status & Status::ChannelMask) != c || event.Data1 > MaxKey || event.Data2 > MaxKey)
+            continue;
+        tick += Gap(event.Time >= previous ? event.Time - previous : 0, ratio);
+        previous = event.Time;
+        const bool off = (event.Status & Status::KindMask) == Status::NoteOff || event.Data2 == 0;
+        const std::uint8_t key = Shifted(event.Data1, shift);
+        if (!off) {
+            if (tick >= length) {
+                ++source.Dropped;
+                continue;
+            }
+            ++sounding[key];
+            ++source.Notes;
+            track.Events.push_back({static_cast<std::uint32_t>(tick), key, event.Data2});
+        } else if (sounding[key] > 0) {
+            --sounding[key];
+            track.Events.push_back(
+                {static_cast<std::uint32_t>(std::min<std::uint64_t>(tick, length)), key, 0});
+        }
+    }
+    for (int key = 0; !drum && key <= MaxKey; ++key)
+        for (; sounding[key] > 0; --sounding[key])
+            track.Events.push_back({length, static_cast<std::uint8_t>(key), 0});
+    return track;
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+void WarnOnce(std::vector<std::string>& warnings, std::string text) {
+    if (std::find(warnings.begin(), warnings.end(), text) == warnings.end())
+        warnings.push_back(std::move(text));
+}
+
+Ac7MixerRecord MixerOf(const Workspace& ws, int s, int c, int part, const StyleTone& tone,
+                       const Ac7ConvertOptions& options, std::vector<std::string>& warnings) {
+    const PartSetting& setting = ws.ChannelSettings[s][c];
+    const Ac7Tone keyboard = KeyboardTone(tone, part, options.Generation, options.ToneMap);
+    if (keyboard.Guessed)
+        WarnOnce(warnings,
+                 Format("%s: no keyboard tone is known for the style's bank %u program %u (channel %d); "
+                        "%s stands in (a tone map can name one)",
+                        Ac7PartName(part), unsigned{tone.BankMsb}, unsigned{tone.Program}, c,
+                        IsAc7DrumPart(part) ? "the standard kit" : "a General MIDI tone"));
+    const auto clamp = [](std::uint8_t value) { return std::min<std::uint8_t>(value, MaxKey); };
+    return {keyboard.Program,
+            keyboard.Bank,
+            setting.Volume == 0 ? DefaultVolume : clamp(setting.Volume),
+            setting.Pane == 0 ? CentrePan : clamp(setting.Pane),
+            clamp(setting.Reverb),
+            clamp(setting.Chorus)};
+}
+
+struct Chosen {
+    int Major = -1; // the drum parts' one channel, or the melodic source written for a major chord
+    int Minor = -1;
+};
+
+Chosen ChooseChannels(const Workspace& ws, int s, int part, std::vector<int>& left) {
+    Chosen chosen;
+    const auto dest = static_cast<std::uint8_t>(part + FirstDestination);
+    for (int c = 0; c < MidiChannels; ++c) {
+        const ttrack& entry = ws.StyleParts[s][c];
+        if (entry.DestChannel != dest || ws.NoteOnCounts[s][c] <= 0)
+            continue;
+        const bool minor = !IsAc7DrumPart(part) && IsMinorSource(entry.ChordType);
+        int& slot = minor ? chosen.Minor : chosen.Major;
+        if (slot < 0)
+            slot = c;
+        else
+            left.push_back(c);
+    }
+    return chosen;
+}
+
+} // namespace
+
+std::array<std::uint8_t, 3> Ac7Starter(const ttrack& entry, int part, Ac7ElementKind kind) {
+    const std::uint8_t* settings = entry.ExtraBytes.data();
+    const bool bass = part == Ac7BassPart;
+    const bool seventh = HasSeventh(entry.ChordType);
+    std::uint8_t table = 0;
+    if (IsIntroOrEnding(kind) || settings[TranspositionTable] == BypassTable)
+        table = NoChange;
+    else if (bass)
+        table = seventh ? BassSeventh : BassBasic;
+    else if (settings[TranspositionTable] == MelodyTable)
+        table = Phrase;
+    else
+        table = seventh ? ChordSeventh : ChordBasic;
+    std::uint8_t second = static_cast<std::uint8_t>((settings[HighKey] % Octave) << BreakShift);
+    if (table == ChordSeventh)
+        second |= SeventhInversion;
+    if (settings[RetriggerRule] == StopRule)
+        second |= RetriggerOff;
+    const std::uint8_t lowest = std::min<std::uint8_t>(settings[LowLimit], MaxKey);
+    return {table, second, static_cast<std::uint8_t>(lowest | (bass ? ForceRoot : 0))};
+}
+
+namespace {
+
+struct ElementContext {
+    const Workspace& Ws;
+    int Section;
+    int Element;
+    Ac7ElementKind Kind;
+    const std::array<StyleTone, MidiChannels>& Tones;
+    const Ac7ConvertOptions& Options;
+    bool FirstUse;
+    std::uint32_t Length;
+};
+
+void PlaceTrack(const ElementContext& at, int c, int p, std::uint8_t flags, Ac7ElementPlan& element,
+                Ac7Conversion& result) {
+    const Workspace& ws = at.Ws;
+    const std::string where =
+        Format("%s / %s", Ac7ElementName(Ac7ElementCount(at.Options.Generation), at.Element), Ac7PartName(p));
+    Ac7TrackSource source{at.Element, p, at.Section, c, flags, 0, 0};
+    Ac7TrackPlan track = ConvertChannel(ws, at.Section, c, p, at.Length, source);
+    track.Flags = flags;
+    if (!IsAc7DrumPart(p)) {
+        track.Starter = Ac7Starter(ws.StyleParts[at.Section][c], p, at.Kind);
+        const std::uint8_t high = ws.StyleParts[at.Section][c].ExtraBytes[HighLimit];
+        if (at.Options.Generation == Ac7Generation::Twelve && high > 0 && high < MaxKey)
+            track.Events.insert(track.Events.begin(), {0, HighestNoteCode, high});
+    }
+    if (flags == MinorOnlyFlag && at.FirstUse)
+        result.Warnings.push_back(
+            where + ": its source is written for a minor chord; it plays only for minor chords");
+    if (source.Dropped > 0)
+        result.Warnings.push_back(Format("%s: %zu notes at or after the element's end are left out",
+                                         where.c_str(), source.Dropped));
+    result.Sources.push_back(source);
+    element.Tracks.push_back(std::move(track));
+}
+
+// The part's tracks (a major-only and a minor-only one when it has both sources) and its mixer record.
+void PlacePart(const ElementContext& at, int p, const Chosen& chosen, Ac7ElementPlan& element,
+               Ac7Conversion& result) {
+    const bool both = chosen.Major >= 0 && chosen.Minor >= 0;
+    if (chosen.Major >= 0)
+        PlaceTrack(at, chosen.Major, p, both ? MajorOnlyFlag : std::uint8_t{0}, element, result);
+    if (chosen.Minor >= 0)
+        PlaceTrack(at, chosen.Minor, p, MinorOnlyFlag, element, result);
+    const int mixerFrom = chosen.Major >= 0 ? chosen.Major : chosen.Minor;
+    if (mixerFrom >= 0)
+        element.Mixer[static_cast<std::size_t>(p)] =
+            MixerOf(at.Ws, at.Section, mixerFrom, p, at.Tones[static_cast<std::size_t>(mixerFrom)],
+                    at.Options, result.Warnings);
+}
+
+} // namespace
+
+void FillElementFromStyle(const Workspace& ws, int s, int e, Ac7ElementKind kind,
+                          const std::array<StyleTone, MidiChannels>& tones, const Ac7ConvertOptions& options,
+                          bool firstUse, Ac7ElementPlan& element, Ac7Conversion& result) {
+    const ElementContext at{
+        ws, s, e, kind, tones, options, firstUse, Ac7BarTicks(ws.TimeSigNum, ws.TimeSigDen) * element.Bars};
+    std::vector<int> left;
+    std::array<bool, Ac7Parts> used{};
+    std::vector<bool> placed(MidiChannels, false);
+    for (int p = 0; p < Ac7Parts; ++p) {
+        const Chosen chosen = ChooseChannels(ws, s, p, left);
+        PlacePart(at, p, chosen, element, result);
+        used[static_cast<std::size_t>(p)] = chosen.Major >= 0 || chosen.Minor >= 0;
+        for (const int c : {chosen.Major, chosen.Minor})
+            if (c >= 0)
+                placed[static_cast<std::size_t>(c)] = true;
+    }
+    // A further melodic channel of a destination already taken goes to a chord part left free.
+    for (const int c : left) {
+        const int from = ws.StyleParts[s][c].DestChannel - FirstDestination;
+        const auto free = std::find(used.begin() + Ac7FirstChordPart, used.end(), false);
+        if (IsAc7DrumPart(from) || free == used.end())
+            continue;
+        *free = true;
+        placed[static_cast<std::size_t>(c)] = true;
+        const bool minor = IsMinorSource(ws.StyleParts[s][c].ChordType);
+        PlacePart(at, static_cast<int>(free - used.begin()), minor ? Chosen{-1, c} : Chosen{c, -1}, element,
+                  result);
+    }
+    for (int c = 0; firstUse && c < MidiChannels; ++c)
+        if (!placed[static_cast<std::size_t>(c)] && ws.NoteOnCounts[s][c] > 0)
+            result.Warnings.push_back(Format(
+                "%s, channel %d (%s): no AC7 part for its destination channel %u", ws.SectionNames[s].c_str(),
+                c, Trimmed(ws.StyleParts[s][c].PartName).c_str(), unsigned{ws.StyleParts[s][c].DestChannel}));
+}
+
+} // namespace vorelin
