@@ -22,15 +22,18 @@ struct LoadedAc7 {
 bool WantsAc7(const ConvertOptions& options);
 int RunAc7Convert(const ConvertOptions& options, std::ostream& out, std::ostream& err);
 
-// A file to take as AC7: its name ends in .ac7 (in any case) or it begins with AC07.
-bool IsAc7Path(const std::string& path);
+// A file to take as AC7: its name ends in .ac7 (in any case), or its bytes begin with AC07.
+bool IsAc7Name(const std::string& path);
+bool IsAc7Image(const std::vector<std::uint8_t>& bytes);
 
 // --element E and --part E P for an AC7 file: E from 1 to 12 or an element's name ("Variation 1"),
 // P from 0 to 7 or a part's name ("Drum"). Throws CLI::ValidationError as ParseSelection does.
 Selection ParseAc7Selection(const SelectionOptions& options);
 // Reads and checks the AC7 file into loaded.Ac7, and the element against its element count.
-int LoadAc7Selection(const std::string& command, const SelectionOptions& options, const Selection& selection,
-                     LoadedFile& loaded, std::ostream& err);
+// Checks the AC7 file read from path and the element selected in it, as LoadSelection does.
+int LoadAc7Selection(const std::string& command, const std::string& path,
+                     const std::vector<std::uint8_t>& bytes, const Selection& selection, LoadedFile& loaded,
+                     std::ostream& err);
 // "Variation 1 (element 2)", "Drum of Variation 1 (element 2, part 1)".
 std::string Ac7SelectionText(const Selection& selection);
 PlayableStream Ac7SelectionStream(const LoadedFile& loaded, const Selection& selection);

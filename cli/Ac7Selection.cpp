@@ -54,20 +54,15 @@ int PartOf(const std::string& text) {
                                    "Chord 1 .. Chord 5");
 }
 
-bool BeginsWithMagic(const std::string& path) {
-    try {
-        const auto bytes = ReadWholeFile(path);
-        return bytes.size() >= MagicBytes && std::memcmp(bytes.data(), Ac7Format::Magic, MagicBytes) == 0;
-    } catch (const FileError&) {
-        return false; // the load says why
-    }
-}
-
 } // namespace
 
-bool IsAc7Path(const std::string& path) {
+bool IsAc7Name(const std::string& path) {
     const std::size_t n = std::strlen(Ac7Extension);
-    return (path.size() >= n && Lower(path.substr(path.size() - n)) == Ac7Extension) || BeginsWithMagic(path);
+    return path.size() >= n && Lower(path.substr(path.size() - n)) == Ac7Extension;
+}
+
+bool IsAc7Image(const std::vector<std::uint8_t>& bytes) {
+    return bytes.size() >= MagicBytes && std::memcmp(bytes.data(), Ac7Format::Magic, MagicBytes) == 0;
 }
 
 Selection ParseAc7Selection(const SelectionOptions& options) {
@@ -92,21 +87,11 @@ Selection ParseAc7Selection(const SelectionOptions& options) {
     return selection;
 }
 
-int LoadAc7Selection(const std::string& command, const SelectionOptions& options, const Selection& selection,
-                     LoadedFile& loaded, std::ostream& err) {
-    const std::string& path = options.File;
-    loaded.Ws = std::make_unique<Workspace>();
+int LoadAc7Selection(const std::string& command, const std::string& path,
+                     const std::vector<std::uint8_t>& bytes, const Selection& selection, LoadedFile& loaded,
+                     std::ostream& err) {
     auto ac7 = std::make_shared<LoadedAc7>();
-    try {
-        const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-        ac7->Report = ReadAc7(bytes, ac7->Image);
-    } catch (const FileError& error) {
-        ReportFileError(err, error.Path(), error.Reason());
-        return ExitFailed;
-    } catch (const std::bad_alloc&) {
-        ReportFileError(err, path, "not enough memory to load it");
-        return ExitFailed;
-    }
+    ac7->Report = ReadAc7(bytes, ac7->Image);
     if (!ac7->Report.Valid()) {
         ReportFileError(err, path,
                         "not an AC7 file the program can play: it has " +

@@ -70,7 +70,7 @@ void PrintJson(std::ostream& out, const AuditionOptions& options, const LoadedFi
     for (const TimedEvent& event : played.Records)
         records.push_back({event.Time, event.Status, event.Data1, event.Data2});
     PrintJsonLine(out, {{"file", options.Given.File},
-                        {"selection", SelectionJson(*loaded.Ws, options.Chosen)},
+                        {"selection", SelectionJson(*loaded.Ws, loaded.Chosen)},
                         {"ppqn", built.Ppqn},
                         {"bpm", built.Bpm},
                         {"records", std::move(records)},
@@ -87,7 +87,7 @@ void PrintText(std::ostream& out, const AuditionOptions& options, const LoadedFi
     out << "file: " << options.Given.File << '\n';
     for (const auto& message : loaded.Log.Messages)
         out << "message: " << OneLine(message) << '\n';
-    out << SelectionText(*loaded.Ws, options.Chosen) << ", " << built.Ppqn << " ticks per quarter, "
+    out << SelectionText(*loaded.Ws, loaded.Chosen) << ", " << built.Ppqn << " ticks per quarter, "
         << built.Bpm << " beats per minute\n"
         << "     ticks status data1 data2    wait ms\n";
     for (std::size_t i = 0; i < played.Records.size(); ++i) {
@@ -107,10 +107,10 @@ int RunAudition(const AuditionOptions& options, std::ostream& out, std::ostream&
     if (status != ExitOk)
         return status;
     Workspace& ws = *loaded.Ws;
-    SelectInWindow(ws, options.Chosen);
-    PlayableStream built = BuildSelectionStream(loaded, options.Chosen);
+    SelectInWindow(ws, loaded.Chosen);
+    PlayableStream built = BuildSelectionStream(loaded, loaded.Chosen);
     const Played played = Schedule(built);
-    const bool logged = options.Chosen.Kind == SelectionKind::CkfSection;
+    const bool logged = loaded.Chosen.Kind == SelectionKind::CkfSection;
     if (options.Json)
         PrintJson(out, options, loaded, built, played,
                   logged ? ConversionLogLines(ws) : std::vector<std::string>{});

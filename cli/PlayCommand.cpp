@@ -34,15 +34,15 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     if (!ChoosePort(*midi, options.Port, ws.OutputDevice, why))
         return UsageError(err, CommandName, "--port: " + why);
     ws.Repeat = options.Repeat;
-    SelectInWindow(ws, options.Chosen);
-    out << "playing " << SelectionText(ws, options.Chosen) << " of " << options.Given.File << " on device "
+    SelectInWindow(ws, loaded.Chosen);
+    out << "playing " << SelectionText(ws, loaded.Chosen) << " of " << options.Given.File << " on device "
         << ws.OutputDevice << ": " << midi->DeviceFullName(ws.OutputDevice)
         << (options.Repeat ? ", repeating until Ctrl-C" : "") << std::endl;
 
     CatchInterrupts();
     PlayHost host(ws, InterruptSignal, out, err);
     SteadyClock clock;
-    PlayInWindow(loaded, host, *midi, clock, options.Chosen);
+    PlayInWindow(loaded, host, *midi, clock, loaded.Chosen);
     if (host.MessageShown())
         return ExitFailed;
     return host.Interrupt() != 0 ? InterruptedStatus(host.Interrupt()) : ExitOk;

@@ -63,8 +63,8 @@ int RunRender(const RenderCommandOptions& options, std::ostream& out, std::ostre
     for (const auto& message : loaded.Log.Messages)
         out << "message: " << OneLine(message) << '\n';
     Workspace& ws = *loaded.Ws;
-    SelectInWindow(ws, options.Chosen);
-    const PlayableStream built = BuildSelectionStream(loaded, options.Chosen);
+    SelectInWindow(ws, loaded.Chosen);
+    const PlayableStream built = BuildSelectionStream(loaded, loaded.Chosen);
     try {
         if (options.Kind == RenderKind::MidiFile)
             WriteMidiFile(options, built, out);

@@ -128,6 +128,21 @@ int LoadStyleFile(const std::string& path, const std::vector<std::uint8_t>& byte
     return ExitOk;
 }
 
+// An AC7 file given with a CKF part's --part J P, known for AC7 by its bytes: the part is read again
+// as an AC7 element's part.
+int LoadAc7File(const std::string& command, const SelectionOptions& options, const Selection& selection,
+                const std::vector<std::uint8_t>& bytes, LoadedFile& loaded, std::ostream& err) {
+    loaded.Chosen = selection;
+    if (!selection.Ac7) {
+        try {
+            loaded.Chosen = ParseAc7Selection(options);
+        } catch (const CLI::ValidationError& error) {
+            return UsageError(err, command, error.what());
+        }
+    }
+    return LoadAc7Selection(command, options.File, bytes, loaded.Chosen, loaded, err);
+}
+
 int CheckSelection(const std::string& command, const std::string& path, const Selection& selection,
                    const LoadedFile& loaded, std::ostream& err) {
     if (selection.Kind != SelectionKind::StyleChannel)
@@ -179,7 +194,8 @@ void AddSelectionOptions(CLI::App& command, SelectionOptions& options) {
 }
 
 Selection ParseSelection(const SelectionOptions& options) {
-    if (!options.Element.empty() || IsAc7Path(options.File))
+    // A file named otherwise is known for AC7 only once it is read (LoadSelection).
+    if (!options.Element.empty() || IsAc7Name(options.File))
         return ParseAc7Selection(options);
     const int given = static_cast<int>(!options.Channel.empty()) + static_cast<int>(!options.Part.empty()) +
                       static_cast<int>(!options.Section.empty());
@@ -225,13 +241,14 @@ std::string SelectionText(const Workspace& ws, const Selection& selection) {
 
 int LoadSelection(const std::string& command, const SelectionOptions& options, const Selection& selection,
                   LoadedFile& loaded, std::ostream& err) {
-    if (selection.Ac7)
-        return LoadAc7Selection(command, options, selection, loaded, err);
     const std::string& path = options.File;
     int status = ExitOk;
+    loaded.Chosen = selection;
     try {
         loaded.Ws = std::make_unique<Workspace>();
         const std::vector<std::uint8_t> bytes = ReadWholeFile(path, MaxStyleFileBytes);
+        if (selection.Ac7 || IsAc7Image(bytes))
+            return LoadAc7File(command, options, selection, bytes, loaded, err);
         status = IsCkfFile(path, bytes) ? LoadCkfFile(path, bytes, loaded, err)
                                         : LoadStyleFile(path, bytes, selection, loaded, err);
     } catch (const FileError& error) {

@@ -61,6 +61,9 @@ struct LoadedFile {
     MessageLog Log;
     bool IsCkf = false;
     std::shared_ptr<const LoadedAc7> Ac7; // an AC7 file, read instead of the workspace
+    // The selection as it applies to the file read: an AC7 file known only by its bytes takes a
+    // CKF part's --part J P as its element's part.
+    Selection Chosen;
 };
 
 // Loads the file: a CKF file (one that begins with "CASIO Music Lib", or whose name ends in .ckf
@@ -68,7 +71,7 @@ struct LoadedFile {
 // or section is selected, as the window's user would have to. Then checks the selection against
 // what was loaded. Returns ExitOk; or, after saying why on err, ExitFailed for a file that cannot be
 // read, is not a readable style or a valid CKF file, or whose selected channel is "EMPTY", and
-// ExitUsage for a selection the file does not have.
+// ExitUsage for a selection the file does not have. The commands go on with loaded.Chosen.
 int LoadSelection(const std::string& command, const SelectionOptions& options, const Selection& selection,
                   LoadedFile& loaded, std::ostream& err);
 

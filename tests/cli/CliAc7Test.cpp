@@ -108,6 +108,18 @@ TEST_F(Cli, AuditionPlaysAnElementOrOnePartOfIt) {
     EXPECT_EQ(Run({"audition", "--part", "Variation 1", "Melody", file}).Status, ExitUsage);
 }
 
+// A file known for AC7 only by its first bytes takes --part J P, given in numbers, as an element's
+// part once it is read.
+TEST_F(Cli, AnAc7FileNamedOtherwiseIsKnownByItsBytes) {
+    ASSERT_EQ(Run({"convert", "--format", "ac7", m_demo}).Status, ExitOk);
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(PathUtf8(m_folder / "Demo.ac7"));
+    const std::string renamed = Write("rhythm.bin", bytes);
+    const CliRun drum = Run({"audition", "--json", "--part", "2", "1", renamed});
+    ASSERT_EQ(drum.Status, ExitOk) << drum.Err;
+    EXPECT_EQ(drum.Json().at(0)["selection"]["text"], "Drum of Variation 1 (element 2, part 1)");
+    EXPECT_EQ(Run({"audition", "--part", "0", "1", renamed}).Status, ExitUsage); // elements count from 1
+}
+
 TEST_F(Cli, AToneMapWithAWrongLineIsRefusedBeforeAnyWork) {
     const std::string map = Write("tones.txt", {'0', ' ', '3', '3', ' ', '=', ' ', '2', '\n'});
     const CliRun run = Run({"convert", "--format", "ac7", "--tone-map", map, m_demo});
