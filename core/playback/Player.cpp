@@ -25,6 +25,9 @@ private:
     enum class PassEnd { Done, SendFailed, Superseded };
 
     PassEnd Pass();
+    // Whether another pass can follow this one: a stream whose waits add up to 0 ms would repeat
+    // at full speed, flooding the port and growing the play log without end.
+    bool Repeats() const { return m_ws.Repeat && m_passMs > 0; }
     // Handles the window's messages at least once and until ms have passed or a stop is asked
     // for; false when a second play has taken the output meanwhile.
     bool Wait(std::int64_t ms);
@@ -42,6 +45,7 @@ private:
     const std::uint16_t m_bpm;
     MidiHandle m_handle = NoMidiHandle;
     std::uint64_t m_notes = 0; // over every pass of the play
+    std::int64_t m_passMs = 0; // what the waits of the stream's records add up to
 };
 
 void Player::Play() {
@@ -53,11 +57,12 @@ void Player::Play() {
         return;
     }
     m_handle = m_ws.MidiOutHandle;
+    m_passMs = PassMs(m_stream, m_ppqn, m_bpm);
     do {
         if (Pass() != PassEnd::Done)
             return;
         CountLine();
-    } while (m_ws.Repeat);
+    } while (Repeats());
     m_clock.Sleep(ClosingPauseMs);
     m_midi.Reset(m_handle);
     m_midi.Close(m_handle);
@@ -66,9 +71,7 @@ void Player::Play() {
 Player::PassEnd Player::Pass() {
     m_stream.Seek(0);
     TimedEvent event;
-    bool anyRecord = false;
     while (ReadTimedEvent(m_stream, event)) {
-        anyRecord = true;
         if (IsNoteOn(event.Status))
             ++m_notes;
         if (!Wait(WaitMs(DelayTicks(event), m_ppqn, m_bpm)))
@@ -81,10 +84,6 @@ Player::PassEnd Player::Pass() {
         if (m_ws.StopRequested)
             break;
     }
-    // Without a record nothing would hand control to the window, and Repeat could never be
-    // unchecked.
-    if (!anyRecord && !Wait(0))
-        return PassEnd::Superseded;
     return PassEnd::Done;
 }
 
@@ -127,6 +126,16 @@ std::int64_t WaitMs(std::uint64_t ticks, std::uint16_t ppqn, std::uint16_t bpm) 
     if (twiceRemainder > divisor || (twiceRemainder == divisor && ms % 2 == 1))
         ++ms;
     return static_cast<std::int64_t>(ms);
+}
+
+std::int64_t PassMs(MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm) {
+    stream.Seek(0);
+    TimedEvent event;
+    std::int64_t total = 0;
+    while (ReadTimedEvent(stream, event))
+        total += WaitMs(DelayTicks(event), ppqn, bpm);
+    stream.Seek(0);
+    return total;
 }
 
 void PlayStream(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, MemoryStream& stream,

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 using namespace vorelin;
 using namespace vorelin::demo;
@@ -105,6 +106,7 @@ private slots:
     void RightClickErasesCell();
     void RepeatMirrorsWorkspace();
     void StopUnticksRepeat();
+    void RepeatPlaysAPassWithoutWaitOnce();
     void MessagePumpHandlesPendingEvents();
     void WindowStaysUsableDuringPlay();
     void ClosingEndsRunningPlay();
@@ -356,6 +358,38 @@ void TestMainWindowCommands::StopUnticksRepeat() {
     QVERIFY(!fixture.Main().RepeatBox()->isChecked());
     QVERIFY(!fixture.Ws().Repeat);
     QVERIFY(fixture.Ws().StopRequested);
+}
+
+// An empty grid cell and a channel with a part-table entry but no notes play only their setup
+// block. With Repeat ticked they play it once; a Stop a second later ends a flood if there is one.
+void TestMainWindowCommands::RepeatPlaysAPassWithoutWaitOnce() {
+    GuiFixture fixture;
+    MainWindow& window = fixture.Main();
+    fixture.Load(FourSectionStyle()); // "Intro A" has notes on channel 9 only
+    const std::function<void()> plays[] = {[&] { window.PressGridCell(MouseButton::Left, 1, 1); },
+                                           [&] {
+                                               fixture.Ws().SectionLineIndex = 0;
+                                               fixture.Ws().ChannelLineIndex =
+                                                   10; // "Track: 10 EMPTY", named "Bass" in the part table
+                                               window.PlayStyleChannel();
+                                           }};
+    for (const auto& play : plays) {
+        fixture.Ws().PlayLog.clear();
+        fixture.Midi.Sent.clear();
+        QTest::mouseClick(window.RepeatBox(), Qt::LeftButton);
+        QVERIFY(fixture.Ws().Repeat);
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, window.StopButton(), &QPushButton::click);
+        guard.start(1000);
+        play();
+        guard.stop();
+        QCOMPARE(fixture.Ws().PlayLog, std::vector<std::string>{"0 notes"});
+        QVERIFY(!fixture.Midi.Sent.empty());
+        QVERIFY(fixture.Midi.Sent.size() <= 5); // one setup block: program and four controllers
+        QVERIFY(window.RepeatBox()->isChecked());
+        QTest::mouseClick(window.RepeatBox(), Qt::LeftButton);
+    }
 }
 
 void TestMainWindowCommands::MessagePumpHandlesPendingEvents() {
