@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QUrl>
@@ -79,8 +80,9 @@ FileDialogs StandardFileDialogs() {
 
 MainWindow::MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock)
     : FixedWindow(OuterSize, ControlsEnd, std::nullopt), m_ws(ws),
-      m_ui(this, [this](View view) { RefreshView(view); }), m_corePlayback(ws, m_ui, midi, clock),
-      m_midi(midi) {
+      m_ui(
+          this, [this](View view) { RefreshView(view); }, [this] { ShowViews(); }),
+      m_corePlayback(ws, m_ui, midi, clock), m_midi(midi) {
     setObjectName(QStringLiteral("Form1"));
     setAcceptDrops(true);
     CreateControls();
@@ -168,7 +170,13 @@ void MainWindow::OpenStyle() {
 }
 
 void MainWindow::LoadStyleFile(const QString& path) {
-    RunCommand([&] { LoadStyle(m_ws, m_ui, CorePath(path)); });
+    RunCommand([&] {
+        // A file that cannot be read leaves everything as it was: the grid's highlight goes only
+        // once the core has reset for the new style, before any message of its load.
+        const QScopedValueRollback loading(m_loading, true);
+        LoadStyle(m_ws, m_ui, CorePath(path));
+        m_ckfGrid->ClearHighlight();
+    });
     m_shownStylePath.clear(); // a load of the same file again writes it anew
     ShowViews();
 }
@@ -333,6 +341,8 @@ void MainWindow::ShowSectionsAndChannels() {
 }
 
 void MainWindow::ShowGridCells() {
+    if (m_loading)
+        m_ckfGrid->ClearHighlight();
     for (int column = 0; column <= CkfSections; ++column)
         for (int row = 0; row <= CkfParts; ++row)
             m_ckfGrid->SetCell(column, row, ShownText(m_ws.GridCells[column][row]));

@@ -142,6 +142,7 @@ private:
     FileDialogs m_dialogs = StandardFileDialogs();
     MidiOutput& m_midi;
     std::string m_shownStylePath;
+    bool m_loading = false; // within a Load, once the file has been read
     LogWindow* m_logWindow = nullptr;
     SettingsEditor* m_editor = nullptr;
 

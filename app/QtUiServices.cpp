@@ -13,11 +13,17 @@ void ShowModalMessage(QWidget* parent, const Message& message) {
     box.exec();
 }
 
-QtUiServices::QtUiServices(QWidget* parent, ViewRefresher refresher)
-    : m_parent(parent), m_refresher(std::move(refresher)) {}
+QtUiServices::QtUiServices(QWidget* parent, ViewRefresher refresher, std::function<void()> refreshAll)
+    : m_parent(parent), m_refresher(std::move(refresher)), m_refreshAll(std::move(refreshAll)) {}
 
 void QtUiServices::ShowMessage(const std::string& text) {
-    m_shower(m_parent, {QMessageBox::NoIcon, QString::fromUtf8(Captions::MessageTitle), ShownText(text)});
+    Show({QMessageBox::NoIcon, QString::fromUtf8(Captions::MessageTitle), ShownText(text)});
+}
+
+void QtUiServices::Show(const Message& message) {
+    if (m_refreshAll)
+        m_refreshAll();
+    m_shower(m_parent, message);
 }
 
 void QtUiServices::ProcessMessages() {
@@ -30,7 +36,7 @@ void QtUiServices::ViewChanged(View view) {
 }
 
 void QtUiServices::ShowError(const QString& text) {
-    m_shower(m_parent, {QMessageBox::Critical, QString::fromUtf8(Captions::MessageTitle), text});
+    Show({QMessageBox::Critical, QString::fromUtf8(Captions::MessageTitle), text});
 }
 
 } // namespace vorelin

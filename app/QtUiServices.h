@@ -29,7 +29,9 @@ class QtUiServices : public UiServices {
 public:
     using ViewRefresher = std::function<void(View view)>;
 
-    QtUiServices(QWidget* parent, ViewRefresher refresher);
+    // refresher shows the view the core names anew from the workspace; refreshAll shows every
+    // view, before each message box opens, so a box never stands over what its command replaced.
+    QtUiServices(QWidget* parent, ViewRefresher refresher, std::function<void()> refreshAll);
 
     void ShowMessage(const std::string& text) override;
     void ProcessMessages() override;
@@ -41,8 +43,11 @@ public:
     void SetMessageShower(MessageShower shower) { m_shower = std::move(shower); }
 
 private:
+    void Show(const Message& message);
+
     QWidget* m_parent;
     ViewRefresher m_refresher;
+    std::function<void()> m_refreshAll;
     MessageShower m_shower = ShowModalMessage;
 };
 

@@ -44,8 +44,13 @@ StringGrid::StringGrid(int columns, int rows, QWidget* parent) : QTableWidget(ro
             setItem(row, column, item);
         }
     }
-    // The keyboard starts on the first cell that is not a header.
-    if (columns > 1 && rows > 1)
+    ClearHighlight();
+}
+
+// The keyboard starts on the first cell that is not a header.
+void StringGrid::ClearHighlight() {
+    clearSelection();
+    if (columnCount() > 1 && rowCount() > 1)
         selectionModel()->setCurrentIndex(model()->index(1, 1), QItemSelectionModel::NoUpdate);
 }
 

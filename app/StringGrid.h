@@ -23,6 +23,9 @@ public:
     // Sets a cell's text; nothing for a cell outside the grid.
     void SetCell(int column, int row, const QString& text);
 
+    // No cell selected, and the keyboard back on the first cell that is not a header.
+    void ClearHighlight();
+
     // Lines dragged from this program's two list boxes are accepted anywhere over the grid.
     void AcceptListDrops();
 

@@ -128,14 +128,16 @@ std::int64_t WaitMs(std::uint64_t ticks, std::uint16_t ppqn, std::uint16_t bpm) 
     return static_cast<std::int64_t>(ms);
 }
 
-std::int64_t PassMs(MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm) {
-    stream.Seek(0);
+std::int64_t PassMs(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm) {
     TimedEvent event;
     std::int64_t total = 0;
-    while (ReadTimedEvent(stream, event))
+    for (std::size_t offset = 0; ReadTimedEventAt(stream, offset, event); offset += TimedEventSize)
         total += WaitMs(DelayTicks(event), ppqn, bpm);
-    stream.Seek(0);
     return total;
+}
+
+int PlayedPasses(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm, int passes) {
+    return passes > 1 && PassMs(stream, ppqn, bpm) == 0 ? 1 : passes;
 }
 
 void PlayStream(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, MemoryStream& stream,

@@ -50,8 +50,10 @@ constexpr std::uint16_t PlayedBpm(std::uint16_t bpm) {
 std::int64_t WaitMs(std::uint64_t ticks, std::uint16_t ppqn, std::uint16_t bpm);
 
 // What the waits of one pass over stream add up to, in milliseconds as the player waits them.
-// Leaves the stream's position at its start.
-std::int64_t PassMs(MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm);
+std::int64_t PassMs(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm);
+// How many of passes passes the player plays with Repeat checked for that many: one where a pass
+// has no wait.
+int PlayedPasses(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm, int passes);
 
 // Asks the running play to stop, leaving Repeat as it is: the event it waits for is sent at once
 // and the pass ends. The next play clears the request.

@@ -534,14 +534,17 @@ TEST_F(PlayerTest, PassOfOneMillisecondRepeats) {
     EXPECT_EQ(midi.Sent.size(), 4u);
 }
 
-TEST_F(PlayerTest, PassMsAddsTheRoundedWaitsAndRewinds) {
+TEST_F(PlayerTest, PassMsAddsTheRoundedWaitsFromTheStart) {
     Add(1, NoteOn, C4, 100);          // 2.5 ms at 96 and 250: 2
     Add(3, NoteOn, TimeExtension, 1); // 259 ticks: 647.5 ms, 648
     Add(0, NoteOff, C4, 0);
     stream.Seek(8);
 
     EXPECT_EQ(PassMs(stream, 96, 250), 650);
-    EXPECT_EQ(stream.Position(), 0u);
+    EXPECT_EQ(stream.Position(), 8u); // only read
+    EXPECT_EQ(PlayedPasses(stream, 96, 250, 3), 3);
+    EXPECT_EQ(PlayedPasses(stream, 0, 250, 3), 1);
+    EXPECT_EQ(PlayedPasses(stream, 0, 250, 0), 0);
 }
 
 TEST_F(PlayerTest, TrailingPieceOfARecordIsNotPlayed) {
