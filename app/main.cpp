@@ -1,6 +1,7 @@
 // vorelin: the main window, with the log window and the settings editor beside it.
 #include "app/AppWindows.h"
 #include "app/Captions.h"
+#include "app/FirstPaint.h"
 #include "midi/SystemMidiOutput.h"
 #include "platform/SteadyClock.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
     const auto midi = vorelin::MakeSystemMidiOutput();
     vorelin::SteadyClock clock;
     auto windows = std::make_unique<vorelin::AppWindows>(*midi, clock);
+    vorelin::ReportFirstPaintWhenAsked(windows->Main);
     windows->Main.show();
     const QStringList styles = parser.positionalArguments();
     if (!styles.isEmpty()) {
