@@ -7,14 +7,14 @@
 #   scripts/startup-bench.sh [BUILD_DIR [STYLE [PAIRS]]]
 #
 # BUILD_DIR defaults to build/ (with the targets vorelin and vorelin_hello_window built), STYLE
-# to RocknRoll.sty of the style collection (named on the command line, as a user opens a style
-# from a file manager), PAIRS to 10.
+# to 8Beat.T160.sty of the style collection, whose load shows no message (named on the command
+# line, as a user opens a style from a file manager), PAIRS to 10.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 source "$repo/scripts/x-session.sh"
 build=${1:-build}
-style=${2:-$styles_dir/RocknRoll.sty}
+style=${2:-$styles_dir/8Beat.T160.sty}
 pairs=${3:-10}
 window="$build/vorelin"
 hello="$build/bench/vorelin_hello_window"
