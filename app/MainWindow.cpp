@@ -23,6 +23,7 @@
 #include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QUrl>
 #include <exception>
 
@@ -78,11 +79,12 @@ FileDialogs StandardFileDialogs() {
         }};
 }
 
-MainWindow::MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock)
+MainWindow::MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock, PortListing ports)
     : FixedWindow(OuterSize, ControlsEnd, std::nullopt), m_ws(ws),
       m_ui(
           this, [this](View view) { RefreshView(view); }, [this] { ShowViews(); }),
-      m_corePlayback(ws, m_ui, midi, clock), m_midi(midi) {
+      m_corePlayback(ws, m_ui, midi, clock), m_midi(midi),
+      m_portsAfterPaint(ports == PortListing::AfterFirstPaint) {
     setObjectName(QStringLiteral("Form1"));
     setAcceptDrops(true);
     CreateControls();
@@ -128,10 +130,25 @@ void MainWindow::Initialise() {
     setWindowTitle(Text(Captions::Form1));
     ShowViews(); // the grid's corner and header texts, and the start texts of the fields
     m_ws.OutputDevice = 0;
-    // The handlers are connected after this: selecting the first device runs no ChooseOutputPort.
+    if (!m_portsAfterPaint)
+        ListOutputPorts();
+}
+
+void MainWindow::ListOutputPorts() {
+    const QSignalBlocker blocker(m_portList); // selecting the first device runs no ChooseOutputPort
     for (int d = 0; d < m_midi.DeviceCount(); ++d)
         m_portList->addItem(QString::fromStdString(m_midi.DeviceName(d)));
     m_portList->setCurrentIndex(m_portList->count() > 0 ? 0 : -1);
+    // A name longer than the field shows its beginning, as a choice is read.
+    m_portList->lineEdit()->setCursorPosition(0);
+}
+
+// The paint and its flush to the window system are over when the event loop runs again.
+void MainWindow::paintEvent(QPaintEvent* /*event*/) {
+    if (!m_portsAfterPaint)
+        return;
+    m_portsAfterPaint = false;
+    QTimer::singleShot(0, this, [this] { ListOutputPorts(); });
 }
 
 void MainWindow::ShutDown() {

@@ -41,10 +41,14 @@ struct FileDialogs {
 };
 FileDialogs StandardFileDialogs();
 
+// When the window fills its output port list: as it is made, or once its first paint is on the
+// screen, so the MIDI systems, which can take a while to answer, do not delay it.
+enum class PortListing { AtCreation, AfterFirstPaint };
+
 class MainWindow : public FixedWindow {
     Q_OBJECT
 public:
-    MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock);
+    MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock, PortListing ports = PortListing::AtCreation);
     ~MainWindow() override;
 
     // The log window and the editor, which the main window shows and closes with itself.
@@ -99,6 +103,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // A style file dropped from a file manager is loaded as if chosen in the open dialog.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -111,6 +116,8 @@ private:
     void Connect();
     // The caption, the start texts of the views and the port list, before any handler is connected.
     void Initialise();
+    // The output devices in number order, the first selected; no ChooseOutputPort runs.
+    void ListOutputPorts();
     // What closing the window does: the play ends, the streams go, the other windows close.
     void ShutDown();
 
@@ -143,6 +150,7 @@ private:
     MidiOutput& m_midi;
     std::string m_shownStylePath;
     bool m_loading = false; // within a Load, once the file has been read
+    bool m_portsAfterPaint = false;
     LogWindow* m_logWindow = nullptr;
     SettingsEditor* m_editor = nullptr;
 
