@@ -9,11 +9,11 @@ namespace vorelin {
 
 namespace {
 constexpr int WindowFontPixels = 11;
+} // namespace
 
 QSize FrameSize(const QWidget& window) {
     return window.frameGeometry().size() - window.geometry().size();
 }
-} // namespace
 
 void SetOuterSize(QWidget& window, QSize outer, QSize minimumClient) {
     window.resize((outer - FrameSize(window)).expandedTo(minimumClient));

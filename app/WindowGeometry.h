@@ -13,6 +13,10 @@ namespace vorelin {
 // only known once the window is shown, so call it again from the first show.
 void SetOuterSize(QWidget& window, QSize outer, QSize minimumClient);
 
+// What the window system adds around the client area: frame and caption; empty until the window
+// manager has framed the window, and on a platform without one.
+QSize FrameSize(const QWidget& window);
+
 // Places the window in the centre of its screen's available area.
 void CentreOnScreen(QWidget& window);
 
