@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QWidget;
@@ -22,7 +23,9 @@ struct Message {
 // so that no modal loop waits for a click.
 using MessageShower = std::function<void(QWidget* parent, const Message& message)>;
 
-// The real one: a modal QMessageBox with an OK button.
+// The box the real one shows: an OK button, the windows' font, and wide enough for its caption.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const Message& message);
+// The real one: that box, modal.
 void ShowModalMessage(QWidget* parent, const Message& message);
 
 class QtUiServices : public UiServices {

@@ -26,6 +26,7 @@ packages=(
     sox
     # The Qt window and its tests; Xvfb and xauth give the real drag test an X server of its own
     qt6-base-dev
+    fonts-dejavu-extra # the window's condensed font, whose texts fit the layout's controls
     xvfb
     xauth
     # A real window manager on that server for the window's geometry tests, the README's

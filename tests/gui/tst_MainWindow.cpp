@@ -181,10 +181,23 @@ void TestMainWindow::GridHeadersAndCells() {
     StringGrid& grid = *fixture.Main().CkfGrid();
     QCOMPARE(grid.columnCount(), 11);
     QCOMPARE(grid.rowCount(), 6);
-    for (int c = 0; c < 11; ++c)
-        QCOMPARE(grid.columnWidth(c), 70);
-    for (int r = 0; r < 6; ++r)
-        QCOMPARE(grid.rowHeight(r), 24);
+    QVERIFY(fixture.ShowMain());
+    // The last column and row take what the others leave: the cells fill the grid's box.
+    int width = 0;
+    for (int c = 0; c < 11; ++c) {
+        if (c < 10)
+            QCOMPARE(grid.columnWidth(c), 70);
+        width += grid.columnWidth(c);
+    }
+    int height = 0;
+    for (int r = 0; r < 6; ++r) {
+        if (r < 5)
+            QCOMPARE(grid.rowHeight(r), 24);
+        height += grid.rowHeight(r);
+    }
+    QCOMPARE(QSize(width, height), grid.viewport()->size());
+    QVERIFY(grid.columnWidth(10) >= 70);
+    QVERIFY(grid.rowHeight(5) >= 24);
     QCOMPARE(grid.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(grid.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);

@@ -307,11 +307,13 @@ void TestMainWindowCommands::GridPressesReachPlayer() {
         QCOMPARE(playback.Calls[0].Column, press.Column);
         QCOMPARE(playback.Calls[0].Row, press.Row);
     }
-    // Below the last row, outside every cell.
+    // The cells fill the grid: its bottom right corner is in the last cell.
     playback.Calls.clear();
-    ClickThroughWindow(*grid.viewport(), QPoint(5, grid.viewport()->height() - 2));
+    const QSize viewport = grid.viewport()->size();
+    ClickThroughWindow(*grid.viewport(), QPoint(viewport.width() - 2, viewport.height() - 2));
     QCOMPARE(playback.Calls.size(), std::size_t{1});
-    QCOMPARE(playback.Calls[0].Row, -1);
+    QCOMPARE(playback.Calls[0].Column, 10);
+    QCOMPARE(playback.Calls[0].Row, 5);
 }
 
 void TestMainWindowCommands::RightClickErasesCell() {
