@@ -70,13 +70,19 @@ void ReleaseStreams(Workspace& ws) {
 } // namespace
 
 FileDialogs StandardFileDialogs() {
-    return {
-        [](QWidget* parent, const QString& folder) {
-            return QFileDialog::getOpenFileName(parent, QString(), folder, Text(Captions::OpenDialog1Filter));
-        },
-        [](QWidget* parent, const QString& path) {
-            return QFileDialog::getSaveFileName(parent, QString(), path, Text(Captions::SaveDialog1Filter));
-        }};
+    return {[](QWidget* parent, const QString& folder) {
+                return QFileDialog::getOpenFileName(parent, QString(), folder,
+                                                    Text(Captions::OpenDialog1Filter));
+            },
+            [](QWidget* parent, const QString& path) {
+                QFileDialog dialog(parent, QString(), path, Text(Captions::SaveDialog1Filter));
+                dialog.setAcceptMode(QFileDialog::AcceptSave);
+                dialog.setDefaultSuffix(Text(Captions::CkfSuffix)); // asks before replacing the name it makes
+                dialog.selectFile(path);
+                return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                           ? dialog.selectedFiles().front()
+                           : QString();
+            }};
 }
 
 MainWindow::MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock, PortListing ports)
@@ -246,13 +252,21 @@ void MainWindow::WriteImage(const QString& path, const std::vector<std::uint8_t>
 }
 
 void MainWindow::SaveCkf() {
+    if (!m_ws.HasStreams()) {
+        m_ui.ShowInformation(Text(Captions::NothingToSave));
+        return;
+    }
     const auto image = BuildImage();
     if (!image)
         return;
     const QString preset = QDir(StyleFolder()).filePath(ShownPath(PresetCkfFileName(m_ws)));
-    const QString path = m_dialogs.SaveCkf(this, preset);
-    if (!path.isEmpty())
-        WriteImage(path, *image);
+    QString path = m_dialogs.SaveCkf(this, preset);
+    if (path.isEmpty())
+        return;
+    // A dialog that did not add the extension: without it the open dialog's filter hides the file.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + Text(Captions::CkfSuffix);
+    WriteImage(path, *image);
 }
 
 void MainWindow::SaveCkfFile(const QString& path) {
@@ -271,6 +285,10 @@ void MainWindow::ShowSettingsEditor() {
 }
 
 void MainWindow::ConvertNow() {
+    if (!m_ws.HasStreams()) {
+        m_ui.ShowInformation(Text(Captions::NothingToConvert));
+        return;
+    }
     RunCommand([&] { ConvertStyle(m_ws, m_ui); });
     ShowViews();
     ShowLog();

@@ -63,6 +63,10 @@ void QtUiServices::ViewChanged(View view) {
         m_refresher(view);
 }
 
+void QtUiServices::ShowInformation(const QString& text) {
+    Show({QMessageBox::Information, QString::fromUtf8(Captions::MessageTitle), text});
+}
+
 void QtUiServices::ShowError(const QString& text) {
     Show({QMessageBox::Critical, QString::fromUtf8(Captions::MessageTitle), text});
 }

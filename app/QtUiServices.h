@@ -42,6 +42,8 @@ public:
 
     // The standard error box of a command that failed on a file or the system.
     void ShowError(const QString& text);
+    // Why a command has nothing to do.
+    void ShowInformation(const QString& text);
 
     void SetMessageShower(MessageShower shower) { m_shower = std::move(shower); }
 

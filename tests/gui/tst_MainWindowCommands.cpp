@@ -99,7 +99,7 @@ private slots:
     void SaveWritesCoreImage();
     void SaveButtonProposesStyleName();
     void CancelledSaveWritesNothing();
-    void SaveBeforeLoadDoesNothing();
+    void SaveAndConvertBeforeLoadSayWhy();
     void UnwritableSaveShowsErrorBox();
     void DoubleClickPlaysSelectedChannel();
     void GridPressesReachPlayer();
@@ -231,10 +231,20 @@ void TestMainWindowCommands::SaveButtonProposesStyleName() {
     DialogAnswers answers;
     fixture.Main().SetFileDialogs(answers.Dialogs());
     fixture.Load(DemoStyle(), QStringLiteral("Bossa.Nova.sty"));
-    answers.SaveAnswer = fixture.PathOf(QStringLiteral("Chosen")); // used as given, no extension added
     QTest::mouseClick(fixture.Main().SaveButton(), Qt::LeftButton);
     QCOMPARE(answers.SavePresets, QStringList({fixture.PathOf(QStringLiteral("Bossa.Nova.ckf"))}));
-    QVERIFY(ReadBytes(answers.SaveAnswer).size() > 604);
+    // A name typed without an extension gets ".ckf", which the open dialog's filter shows; one
+    // with an extension is used as given.
+    const struct {
+        const char* Typed;
+        const char* Written;
+    } names[] = {{"Chosen", "Chosen.ckf"}, {"Chosen.CKF", "Chosen.CKF"}, {"My.Style", "My.Style"}};
+    for (const auto& name : names) {
+        answers.SaveAnswer = fixture.PathOf(QString::fromLatin1(name.Typed));
+        QTest::mouseClick(fixture.Main().SaveButton(), Qt::LeftButton);
+        QVERIFY2(ReadBytes(fixture.PathOf(QString::fromLatin1(name.Written))).size() > 604, name.Written);
+    }
+    QVERIFY(!QFile::exists(fixture.PathOf(QStringLiteral("Chosen"))));
 }
 
 void TestMainWindowCommands::CancelledSaveWritesNothing() {
@@ -249,13 +259,20 @@ void TestMainWindowCommands::CancelledSaveWritesNothing() {
     QCOMPARE(fixture.Ws().PlayLog.size(), std::size_t{51});
 }
 
-void TestMainWindowCommands::SaveBeforeLoadDoesNothing() {
+// Before any style is loaded "Save CKF" and "Convert now!" have nothing to work on, and say so.
+void TestMainWindowCommands::SaveAndConvertBeforeLoadSayWhy() {
     GuiFixture fixture;
     DialogAnswers answers;
     fixture.Main().SetFileDialogs(answers.Dialogs());
     QTest::mouseClick(fixture.Main().SaveButton(), Qt::LeftButton);
     QVERIFY(answers.SavePresets.isEmpty());
-    QVERIFY(fixture.Messages.empty());
+    QTest::mouseClick(fixture.Main().ConvertButton(), Qt::LeftButton);
+    QCOMPARE(fixture.MessageTexts(),
+             QStringList({QStringLiteral("There is nothing to save yet: load a style first."),
+                          QStringLiteral("There is nothing to convert yet: load a style first.")}));
+    QCOMPARE(fixture.Messages.front().Icon, QMessageBox::Information);
+    QVERIFY(fixture.Ws().ConversionLog.Lines.empty());
+    QVERIFY(!fixture.Ws().HasStreams());
 }
 
 void TestMainWindowCommands::UnwritableSaveShowsErrorBox() {
