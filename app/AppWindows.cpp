@@ -2,7 +2,8 @@
 
 namespace vorelin {
 
-AppWindows::AppWindows(MidiOutput& midi, Clock& clock) : Main(Ws, midi, clock), Log(Ws), Editor(Ws) {
+AppWindows::AppWindows(MidiOutput& midi, Clock& clock, PortListing ports)
+    : Main(Ws, midi, clock, ports), Log(Ws), Editor(Ws) {
     Main.AttachWindows(Log, Editor);
 }
 

@@ -13,7 +13,7 @@
 namespace vorelin {
 
 struct AppWindows {
-    AppWindows(MidiOutput& midi, Clock& clock);
+    AppWindows(MidiOutput& midi, Clock& clock, PortListing ports = PortListing::AtCreation);
 
     Workspace Ws;
     MainWindow Main;

@@ -45,6 +45,12 @@ inline constexpr const char* MessageTitle = "VORELIN";
 inline constexpr const char* CannotRead = "Cannot read file %1:\n%2.";
 inline constexpr const char* CannotWrite = "Cannot write file %1:\n%2.";
 inline constexpr const char* CommandFailed = "The command could not be completed:\n%1";
+// "Save CKF" and "Convert now!" before any style is loaded, which would do nothing.
+inline constexpr const char* NothingToSave = "There is nothing to save yet: load a style first.";
+inline constexpr const char* NothingToConvert = "There is nothing to convert yet: load a style first.";
+// What Save adds to a name typed without an extension, which the dialog's filter would hide.
+inline constexpr const char* CkfSuffix = "ckf";
+inline constexpr const char* Ac7Suffix = "ac7";
 // The command line.
 inline constexpr const char* CommandLineStyle = "style";
 inline constexpr const char* CommandLineStyleHelp = "The style file (*.sty) to open.";

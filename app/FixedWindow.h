@@ -1,7 +1,8 @@
 #pragma once
 // A top-level window laid out in fixed pixels at 96 dpi (Qt scales them on denser screens): its
-// outer size, frame and caption included, and its place on the screen. The window system tells
-// the frame only once the window is shown, so both are applied again at the first show.
+// outer size, frame and caption included, and its place on the screen. The window manager tells
+// the frame only after the window is shown, and later than the show: the size follows every
+// change of the frame, and the place is applied again when the frame is first known.
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
@@ -19,15 +20,21 @@ protected:
     // minimumClient is where the controls end: the client area never gets smaller.
     FixedWindow(QSize outer, QSize minimumClient, std::optional<QPoint> place);
 
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void ApplyGeometry();
+    // Sizes the window anew when its frame has changed, and places it anew the first time it has
+    // one: before that the window was placed without it.
+    void FollowFrame();
 
     QSize m_outer;
     QSize m_minimumClient;
     std::optional<QPoint> m_place;
     bool m_shown = false;
+    QSize m_frame; // the frame the size was last worked out with
+    bool m_placedWithFrame = false;
 };
 
 } // namespace vorelin

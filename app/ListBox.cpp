@@ -5,10 +5,24 @@
 #include <QCoreApplication>
 #include <QMimeData>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 namespace vorelin {
 
 namespace {
+// A list line's text starts 2 pixels from the list's edge, as the layout's lists draw it; the
+// style would leave 3 on either side, a pixel more than the longest section lines have.
+class LineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem line(option);
+        line.rect.adjust(-ListBox::ExtraTextRoom, 0, ListBox::ExtraTextRoom, 0);
+        QStyledItemDelegate::paint(painter, line, index);
+    }
+};
+
 // The payload names the process as well as the list, so a line dragged from another running
 // copy of the program is not taken for one of ours.
 QByteArray Payload(DragSource source) {
@@ -29,6 +43,9 @@ DragSource ListLineSource(const QMimeData* data) {
 
 ListBox::ListBox(DragSource source, QWidget* parent) : QListWidget(parent), m_source(source) {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Lines are cut at the edge, as the list draws them; a scroll bar would hide two of them.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setItemDelegate(new LineDelegate(this));
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setDefaultDropAction(Qt::CopyAction);

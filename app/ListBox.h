@@ -23,6 +23,9 @@ class ListBox : public QListWidget {
 public:
     ListBox(DragSource source, QWidget* parent);
 
+    // How much nearer the edges a line's text is drawn than the style's margin would have it.
+    static constexpr int ExtraTextRoom = 1;
+
     // The selected line, -1 when none is.
     int SelectedLine() const;
     // Shows the core's lines (Windows-1252) with line selected (-1: none), without signals.

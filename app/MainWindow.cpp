@@ -21,10 +21,15 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <exception>
+#include <tuple>
+#include <utility>
 
 namespace vorelin {
 
@@ -68,28 +73,50 @@ void ReleaseStreams(Workspace& ws) {
 }
 } // namespace
 
+QString SaveSuffix(int type) {
+    return Text(type == SaveAsCkf ? Captions::CkfSuffix : Captions::Ac7Suffix);
+}
+
 FileDialogs StandardFileDialogs() {
     return {
         [](QWidget* parent, const QString& folder) {
             return QFileDialog::getOpenFileName(parent, QString(), folder, Text(Captions::OpenDialog1Filter));
         },
         [](QWidget* parent, const QString& path) {
-            return QFileDialog::getSaveFileName(parent, QString(), path, Text(Captions::SaveDialog1Filter));
+            QFileDialog dialog(parent, QString(), path, Text(Captions::SaveDialog1Filter));
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(Text(Captions::CkfSuffix)); // asks before replacing the name it makes
+            dialog.selectFile(path);
+            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                       ? dialog.selectedFiles().front()
+                       : QString();
         },
         [](QWidget* parent, const QString& path) {
             const QStringList types = {Text(Captions::SaveDialog1Filter), Text(Captions::SaveAc7TwelveFilter),
                                        Text(Captions::SaveAc7SixFilter)};
-            QString chosen;
-            const QString file =
-                QFileDialog::getSaveFileName(parent, QString(), path, types.join(";;"), &chosen);
-            return std::pair{file, static_cast<int>(std::max<qsizetype>(types.indexOf(chosen), 0))};
+            QFileDialog dialog(parent, QString(), path, types.join(QStringLiteral(";;")));
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(Text(Captions::CkfSuffix));
+            // The extension the dialog adds follows the type chosen.
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                             [&dialog, types](const QString& filter) {
+                                 dialog.setDefaultSuffix(SaveSuffix(static_cast<int>(types.indexOf(filter))));
+                             });
+            dialog.selectFile(path);
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return std::pair{QString(), static_cast<int>(SaveAsCkf)};
+            const auto type =
+                static_cast<int>(std::max<qsizetype>(types.indexOf(dialog.selectedNameFilter()), 0));
+            return std::pair{dialog.selectedFiles().front(), type};
         }};
 }
 
-MainWindow::MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock)
+MainWindow::MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock, PortListing ports)
     : FixedWindow(OuterSize, ControlsEnd, std::nullopt), m_ws(ws),
-      m_ui(this, [this](View view) { RefreshView(view); }), m_corePlayback(ws, m_ui, midi, clock),
-      m_midi(midi) {
+      m_ui(
+          this, [this](View view) { RefreshView(view); }, [this] { ShowViews(); }),
+      m_corePlayback(ws, m_ui, midi, clock), m_midi(midi),
+      m_portsAfterPaint(ports == PortListing::AfterFirstPaint) {
     setObjectName(QStringLiteral("Form1"));
     setAcceptDrops(true);
     CreateControls();
@@ -135,10 +162,25 @@ void MainWindow::Initialise() {
     setWindowTitle(Text(Captions::Form1));
     ShowViews(); // the grid's corner and header texts, and the start texts of the fields
     m_ws.OutputDevice = 0;
-    // The handlers are connected after this: selecting the first device runs no ChooseOutputPort.
+    if (!m_portsAfterPaint)
+        ListOutputPorts();
+}
+
+void MainWindow::ListOutputPorts() {
+    const QSignalBlocker blocker(m_portList); // selecting the first device runs no ChooseOutputPort
     for (int d = 0; d < m_midi.DeviceCount(); ++d)
         m_portList->addItem(QString::fromStdString(m_midi.DeviceName(d)));
     m_portList->setCurrentIndex(m_portList->count() > 0 ? 0 : -1);
+    // A name longer than the field shows its beginning, as a choice is read.
+    m_portList->lineEdit()->setCursorPosition(0);
+}
+
+// The paint and its flush to the window system are over when the event loop runs again.
+void MainWindow::paintEvent(QPaintEvent* /*event*/) {
+    if (!m_portsAfterPaint)
+        return;
+    m_portsAfterPaint = false;
+    QTimer::singleShot(0, this, [this] { ListOutputPorts(); });
 }
 
 void MainWindow::ShutDown() {
@@ -177,7 +219,13 @@ void MainWindow::OpenStyle() {
 }
 
 void MainWindow::LoadStyleFile(const QString& path) {
-    RunCommand([&] { LoadStyle(m_ws, m_ui, CorePath(path)); });
+    RunCommand([&] {
+        // A file that cannot be read leaves everything as it was: the grid's highlight goes only
+        // once the core has reset for the new style, before any message of its load.
+        const QScopedValueRollback loading(m_loading, true);
+        LoadStyle(m_ws, m_ui, CorePath(path));
+        m_ckfGrid->ClearHighlight();
+    });
     m_shownStylePath.clear(); // a load of the same file again writes it anew
     ShowViews();
 }
@@ -230,21 +278,29 @@ void MainWindow::WriteImage(const QString& path, const std::vector<std::uint8_t>
 }
 
 void MainWindow::SaveCkf() {
+    if (!m_ws.HasStreams()) {
+        m_ui.ShowInformation(Text(Captions::NothingToSave));
+        return;
+    }
     const auto image = BuildImage();
     if (!image)
         return;
     const QString preset = QDir(StyleFolder()).filePath(ShownPath(PresetCkfFileName(m_ws)));
-    if (m_dialogs.SaveRhythm) {
-        const auto [path, type] = m_dialogs.SaveRhythm(this, preset);
-        if (!path.isEmpty() && type != SaveAsCkf)
-            SaveAc7File(path, type);
-        else if (!path.isEmpty())
-            WriteImage(path, *image);
+    QString path;
+    int type = SaveAsCkf;
+    if (m_dialogs.SaveRhythm)
+        std::tie(path, type) = m_dialogs.SaveRhythm(this, preset);
+    else
+        path = m_dialogs.SaveCkf(this, preset);
+    if (path.isEmpty())
         return;
-    }
-    const QString path = m_dialogs.SaveCkf(this, preset);
-    if (!path.isEmpty())
+    // A dialog that did not add the extension: without it the open dialog's filter hides the file.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + SaveSuffix(type);
+    if (type == SaveAsCkf)
         WriteImage(path, *image);
+    else
+        SaveAc7File(path, type);
 }
 
 void MainWindow::SaveAc7File(const QString& path, int type) {
@@ -272,6 +328,10 @@ void MainWindow::ShowSettingsEditor() {
 }
 
 void MainWindow::ConvertNow() {
+    if (!m_ws.HasStreams()) {
+        m_ui.ShowInformation(Text(Captions::NothingToConvert));
+        return;
+    }
     RunCommand([&] { ConvertStyle(m_ws, m_ui); });
     ShowViews();
     ShowLog();
@@ -359,6 +419,8 @@ void MainWindow::ShowSectionsAndChannels() {
 }
 
 void MainWindow::ShowGridCells() {
+    if (m_loading)
+        m_ckfGrid->ClearHighlight();
     for (int column = 0; column <= CkfSections; ++column)
         for (int row = 0; row <= CkfParts; ++row)
             m_ckfGrid->SetCell(column, row, ShownText(m_ws.GridCells[column][row]));

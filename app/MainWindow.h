@@ -45,12 +45,18 @@ struct FileDialogs {
 };
 // The file types of SaveRhythm, in the dialog's order.
 enum SaveType { SaveAsCkf, SaveAsAc7Twelve, SaveAsAc7Six };
+// The extension of a file of that type, without the dot.
+QString SaveSuffix(int type);
 FileDialogs StandardFileDialogs();
+
+// When the window fills its output port list: as it is made, or once its first paint is on the
+// screen, so the MIDI systems, which can take a while to answer, do not delay it.
+enum class PortListing { AtCreation, AfterFirstPaint };
 
 class MainWindow : public FixedWindow {
     Q_OBJECT
 public:
-    MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock);
+    MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock, PortListing ports = PortListing::AtCreation);
     ~MainWindow() override;
 
     // The log window and the editor, which the main window shows and closes with itself.
@@ -107,6 +113,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // A style file dropped from a file manager is loaded as if chosen in the open dialog.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -119,6 +126,8 @@ private:
     void Connect();
     // The caption, the start texts of the views and the port list, before any handler is connected.
     void Initialise();
+    // The output devices in number order, the first selected; no ChooseOutputPort runs.
+    void ListOutputPorts();
     // What closing the window does: the play ends, the streams go, the other windows close.
     void ShutDown();
 
@@ -150,6 +159,8 @@ private:
     FileDialogs m_dialogs = StandardFileDialogs();
     MidiOutput& m_midi;
     std::string m_shownStylePath;
+    bool m_loading = false; // within a Load, once the file has been read
+    bool m_portsAfterPaint = false;
     LogWindow* m_logWindow = nullptr;
     SettingsEditor* m_editor = nullptr;
 

@@ -2,22 +2,56 @@
 
 #include "app/Captions.h"
 #include "app/CoreText.h"
+#include "app/WindowGeometry.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 
 #include <QCoreApplication>
+#include <memory>
 #include <utility>
 
 namespace vorelin {
 
-void ShowModalMessage(QWidget* parent, const Message& message) {
-    QMessageBox box(message.Icon, message.Title, message.Text, QMessageBox::Ok, parent);
-    box.exec();
+namespace {
+// What a window manager's caption holds beside its title: the window's icon and three buttons,
+// each about a caption high, and the caption's margins.
+constexpr int CaptionExtras = 5;
+constexpr double CaptionTitleScale = 1.25; // captions are set larger and bold
+} // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const Message& message) {
+    auto box =
+        std::make_unique<QMessageBox>(message.Icon, message.Title, message.Text, QMessageBox::Ok, parent);
+    box->setFont(WindowFont());
+    // A short text makes a box too narrow for its caption, whose title the window manager then cuts.
+    QFont caption = QApplication::font();
+    caption.setBold(true);
+    caption.setPointSizeF(caption.pointSizeF() * CaptionTitleScale);
+    const QFontMetrics metrics(caption);
+    const int width = metrics.horizontalAdvance(message.Title) + CaptionExtras * metrics.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
+    return box;
 }
 
-QtUiServices::QtUiServices(QWidget* parent, ViewRefresher refresher)
-    : m_parent(parent), m_refresher(std::move(refresher)) {}
+void ShowModalMessage(QWidget* parent, const Message& message) {
+    MakeMessageBox(parent, message)->exec();
+}
+
+QtUiServices::QtUiServices(QWidget* parent, ViewRefresher refresher, std::function<void()> refreshAll)
+    : m_parent(parent), m_refresher(std::move(refresher)), m_refreshAll(std::move(refreshAll)) {}
 
 void QtUiServices::ShowMessage(const std::string& text) {
-    m_shower(m_parent, {QMessageBox::NoIcon, QString::fromUtf8(Captions::MessageTitle), ShownText(text)});
+    Show({QMessageBox::NoIcon, QString::fromUtf8(Captions::MessageTitle), ShownText(text)});
+}
+
+void QtUiServices::Show(const Message& message) {
+    if (m_refreshAll)
+        m_refreshAll();
+    m_shower(m_parent, message);
 }
 
 void QtUiServices::ProcessMessages() {
@@ -29,8 +63,12 @@ void QtUiServices::ViewChanged(View view) {
         m_refresher(view);
 }
 
+void QtUiServices::ShowInformation(const QString& text) {
+    Show({QMessageBox::Information, QString::fromUtf8(Captions::MessageTitle), text});
+}
+
 void QtUiServices::ShowError(const QString& text) {
-    m_shower(m_parent, {QMessageBox::Critical, QString::fromUtf8(Captions::MessageTitle), text});
+    Show({QMessageBox::Critical, QString::fromUtf8(Captions::MessageTitle), text});
 }
 
 } // namespace vorelin

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QWidget;
@@ -22,14 +23,18 @@ struct Message {
 // so that no modal loop waits for a click.
 using MessageShower = std::function<void(QWidget* parent, const Message& message)>;
 
-// The real one: a modal QMessageBox with an OK button.
+// The box the real one shows: an OK button, the windows' font, and wide enough for its caption.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const Message& message);
+// The real one: that box, modal.
 void ShowModalMessage(QWidget* parent, const Message& message);
 
 class QtUiServices : public UiServices {
 public:
     using ViewRefresher = std::function<void(View view)>;
 
-    QtUiServices(QWidget* parent, ViewRefresher refresher);
+    // refresher shows the view the core names anew from the workspace; refreshAll shows every
+    // view, before each message box opens, so a box never stands over what its command replaced.
+    QtUiServices(QWidget* parent, ViewRefresher refresher, std::function<void()> refreshAll);
 
     void ShowMessage(const std::string& text) override;
     void ProcessMessages() override;
@@ -37,12 +42,17 @@ public:
 
     // The standard error box of a command that failed on a file or the system.
     void ShowError(const QString& text);
+    // Why a command has nothing to do.
+    void ShowInformation(const QString& text);
 
     void SetMessageShower(MessageShower shower) { m_shower = std::move(shower); }
 
 private:
+    void Show(const Message& message);
+
     QWidget* m_parent;
     ViewRefresher m_refresher;
+    std::function<void()> m_refreshAll;
     MessageShower m_shower = ShowModalMessage;
 };
 

@@ -52,6 +52,9 @@ void SettingsEditor::Initialise() {
     setWindowTitle(QString::fromUtf8(Captions::Form3));
     for (int c = 1; c < GridColumns; ++c)
         m_settingsGrid->SetCell(c, 0, ShownText(SettingHeaders[c - 1]));
+    // "Reverb", "Inversion" and "Retrigger" are wider than their columns in any legible font; the
+    // grid has the room.
+    m_settingsGrid->FitColumnsToTexts();
     const QSignalBlocker blocker(m_sectionBox);
     for (const char* name : CkfSectionNames)
         m_sectionBox->addItem(ShownText(name));

@@ -5,6 +5,8 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyle>
+#include <algorithm>
 
 namespace vorelin {
 
@@ -25,6 +27,9 @@ MouseButton CoreButton(Qt::MouseButton button) {
 StringGrid::StringGrid(int columns, int rows, QWidget* parent) : QTableWidget(rows, columns, parent) {
     horizontalHeader()->hide();
     verticalHeader()->hide();
+    // The last column and row take what the others leave, so the cells fill the grid's box.
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->setStretchLastSection(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -44,8 +49,13 @@ StringGrid::StringGrid(int columns, int rows, QWidget* parent) : QTableWidget(ro
             setItem(row, column, item);
         }
     }
-    // The keyboard starts on the first cell that is not a header.
-    if (columns > 1 && rows > 1)
+    ClearHighlight();
+}
+
+// The keyboard starts on the first cell that is not a header.
+void StringGrid::ClearHighlight() {
+    clearSelection();
+    if (columnCount() > 1 && rowCount() > 1)
         selectionModel()->setCurrentIndex(model()->index(1, 1), QItemSelectionModel::NoUpdate);
 }
 
@@ -70,10 +80,27 @@ QString StringGrid::Cell(int column, int row) const {
     return cell == nullptr ? QString() : cell->text();
 }
 
+// A cell's hint is its whole text, which a narrow column may cut; an empty cell shows the grid's.
 void StringGrid::SetCell(int column, int row, const QString& text) {
     QTableWidgetItem* cell = item(row, column);
-    if (cell != nullptr && cell->text() != text)
-        cell->setText(text);
+    if (cell == nullptr || cell->text() == text)
+        return;
+    cell->setText(text);
+    cell->setData(Qt::ToolTipRole, text.isEmpty() ? QVariant() : QVariant(text));
+}
+
+int StringGrid::TextMargin() const {
+    return style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+}
+
+void StringGrid::FitColumnsToTexts() {
+    for (int column = 0; column < columnCount(); ++column) {
+        int needed = 0;
+        for (int row = 0; row < rowCount(); ++row)
+            needed = std::max(needed, fontMetrics().horizontalAdvance(Cell(column, row)) + 2 * TextMargin());
+        if (needed > columnWidth(column))
+            setColumnWidth(column, needed);
+    }
 }
 
 void StringGrid::AcceptListDrops() {

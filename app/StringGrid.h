@@ -20,8 +20,15 @@ public:
     void SetRowHeights(int height);
 
     QString Cell(int column, int row) const;
+    // The room a cell's text leaves on either side within its column.
+    int TextMargin() const;
+    // Widens the columns whose texts would be cut, as a label grows to its text.
+    void FitColumnsToTexts();
     // Sets a cell's text; nothing for a cell outside the grid.
     void SetCell(int column, int row, const QString& text);
+
+    // No cell selected, and the keyboard back on the first cell that is not a header.
+    void ClearHighlight();
 
     // Lines dragged from this program's two list boxes are accepted anywhere over the grid.
     void AcceptListDrops();

@@ -1,6 +1,7 @@
 #include "app/WindowGeometry.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -8,12 +9,23 @@
 namespace vorelin {
 
 namespace {
-constexpr int WindowFontPixels = 11;
+// The layout was drawn for an 8-point interface font at 96 dpi, whose letters are narrower than
+// those of the usual desktop fonts at the same height: the first family of these that the system
+// has, at the pixel size whose texts keep within the layout's controls.
+struct FontChoice {
+    const char* Family;
+    int Pixels;
+};
+constexpr FontChoice WindowFonts[] = {
+    {"Tahoma", 11},                // Windows' own dialog font at 8 points
+    {"DejaVu Sans Condensed", 10}, // Debian's fonts-dejavu-extra
+};
+constexpr int FallbackPixels = 10;
+} // namespace
 
 QSize FrameSize(const QWidget& window) {
     return window.frameGeometry().size() - window.geometry().size();
 }
-} // namespace
 
 void SetOuterSize(QWidget& window, QSize outer, QSize minimumClient) {
     window.resize((outer - FrameSize(window)).expandedTo(minimumClient));
@@ -30,7 +42,15 @@ void CentreOnScreen(QWidget& window) {
 
 QFont WindowFont() {
     QFont font = QApplication::font();
-    font.setPixelSize(WindowFontPixels);
+    font.setPixelSize(FallbackPixels);
+    for (const FontChoice& choice : WindowFonts) {
+        const QString family = QString::fromLatin1(choice.Family);
+        if (QFontDatabase::hasFamily(family)) {
+            font.setFamily(family);
+            font.setPixelSize(choice.Pixels);
+            break;
+        }
+    }
     return font;
 }
 

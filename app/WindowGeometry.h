@@ -13,11 +13,16 @@ namespace vorelin {
 // only known once the window is shown, so call it again from the first show.
 void SetOuterSize(QWidget& window, QSize outer, QSize minimumClient);
 
+// What the window system adds around the client area: frame and caption; empty until the window
+// manager has framed the window, and on a platform without one.
+QSize FrameSize(const QWidget& window);
+
 // Places the window in the centre of its screen's available area.
 void CentreOnScreen(QWidget& window);
 
-// The windows' font: the application's family at 11 pixels, the size the controls were laid out
-// for (8 points at 96 dpi), whatever the desktop's font size.
+// The windows' font, whatever the desktop's: one whose texts fit the controls laid out for an
+// 8-point interface font at 96 dpi (a condensed family at 10 pixels on Debian), else the
+// application's family at 10 pixels.
 QFont WindowFont();
 
 } // namespace vorelin

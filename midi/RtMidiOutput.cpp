@@ -11,6 +11,7 @@
 #include <chrono>
 #include <initializer_list>
 #include <iostream>
+#include <sstream>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -73,15 +74,27 @@ void KeepError(RtMidiError::Type /*type*/, const std::string& text, void* errors
 }
 
 // RtMidi reports what goes wrong while an RtMidiOut is being made on std::cerr, before it can be
-// given an error callback; the text reaches LastError through the exception or the later calls.
-class CerrSilenced {
+// given an error callback: kept here instead of printed.
+class CerrCaptured {
 public:
-    CerrSilenced() : m_saved(std::cerr.rdbuf(nullptr)) {}
-    ~CerrSilenced() { std::cerr.rdbuf(m_saved); } // also clears the failure the dropped output set
-    CerrSilenced(const CerrSilenced&) = delete;
-    CerrSilenced& operator=(const CerrSilenced&) = delete;
+    CerrCaptured() : m_saved(std::cerr.rdbuf(m_text.rdbuf())) {}
+    ~CerrCaptured() {
+        std::cerr.rdbuf(m_saved);
+        std::cerr.clear();
+    }
+    CerrCaptured(const CerrCaptured&) = delete;
+    CerrCaptured& operator=(const CerrCaptured&) = delete;
+
+    // What was written, without the blank lines around it.
+    std::string Text() const {
+        const std::string text = m_text.str();
+        const std::size_t first = text.find_first_not_of('\n');
+        return first == std::string::npos ? std::string()
+                                          : text.substr(first, text.find_last_not_of('\n') - first + 1);
+    }
 
 private:
+    std::ostringstream m_text;
     std::streambuf* m_saved;
 };
 
@@ -134,9 +147,15 @@ std::unique_ptr<RtMidiOut> RtMidiOutput::NewClient(MidiSystem system) {
                   "RtMidi was built without " + RtMidi::getApiDisplayName(ToApi(system)), &m_errors);
         return nullptr;
     }
-    const CerrSilenced quiet;
+    const CerrCaptured quiet;
     try {
         auto out = std::make_unique<RtMidiOut>(ToApi(system), m_options.ClientName);
+        // A JACK client that found no server only warns, and tries again at its next call, which
+        // costs as long again: it is given up at once instead.
+        if (system == MidiSystem::Jack && !quiet.Text().empty()) {
+            KeepError(RtMidiError::WARNING, quiet.Text(), &m_errors);
+            return nullptr;
+        }
         out->setErrorCallback(KeepError, &m_errors);
         return out;
     } catch (const RtMidiError& error) {

@@ -15,7 +15,22 @@
 
 namespace vorelin {
 
-SystemMidiOutput::SystemMidiOutput(std::vector<std::unique_ptr<MidiOutput>> backends) {
+SystemMidiOutput::SystemMidiOutput(Backends backends) {
+    Count(std::move(backends));
+}
+
+SystemMidiOutput::SystemMidiOutput(OnFirstUse, BackendMaker makeBackends)
+    : m_makeBackends(std::move(makeBackends)) {}
+
+void SystemMidiOutput::List() {
+    if (!m_makeBackends)
+        return;
+    const BackendMaker make = std::move(m_makeBackends);
+    m_makeBackends = nullptr;
+    Count(make());
+}
+
+void SystemMidiOutput::Count(Backends backends) {
     for (std::unique_ptr<MidiOutput>& output : backends) {
         if (output == nullptr)
             continue;
@@ -23,6 +38,11 @@ SystemMidiOutput::SystemMidiOutput(std::vector<std::unique_ptr<MidiOutput>> back
         m_backends.push_back(Backend{std::move(output), m_deviceCount, count});
         m_deviceCount += count;
     }
+}
+
+int SystemMidiOutput::DeviceCount() {
+    List();
+    return m_deviceCount;
 }
 
 bool SystemMidiOutput::Locate(std::int32_t device, std::size_t& backend, std::int32_t& local) const {
@@ -38,18 +58,21 @@ bool SystemMidiOutput::Locate(std::int32_t device, std::size_t& backend, std::in
 }
 
 std::string SystemMidiOutput::DeviceName(std::int32_t device) {
+    List();
     std::size_t backend = 0;
     std::int32_t local = 0;
     return Locate(device, backend, local) ? m_backends[backend].Output->DeviceName(local) : std::string();
 }
 
 std::string SystemMidiOutput::DeviceFullName(std::int32_t device) {
+    List();
     std::size_t backend = 0;
     std::int32_t local = 0;
     return Locate(device, backend, local) ? m_backends[backend].Output->DeviceFullName(local) : std::string();
 }
 
 bool SystemMidiOutput::Open(std::int32_t device, MidiHandle& handle) {
+    List();
     handle = NoMidiHandle;
     std::size_t backend = 0;
     std::int32_t local = 0;
@@ -82,17 +105,19 @@ void SystemMidiOutput::Close(MidiHandle handle) {
 }
 
 std::unique_ptr<MidiOutput> MakeSystemMidiOutput() {
-    std::vector<std::unique_ptr<MidiOutput>> backends;
+    return std::make_unique<SystemMidiOutput>(SystemMidiOutput::OnFirstUse{}, [] {
+        SystemMidiOutput::Backends backends;
 #ifdef VORELIN_WITH_FLUIDSYNTH
-    backends.push_back(std::make_unique<FluidSynthOutput>());
+        backends.push_back(std::make_unique<FluidSynthOutput>());
 #endif
 #ifdef VORELIN_WITH_RTMIDI
-    backends.push_back(std::make_unique<RtMidiOutput>());
+        backends.push_back(std::make_unique<RtMidiOutput>());
 #endif
 #ifdef _WIN32
-    backends.push_back(std::make_unique<WinMmMidiOutput>());
+        backends.push_back(std::make_unique<WinMmMidiOutput>());
 #endif
-    return std::make_unique<SystemMidiOutput>(std::move(backends));
+        return backends;
+    });
 }
 
 } // namespace vorelin

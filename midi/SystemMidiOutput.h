@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,11 +16,18 @@ namespace vorelin {
 
 class SystemMidiOutput : public MidiOutput {
 public:
+    using Backends = std::vector<std::unique_ptr<MidiOutput>>;
+    using BackendMaker = std::function<Backends()>;
+
     // Counts the devices of each backend once: the numbers hold for the run, whatever the
     // backends see later.
-    explicit SystemMidiOutput(std::vector<std::unique_ptr<MidiOutput>> backends);
+    explicit SystemMidiOutput(Backends backends);
+    // The same with the backends made, and their devices counted, the first time anything is
+    // asked of the list: a program can show its window before it waits for the MIDI systems.
+    struct OnFirstUse {};
+    SystemMidiOutput(OnFirstUse, BackendMaker makeBackends);
 
-    int DeviceCount() override { return m_deviceCount; }
+    int DeviceCount() override;
     std::string DeviceName(std::int32_t device) override;
     std::string DeviceFullName(std::int32_t device) override;
     // The handles are the list's own, new for every open over the run, whatever the backends give.
@@ -42,13 +50,19 @@ private:
         MidiHandle Handle = NoMidiHandle; // the backend's
     };
 
+    // Makes and counts the backends if they are still to be made.
+    void List();
+    void Count(Backends backends);
+
+    BackendMaker m_makeBackends;
     std::vector<Backend> m_backends;
     std::int32_t m_deviceCount = 0;
     OpenHandles<OpenDevice> m_open;
 };
 
 // The program's list: the built-in synthesizer and every RtMidi port, each where the program was
-// built with it. Makes no synthesizer and opens no port; lists the ports now.
+// built with it. Makes no synthesizer and opens no port; lists the ports the first time anything
+// is asked of it.
 std::unique_ptr<MidiOutput> MakeSystemMidiOutput();
 
 } // namespace vorelin

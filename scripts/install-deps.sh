@@ -26,8 +26,17 @@ packages=(
     sox
     # The Qt window and its tests; Xvfb and xauth give the real drag test an X server of its own
     qt6-base-dev
+    fonts-dejavu-extra # the window's condensed font, whose texts fit the layout's controls
     xvfb
     xauth
+    # A real window manager on that server for the window's geometry tests, the README's
+    # screenshot and the start-up benchmark; xprop to see it is up, xdotool to press a button,
+    # xwd and netpbm to write the screenshot as PNG
+    openbox
+    x11-utils
+    xdotool
+    x11-apps
+    netpbm
     # The Windows build: Debian's mingw-w64 cross compiler, GoogleTest's sources to build with
     # it, and Wine to run what it builds
     g++-mingw-w64-x86-64-posix

@@ -1,31 +1,59 @@
 #!/usr/bin/env bash
-# Runs the window test that needs an X server, a real drag and drop from a list onto the CKF grid,
-# under an Xvfb of its own (xvfb-run picks a free display and stops the server afterwards). The
-# other window tests run on the offscreen platform with the unit tests. Expects a built build
-# folder: scripts/test-gui-x.sh [BUILD_DIR], build/ by default.
+# The window tests that need a real window system, under an Xvfb of their own with openbox as the
+# window manager: a real drag and drop from a list onto the CKF grid, and the windows' outer sizes
+# and places, which only a window manager's frame and caption put to the test. Then the README's
+# screenshot of the window (scripts/screenshot.sh). The other window tests run on the offscreen
+# platform with the unit tests. Expects a built build folder: scripts/test-gui-x.sh [BUILD_DIR],
+# build/ by default.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$repo/scripts/x-session.sh"
 build=${1:-build}
-test_binary="$build/tests/gui/tst_RealDrag"
+gui_tests="$build/tests/gui"
 
-step "Real drag and drop under Xvfb ($build/)"
-if [[ ! -x "$test_binary" ]]; then
-    echo "test-gui-x: $test_binary is missing; build $build/ first" >&2
-    exit 1
-fi
+# Each test program with the test functions to run under the window manager.
+x_tests=(
+    "tst_RealDrag"
+    "tst_MainWindow WindowCaptionSizeAndPlace PortsListedAfterTheFirstPaint"
+    "tst_LogWindow PlacedAndSizedOnScreen"
+    "tst_SettingsEditor PlacedAndSizedOnScreen"
+)
+
+step "Window tests under Xvfb with openbox ($build/)"
+for test in "${x_tests[@]}"; do
+    binary=${test%% *}
+    if [[ ! -x "$gui_tests/$binary" ]]; then
+        echo "test-gui-x: $gui_tests/$binary is missing; build $build/ first" >&2
+        exit 1
+    fi
+done
 # A build under the sanitizers: the X11 platform's own libraries keep memory to the end.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$repo/tests/gui/lsan-x11.supp}
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-status=0
-env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" "$test_binary" >"$log" 2>&1 || status=$?
-cat "$log"
-if [[ $status -ne 0 ]]; then
-    exit "$status"
-fi
-# Under Xvfb the test must run, not skip itself.
-if grep -q '^SKIP' "$log"; then
-    echo "test-gui-x: the drag test skipped itself under Xvfb" >&2
+trap 'x_session_stop; rm -f "$log"' EXIT
+x_session_start
+unset QT_QPA_PLATFORM
+passed=0
+failed=0
+for test in "${x_tests[@]}"; do
+    read -r binary functions <<<"$test"
+    status=0
+    # shellcheck disable=SC2086 # the function names are words of their own
+    (cd "$gui_tests" && "./$binary" $functions) >"$log" 2>&1 || status=$?
+    cat "$log"
+    # Under a window system every test must run, none skip itself.
+    if [[ $status -ne 0 ]] || grep -q '^SKIP' "$log"; then
+        echo "test-gui-x: $binary failed or skipped under Xvfb" >&2
+        failed=$((failed + 1))
+    else
+        passed=$((passed + 1))
+    fi
+done
+echo "test-gui-x: $passed passed, $failed failed"
+if [[ $failed -ne 0 ]]; then
     exit 1
 fi
+x_session_stop
+
+bash "$repo/scripts/screenshot.sh" "$build"

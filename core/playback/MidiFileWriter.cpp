@@ -127,7 +127,8 @@ std::vector<TimedMessage> PlaySchedule(const MemoryStream& stream, std::uint16_t
     const std::vector<TimedEvent> records = Records(stream);
     std::vector<TimedMessage> schedule;
     std::int64_t now = 0;
-    for (int pass = 0; pass < passes && !records.empty(); ++pass) {
+    const int played = PlayedPasses(stream, ppqn, bpm, passes);
+    for (int pass = 0; pass < played && !records.empty(); ++pass) {
         for (const TimedEvent& event : records) {
             const std::int64_t wait = WaitMs(DelayTicks(event), ppqn, bpm);
             now = wait > MaxTime - now ? MaxTime : now + wait;

@@ -12,7 +12,8 @@
 namespace vorelin {
 
 // Every message PlayStream sends for `passes` passes over the stream (as if Repeat were checked
-// for exactly that many; none for passes of 0 or less), each at the time since the start at which
+// for exactly that many; one pass where a pass has no wait, as the player plays it; none for
+// passes of 0 or less), each at the time since the start at which
 // the player sends it when every wait lasts exactly its WaitMs: the waits add up, each rounded on
 // its own, with no correction against the start. Rests send nothing and move the time on. The
 // messages are the records' bytes unchanged, whatever they hold, as the player sends them.

@@ -30,6 +30,9 @@ private:
     enum class PassEnd { Done, SendFailed, Superseded };
 
     PassEnd Pass();
+    // Whether another pass can follow this one: a stream whose waits add up to 0 ms would repeat
+    // at full speed, flooding the port and growing the play log without end.
+    bool Repeats() const { return m_ws.Repeat && m_passMs > 0; }
     // Handles the window's messages at least once and until ms have passed or a stop is asked
     // for; false when a second play has taken the output meanwhile.
     bool Wait(std::int64_t ms);
@@ -47,6 +50,7 @@ private:
     const std::uint16_t m_bpm;
     MidiHandle m_handle = NoMidiHandle;
     std::uint64_t m_notes = 0; // over every pass of the play
+    std::int64_t m_passMs = 0; // what the waits of the stream's records add up to
 };
 
 void Player::Play() {
@@ -58,11 +62,12 @@ void Player::Play() {
         return;
     }
     m_handle = m_ws.MidiOutHandle;
+    m_passMs = PassMs(m_stream, m_ppqn, m_bpm);
     do {
         if (Pass() != PassEnd::Done)
             return;
         CountLine();
-    } while (m_ws.Repeat);
+    } while (Repeats());
     m_clock.Sleep(ClosingPauseMs);
     m_midi.Reset(m_handle);
     m_midi.Close(m_handle);
@@ -71,9 +76,7 @@ void Player::Play() {
 Player::PassEnd Player::Pass() {
     m_stream.Seek(0);
     TimedEvent event;
-    bool anyRecord = false;
     while (ReadTimedEvent(m_stream, event)) {
-        anyRecord = true;
         if (IsNoteOn(event.Status))
             ++m_notes;
         if (!Wait(WaitMs(DelayTicks(event), m_ppqn, m_bpm)))
@@ -86,10 +89,6 @@ Player::PassEnd Player::Pass() {
         if (m_ws.StopRequested)
             break;
     }
-    // Without a record nothing would hand control to the window, and Repeat could never be
-    // unchecked.
-    if (!anyRecord && !Wait(0))
-        return PassEnd::Superseded;
     return PassEnd::Done;
 }
 
@@ -136,6 +135,18 @@ std::int64_t WaitMs(std::uint64_t ticks, std::uint16_t ppqn, std::uint16_t bpm) 
     if (twiceRemainder > divisor || (twiceRemainder == divisor && ms % 2 == 1))
         ++ms;
     return static_cast<std::int64_t>(ms);
+}
+
+std::int64_t PassMs(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm) {
+    TimedEvent event;
+    std::int64_t total = 0;
+    for (std::size_t offset = 0; ReadTimedEventAt(stream, offset, event); offset += TimedEventSize)
+        total += WaitMs(DelayTicks(event), ppqn, bpm);
+    return total;
+}
+
+int PlayedPasses(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm, int passes) {
+    return passes > 1 && PassMs(stream, ppqn, bpm) == 0 ? 1 : passes;
 }
 
 void PlayStream(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, MemoryStream& stream,

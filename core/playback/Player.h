@@ -27,8 +27,9 @@ namespace vorelin {
 // - A second play started while this one waits closes this one's port and plays on its own. This
 //   play then finds MidiOutHandle changed and returns at once, quietly: nothing more is sent, no
 //   count line, no reset and no close (the second play has closed the port).
-// - A stream without a whole record still handles the window's messages once per pass, so that
-//   Stop and unchecking Repeat can end it like any other.
+// - A stream whose waits add up to 0 ms (a setup block without notes, a stream without a whole
+//   record, a ppqn of 0) is played once, Repeat or not: repeated, it would go to the port at full
+//   speed until Stop.
 void PlayStream(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, MemoryStream& stream,
                 std::uint16_t ppqn, std::uint16_t bpm);
 
@@ -47,6 +48,12 @@ constexpr std::uint16_t PlayedBpm(std::uint16_t bpm) {
 // ticks x 60000 / (ppqn x bpm), halves to the even neighbour; a bpm of 0 plays at 120, a ppqn of 0
 // gives no wait.
 std::int64_t WaitMs(std::uint64_t ticks, std::uint16_t ppqn, std::uint16_t bpm);
+
+// What the waits of one pass over stream add up to, in milliseconds as the player waits them.
+std::int64_t PassMs(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm);
+// How many of passes passes the player plays with Repeat checked for that many: one where a pass
+// has no wait.
+int PlayedPasses(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm, int passes);
 
 // Asks the running play to stop, leaving Repeat as it is: the event it waits for is sent at once
 // and the pass ends. The next play clears the request.

@@ -4,6 +4,8 @@
 #include "workspace/Texts.h"
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace vorelin {
 
@@ -43,17 +45,23 @@ void WritePatternEvent(MemoryStream& stream, const PatternEvent& event) {
     stream.Write(bytes, sizeof bytes);
 }
 
-bool ReadTimedEvent(MemoryStream& stream, TimedEvent& event) {
-    std::uint8_t bytes[TimedEventSize];
-    if (stream.Size() - stream.Position() < TimedEventSize)
+bool ReadTimedEventAt(const MemoryStream& stream, std::size_t offset, TimedEvent& event) {
+    if (offset > stream.Size() || stream.Size() - offset < TimedEventSize)
         return false;
-    stream.Read(bytes, sizeof bytes);
+    const std::uint8_t* bytes = stream.Bytes().data() + offset;
     event.Time = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
                  static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
     event.Status = bytes[4];
     event.Data1 = bytes[5];
     event.Data2 = bytes[6];
     event.Reserved = bytes[7];
+    return true;
+}
+
+bool ReadTimedEvent(MemoryStream& stream, TimedEvent& event) {
+    if (!ReadTimedEventAt(stream, stream.Position(), event))
+        return false;
+    stream.Seek(stream.Position() + TimedEventSize);
     return true;
 }
 
@@ -65,32 +73,34 @@ Workspace::Workspace() {
         GridCells[0][p + 1] = CkfPartNames[p];
 }
 
+namespace {
+// A fresh workspace with what a load keeps of ws: the player's state, the Repeat box, and the
+// texts of the log window and the play log, which only their own writers empty.
+std::unique_ptr<Workspace> FreshWorkspaceKeeping(Workspace& ws) {
+    auto fresh = std::make_unique<Workspace>();
+    fresh->OutputDevice = ws.OutputDevice;
+    fresh->MidiOutHandle = ws.MidiOutHandle;
+    fresh->StopRequested = ws.StopRequested;
+    fresh->Repeat = ws.Repeat;
+    fresh->ConversionLog = std::move(ws.ConversionLog);
+    fresh->PlayLog = std::move(ws.PlayLog);
+    return fresh;
+}
+} // namespace
+
+// Everything of the style and of the CKF starts as at program start. Kept, a channel that the new
+// style never sets would carry the settings of the style loaded before it into the CKF.
 void ResetForLoad(Workspace& ws) {
-    for (int s = 0; s < MaxStyleSections; ++s) {
-        for (int c = 0; c < MidiChannels; ++c) {
-            ws.ChannelStreams[s][c].reset();
-            ws.StyleParts[s][c].PartName = Texts::EmptyPartName;
-        }
-    }
-    for (auto& name : ws.SectionNames)
-        name.clear();
-    for (int j = 1; j <= CkfSections; ++j)
-        for (int p = 1; p <= CkfParts; ++p)
-            ws.GridCells[j][p].clear();
+    ws = std::move(*FreshWorkspaceKeeping(ws));
+    for (auto& section : ws.StyleParts)
+        for (auto& part : section)
+            part.PartName = Texts::EmptyPartName;
     for (auto& row : ws.ChannelStreams)
         for (auto& slot : row)
             slot.emplace();
     for (auto& row : ws.PatternStreams)
         for (auto& slot : row)
             slot.emplace();
-    for (auto& bars : ws.PatternBars)
-        bars = 0;
-    for (auto& section : ws.PatternSources)
-        for (auto& source : section)
-            source = PatternSource{};
-    ws.LoadLog.clear();
-    ws.SectionLines.clear();
-    ws.SectionLineIndex = -1;
 }
 
 } // namespace vorelin

@@ -59,6 +59,8 @@ constexpr std::size_t TimedEventSize = 8;
 void WriteTimedEvent(MemoryStream& stream, const TimedEvent& event);
 // Reads the record at the stream's position; false when fewer than 8 bytes are left.
 bool ReadTimedEvent(MemoryStream& stream, TimedEvent& event);
+// Reads the record at offset without moving the position; false when fewer than 8 bytes are left.
+bool ReadTimedEventAt(const MemoryStream& stream, std::size_t offset, TimedEvent& event);
 // Writes the three bytes of a pattern event at the stream's position.
 void WritePatternEvent(MemoryStream& stream, const PatternEvent& event);
 
@@ -176,7 +178,11 @@ struct Workspace {
     bool HasStreams() const { return PatternStreams[0][0].has_value(); }
 };
 
-// The reset at the start of every Load, before the file is opened.
+// The reset at the start of every Load: every table of the style and of the CKF, the grid's texts
+// and the lists as at program start, so a style gives the same CKF whatever was loaded before it;
+// then every part named "EMPTY" and a new, empty stream in every slot. Kept: the player's state
+// (the port chosen, the output open, a stop asked for), the Repeat box, the conversion log and
+// the play log.
 void ResetForLoad(Workspace& ws);
 
 constexpr int DrumsPart = 0;

@@ -153,20 +153,24 @@ TEST(EventListing, TrackCutShortListsTheWholeEvents) {
     }
 }
 
-// The rows show the time base and tempo the track was read with, also where they came from a
-// style loaded before, and whatever the workspace holds later.
+// The rows show the time base and tempo in force where the track set them, whatever the workspace
+// holds later.
 TEST(EventListing, RowsKeepTheStateTheLoadReadThemWith) {
     Workspace ws;
     RecordingUi ui;
     ResetForLoad(ws);
-    ReadStyle(ws, ui, StyleBuilder(Quarter).TimeSignature(0, 3, 2).Tempo(0, 600000).EndOfTrack().Build());
-    ResetForLoad(ws);
     ReadStyle(ws, ui,
-              StyleBuilder(Quarter).Meta(0, 0x51, {}).NoteOn(2 * Quarter, 1, 60, 90).EndOfTrack().Build());
+              StyleBuilder(Quarter)
+                  .TimeSignature(0, 3, 2)
+                  .Tempo(0, 600000)
+                  .Meta(0, 0x51, {})
+                  .NoteOn(2 * Quarter, 1, 60, 90)
+                  .EndOfTrack()
+                  .Build());
     const std::vector<ListingRow> rows = Listing(ws);
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[1][3], " BPM=100");   // the tempo of the style before
-    EXPECT_EQ(rows[2][1], "001:3:0000"); // 960 ticks in bars of 3/4 from the style before
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[3][3], " BPM=100");   // the tempo in force
+    EXPECT_EQ(rows[4][1], "001:3:0000"); // 960 ticks in bars of 3/4
 
     ws.Ppqn = 96;
     ws.TimeSigNum = 7;

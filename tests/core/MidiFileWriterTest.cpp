@@ -104,7 +104,7 @@ PlayerRun PlayWithThePlayer(MemoryStream stream, std::uint16_t ppqn, std::uint16
     for (const RecordedCall& call : midi.Calls)
         if (call.Kind == MidiCall::Reset)
             run.ResetMs = call.TimeMs;
-    EXPECT_EQ(ws->PlayLog.size(), static_cast<std::size_t>(passes));
+    EXPECT_EQ(ws->PlayLog.size(), static_cast<std::size_t>(PlayedPasses(stream, ppqn, bpm, passes)));
     return run;
 }
 

@@ -231,7 +231,7 @@ TEST_F(PlayerTest, AWaitNapsBetweenTurnsButNotThroughItsLastMillisecond) {
 
 // Note-ons on any channel count, velocity 0 included; the total runs over every pass.
 TEST_F(PlayerTest, CountsNoteOnsOverAllPassesAndShowsEachLineAtOnce) {
-    Add(0, NoteOn, C4, 100);
+    Add(1, NoteOn, C4, 100); // a pass of 1 ms: a pass without a wait would not repeat
     Add(0, NoteOff, C4, 64);
     Add(0, NoteOnCh6, E4, 0);
     Add(0, NoteOffCh6, E4, 0);
@@ -241,7 +241,8 @@ TEST_F(PlayerTest, CountsNoteOnsOverAllPassesAndShowsEachLineAtOnce) {
     std::vector<std::string> memoAtSecondPass;
     int changesAtSecondPass = -1;
     ui.OnProcessMessages = [&](int call) {
-        if (call == 7) { // the first record of the second pass
+        clock.Advance(1); // one turn for each record
+        if (call == 7) {  // the first record of the second pass
             memoAtSecondPass = ws.PlayLog;
             changesAtSecondPass = ui.ChangeCount(View::PlayLog);
             ws.Repeat = false;
@@ -483,22 +484,86 @@ TEST_F(PlayerTest, StopPlayingEndsThePlayAndTheOneItInterrupted) {
     EXPECT_EQ(Last(Call::Close).TimeMs, 510);
 }
 
-// Nothing else would hand control to the window, so even a stream without a whole record lets
-// Stop or unchecking Repeat end it; a piece shorter than a record is not played.
-TEST_F(PlayerTest, StreamWithoutAWholeRecordStillHandlesMessages) {
-    const std::uint8_t piece[5] = {0, 0, 0, 0, NoteOn};
-    stream.Write(piece, sizeof piece);
-    ws.Repeat = true;
-    ui.OnProcessMessages = [this](int call) {
-        if (call == 3)
-            ws.Repeat = false;
+struct ZeroWaitCase {
+    const char* Name;
+    std::vector<TimedEvent> Records;
+    std::uint16_t Ppqn, Bpm;
+};
+
+// A pass whose waits add up to 0 ms is played once, Repeat or not: repeated, it would go to the
+// port at full speed (a setup block without notes, from an empty grid cell or a channel without
+// notes), the play log growing by a line each time, until Stop.
+TEST_F(PlayerTest, PassWithoutAWaitIsPlayedOnceEvenWithRepeat) {
+    const ZeroWaitCase cases[] = {
+        {"a setup block", {{0, ProgramCh10, 5, 0}, {0, ControllerCh10, 7, 100}}, MsPpqn, MsBpm},
+        {"a rest of 0 ticks", {{0, ProgramCh10, 5, 0}, {0, NoteOn, EndOfPattern, 0}}, MsPpqn, MsBpm},
+        {"waits that round to 0 ms", {{1, NoteOn, C4, 100}, {1, NoteOff, C4, 0}}, 500, 240},
+        {"no resolution", {{96, NoteOn, C4, 100}, {96, NoteOff, C4, 0}}, 0, MsBpm},
+        {"no whole record", {}, MsPpqn, MsBpm},
     };
+    for (const ZeroWaitCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ui = RecordingUi();
+        midi.Calls.clear();
+        midi.Sent.clear();
+        clock.Sleeps.clear();
+        ws.PlayLog.clear();
+        stream.Clear();
+        for (const TimedEvent& record : c.Records)
+            WriteTimedEvent(stream, record);
+        if (c.Records.empty()) {
+            const std::uint8_t piece[5] = {0, 0, 0, 0, NoteOn};
+            stream.Write(piece, sizeof piece);
+        }
+        ws.Repeat = true;
+        // Only a repeating pass gets this far: Repeat is then unchecked, so the play ends.
+        constexpr int Guard = 50;
+        ui.OnProcessMessages = [this](int call) {
+            if (call == Guard)
+                ws.Repeat = false;
+        };
+
+        Play(c.Ppqn, c.Bpm);
+
+        EXPECT_EQ(ws.PlayLog.size(), 1u);
+        std::size_t sent = 0;
+        for (const TimedEvent& record : c.Records)
+            if (!IsRest(record))
+                ++sent;
+        EXPECT_EQ(midi.Sent.size(), sent);
+        EXPECT_EQ(clock.Sleeps, (std::vector<std::int64_t>{500}));
+        EXPECT_EQ(Kinds().back(), Call::Close);
+        EXPECT_TRUE(ws.Repeat); // left as the user set it
+    }
+}
+
+// One millisecond of waiting is enough for Repeat to play the stream again.
+TEST_F(PlayerTest, PassOfOneMillisecondRepeats) {
+    Add(0, ProgramCh10, 5, 0);
+    Add(1, NoteOn, C4, 100);
+    ws.Repeat = true;
+    EachTurn(1, [this](int call) {
+        if (call == 4)
+            ws.Repeat = false;
+    });
 
     Play();
 
-    EXPECT_EQ(midi.Count(Call::Send), 0);
-    EXPECT_EQ(ws.PlayLog, (std::vector<std::string>{"0 notes", "0 notes", "0 notes"}));
-    EXPECT_EQ(midi.Count(Call::Close), 2);
+    EXPECT_EQ(ws.PlayLog, (std::vector<std::string>{"1 notes", "2 notes"}));
+    EXPECT_EQ(midi.Sent.size(), 4u);
+}
+
+TEST_F(PlayerTest, PassMsAddsTheRoundedWaitsFromTheStart) {
+    Add(1, NoteOn, C4, 100);          // 2.5 ms at 96 and 250: 2
+    Add(3, NoteOn, TimeExtension, 1); // 259 ticks: 647.5 ms, 648
+    Add(0, NoteOff, C4, 0);
+    stream.Seek(8);
+
+    EXPECT_EQ(PassMs(stream, 96, 250), 650);
+    EXPECT_EQ(stream.Position(), 8u); // only read
+    EXPECT_EQ(PlayedPasses(stream, 96, 250, 3), 3);
+    EXPECT_EQ(PlayedPasses(stream, 0, 250, 3), 1);
+    EXPECT_EQ(PlayedPasses(stream, 0, 250, 0), 0);
 }
 
 TEST_F(PlayerTest, TrailingPieceOfARecordIsNotPlayed) {

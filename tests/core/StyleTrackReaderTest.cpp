@@ -263,7 +263,8 @@ TEST(StyleTrackReader, FileEndingInsideTheTrackKeepsWhatWasRead) {
     EXPECT_EQ(loaded->ws.SectionBars[1], 0); // closed at the last whole event
 }
 
-TEST(StyleTrackReader, SmpteDivisionKeepsTheTicksPerQuarter) {
+// As after a fresh start: the style before leaves its ticks per quarter to no other.
+TEST(StyleTrackReader, SmpteDivisionGivesNoTicksPerQuarterAfterAnotherStyle) {
     Workspace ws;
     RecordingUi ui;
     ResetForLoad(ws);
@@ -273,8 +274,8 @@ TEST(StyleTrackReader, SmpteDivisionKeepsTheTicksPerQuarter) {
     smpte[13] = 40;
     ResetForLoad(ws);
     ReadStyle(ws, ui, smpte);
-    EXPECT_EQ(ws.Ppqn, Quarter);
-    EXPECT_EQ(ws.PpqnText, "480");
+    EXPECT_EQ(ws.Ppqn, 0);
+    EXPECT_EQ(ws.PpqnText, "");
 }
 
 TEST(StyleTrackReader, ZeroDivisorsGiveZeroAndTheLoadCompletes) {

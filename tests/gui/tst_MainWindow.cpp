@@ -115,6 +115,8 @@ private slots:
     void PortListWithoutDevices();
     void FillingPortListRunsNoPortChoice();
     void ChoosingPortStoresItsNumber();
+    void PortsListedAfterTheFirstPaint();
+    void PortFieldShowsTheStartOfALongName();
     void LoadShowsSectionsAndFourthSectionsChannels();
     void SectionClickListsItsChannels();
     void SectionKeysListTheirChannels();
@@ -179,10 +181,23 @@ void TestMainWindow::GridHeadersAndCells() {
     StringGrid& grid = *fixture.Main().CkfGrid();
     QCOMPARE(grid.columnCount(), 11);
     QCOMPARE(grid.rowCount(), 6);
-    for (int c = 0; c < 11; ++c)
-        QCOMPARE(grid.columnWidth(c), 70);
-    for (int r = 0; r < 6; ++r)
-        QCOMPARE(grid.rowHeight(r), 24);
+    QVERIFY(fixture.ShowMain());
+    // The last column and row take what the others leave: the cells fill the grid's box.
+    int width = 0;
+    for (int c = 0; c < 11; ++c) {
+        if (c < 10)
+            QCOMPARE(grid.columnWidth(c), 70);
+        width += grid.columnWidth(c);
+    }
+    int height = 0;
+    for (int r = 0; r < 6; ++r) {
+        if (r < 5)
+            QCOMPARE(grid.rowHeight(r), 24);
+        height += grid.rowHeight(r);
+    }
+    QCOMPARE(QSize(width, height), grid.viewport()->size());
+    QVERIFY(grid.columnWidth(10) >= 70);
+    QVERIFY(grid.rowHeight(5) >= 24);
     QCOMPARE(grid.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(grid.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -262,6 +277,35 @@ void TestMainWindow::ChoosingPortStoresItsNumber() {
     QCOMPARE(fixture.Ws().OutputDevice, -1);
     ports.setEditText(QStringLiteral("Synth A"));
     QCOMPARE(fixture.Ws().OutputDevice, 0);
+}
+
+// The MIDI systems are not asked for their ports until the window is on the screen.
+void TestMainWindow::PortsListedAfterTheFirstPaint() {
+    ManualClock clock;
+    Workspace ws;
+    MarkingMidiOutput midi(clock, ws);
+    MainWindow window(ws, midi, clock, PortListing::AfterFirstPaint);
+    QCOMPARE(window.PortList()->count(), 0);
+    QCOMPARE(ws.OutputDevice, 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.PortList()->count(), 2);
+    QCOMPARE(window.PortList()->currentIndex(), 0);
+    QCOMPARE(ws.OutputDevice, MarkingMidiOutput::Mark); // filling the list ran no ChooseOutputPort
+    window.PortList()->setCurrentIndex(1);
+    QCOMPARE(ws.OutputDevice, 1);
+}
+
+void TestMainWindow::PortFieldShowsTheStartOfALongName() {
+    const std::string name = "VORELIN built-in synthesizer on a sound card with a long name";
+    GuiFixture fixture({name});
+    QComboBox& ports = *fixture.Main().PortList();
+    QVERIFY(fixture.ShowMain());
+    QCOMPARE(ports.currentText(), QString::fromStdString(name));
+    QCOMPARE(ports.lineEdit()->cursorPosition(), 0);
+    // Shown from its first letter: the cursor stands at the field's left edge.
+    const QRect cursor = ports.lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY2(cursor.left() <= 4, qPrintable(QString::number(cursor.left())));
 }
 
 void TestMainWindow::LoadShowsSectionsAndFourthSectionsChannels() {

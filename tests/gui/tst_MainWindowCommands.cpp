@@ -1,5 +1,6 @@
 // The main window's commands: Load, "Convert now!", "Save CKF", the player's controls, the
 // messages of the core and of the platform, the log window, and closing.
+#include "ac7/Ac7Reader.h"
 #include "app/CoreText.h"
 #include "app/ListBox.h"
 #include "app/StringGrid.h"
@@ -20,6 +21,8 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 using namespace vorelin;
 using namespace vorelin::demo;
@@ -98,13 +101,15 @@ private slots:
     void SaveWritesCoreImage();
     void SaveButtonProposesStyleName();
     void CancelledSaveWritesNothing();
-    void SaveBeforeLoadDoesNothing();
+    void SaveOffersTheAc7Generations();
+    void SaveAndConvertBeforeLoadSayWhy();
     void UnwritableSaveShowsErrorBox();
     void DoubleClickPlaysSelectedChannel();
     void GridPressesReachPlayer();
     void RightClickErasesCell();
     void RepeatMirrorsWorkspace();
     void StopUnticksRepeat();
+    void RepeatPlaysAPassWithoutWaitOnce();
     void MessagePumpHandlesPendingEvents();
     void WindowStaysUsableDuringPlay();
     void ClosingEndsRunningPlay();
@@ -229,10 +234,52 @@ void TestMainWindowCommands::SaveButtonProposesStyleName() {
     DialogAnswers answers;
     fixture.Main().SetFileDialogs(answers.Dialogs());
     fixture.Load(DemoStyle(), QStringLiteral("Bossa.Nova.sty"));
-    answers.SaveAnswer = fixture.PathOf(QStringLiteral("Chosen")); // used as given, no extension added
     QTest::mouseClick(fixture.Main().SaveButton(), Qt::LeftButton);
     QCOMPARE(answers.SavePresets, QStringList({fixture.PathOf(QStringLiteral("Bossa.Nova.ckf"))}));
-    QVERIFY(ReadBytes(answers.SaveAnswer).size() > 604);
+    // A name typed without an extension gets ".ckf", which the open dialog's filter shows; one
+    // with an extension is used as given.
+    const struct {
+        const char* Typed;
+        const char* Written;
+    } names[] = {{"Chosen", "Chosen.ckf"}, {"Chosen.CKF", "Chosen.CKF"}, {"My.Style", "My.Style"}};
+    for (const auto& name : names) {
+        answers.SaveAnswer = fixture.PathOf(QString::fromLatin1(name.Typed));
+        QTest::mouseClick(fixture.Main().SaveButton(), Qt::LeftButton);
+        QVERIFY2(ReadBytes(fixture.PathOf(QString::fromLatin1(name.Written))).size() > 604, name.Written);
+    }
+    QVERIFY(!QFile::exists(fixture.PathOf(QStringLiteral("Chosen"))));
+}
+
+// The save dialog's AC7 types write a checked AC7 file of their generation, ".ac7" added to a name
+// typed without an extension; the CKF type still writes the CKF.
+void TestMainWindowCommands::SaveOffersTheAc7Generations() {
+    GuiFixture fixture;
+    QString answer;
+    int type = SaveAsCkf;
+    fixture.Main().SetFileDialogs({nullptr, nullptr, [&](QWidget*, const QString&) {
+                                       return std::pair{answer, type};
+                                   }});
+    fixture.Load(DemoStyle());
+    const struct {
+        int Type;
+        const char* Typed;
+        const char* Written;
+        int Elements;
+    } saves[] = {{SaveAsAc7Twelve, "Twelve", "Twelve.ac7", 12},
+                 {SaveAsAc7Six, "Six.AC7", "Six.AC7", 6},
+                 {SaveAsCkf, "Plain", "Plain.ckf", 0}};
+    for (const auto& save : saves) {
+        answer = fixture.PathOf(QString::fromLatin1(save.Typed));
+        type = save.Type;
+        QTest::mouseClick(fixture.Main().SaveButton(), Qt::LeftButton);
+        const std::vector<std::uint8_t> bytes = ReadBytes(fixture.PathOf(QString::fromLatin1(save.Written)));
+        QVERIFY2(!bytes.empty(), save.Written);
+        if (save.Elements == 0)
+            continue;
+        const Ac7Report report = ReadAc7(bytes);
+        QVERIFY2(report.Valid(), save.Written);
+        QCOMPARE(report.ElementCount, save.Elements);
+    }
 }
 
 void TestMainWindowCommands::CancelledSaveWritesNothing() {
@@ -247,13 +294,20 @@ void TestMainWindowCommands::CancelledSaveWritesNothing() {
     QCOMPARE(fixture.Ws().PlayLog.size(), std::size_t{51});
 }
 
-void TestMainWindowCommands::SaveBeforeLoadDoesNothing() {
+// Before any style is loaded "Save CKF" and "Convert now!" have nothing to work on, and say so.
+void TestMainWindowCommands::SaveAndConvertBeforeLoadSayWhy() {
     GuiFixture fixture;
     DialogAnswers answers;
     fixture.Main().SetFileDialogs(answers.Dialogs());
     QTest::mouseClick(fixture.Main().SaveButton(), Qt::LeftButton);
     QVERIFY(answers.SavePresets.isEmpty());
-    QVERIFY(fixture.Messages.empty());
+    QTest::mouseClick(fixture.Main().ConvertButton(), Qt::LeftButton);
+    QCOMPARE(fixture.MessageTexts(),
+             QStringList({QStringLiteral("There is nothing to save yet: load a style first."),
+                          QStringLiteral("There is nothing to convert yet: load a style first.")}));
+    QCOMPARE(fixture.Messages.front().Icon, QMessageBox::Information);
+    QVERIFY(fixture.Ws().ConversionLog.Lines.empty());
+    QVERIFY(!fixture.Ws().HasStreams());
 }
 
 void TestMainWindowCommands::UnwritableSaveShowsErrorBox() {
@@ -305,11 +359,13 @@ void TestMainWindowCommands::GridPressesReachPlayer() {
         QCOMPARE(playback.Calls[0].Column, press.Column);
         QCOMPARE(playback.Calls[0].Row, press.Row);
     }
-    // Below the last row, outside every cell.
+    // The cells fill the grid: its bottom right corner is in the last cell.
     playback.Calls.clear();
-    ClickThroughWindow(*grid.viewport(), QPoint(5, grid.viewport()->height() - 2));
+    const QSize viewport = grid.viewport()->size();
+    ClickThroughWindow(*grid.viewport(), QPoint(viewport.width() - 2, viewport.height() - 2));
     QCOMPARE(playback.Calls.size(), std::size_t{1});
-    QCOMPARE(playback.Calls[0].Row, -1);
+    QCOMPARE(playback.Calls[0].Column, 10);
+    QCOMPARE(playback.Calls[0].Row, 5);
 }
 
 void TestMainWindowCommands::RightClickErasesCell() {
@@ -356,6 +412,38 @@ void TestMainWindowCommands::StopUnticksRepeat() {
     QVERIFY(!fixture.Main().RepeatBox()->isChecked());
     QVERIFY(!fixture.Ws().Repeat);
     QVERIFY(fixture.Ws().StopRequested);
+}
+
+// An empty grid cell and a channel with a part-table entry but no notes play only their setup
+// block. With Repeat ticked they play it once; a Stop a second later ends a flood if there is one.
+void TestMainWindowCommands::RepeatPlaysAPassWithoutWaitOnce() {
+    GuiFixture fixture;
+    MainWindow& window = fixture.Main();
+    fixture.Load(FourSectionStyle()); // "Intro A" has notes on channel 9 only
+    const std::function<void()> plays[] = {[&] { window.PressGridCell(MouseButton::Left, 1, 1); },
+                                           [&] {
+                                               fixture.Ws().SectionLineIndex = 0;
+                                               fixture.Ws().ChannelLineIndex =
+                                                   10; // "Track: 10 EMPTY", named "Bass" in the part table
+                                               window.PlayStyleChannel();
+                                           }};
+    for (const auto& play : plays) {
+        fixture.Ws().PlayLog.clear();
+        fixture.Midi.Sent.clear();
+        QTest::mouseClick(window.RepeatBox(), Qt::LeftButton);
+        QVERIFY(fixture.Ws().Repeat);
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, window.StopButton(), &QPushButton::click);
+        guard.start(1000);
+        play();
+        guard.stop();
+        QCOMPARE(fixture.Ws().PlayLog, std::vector<std::string>{"0 notes"});
+        QVERIFY(!fixture.Midi.Sent.empty());
+        QVERIFY(fixture.Midi.Sent.size() <= 5); // one setup block: program and four controllers
+        QVERIFY(window.RepeatBox()->isChecked());
+        QTest::mouseClick(window.RepeatBox(), Qt::LeftButton);
+    }
 }
 
 void TestMainWindowCommands::MessagePumpHandlesPendingEvents() {
