@@ -3,11 +3,14 @@
 // file names that begin with '-'.
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/Output.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
+#include <new>
 
 namespace vorelin::cli {
 
@@ -131,9 +134,7 @@ std::string FailureText(const CLI::App* app, const CLI::Error& error) {
     return command + ": " + what + "\nRun '" + command + " --help' for more information.\n";
 }
 
-} // namespace
-
-int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CLI::App app("Converts arranger-keyboard styles (*.sty) into CKF rhythm files (*.ckf).", ProgramName);
     app.set_version_flag("--version", VersionText);
     app.require_subcommand(1);
@@ -197,6 +198,32 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     if (renderCommand->parsed())
         return RunRender(render, out, err);
     return ExitUsage;
+}
+
+// Whatever was printed reaches the output, or the program says that it did not: a full disk or a
+// closed output is a failure like any other.
+int FinishOutput(std::ostream& out, std::ostream& err, int status) {
+    out.flush();
+    if (out)
+        return status;
+    const auto* buffer = dynamic_cast<const StdioOutput*>(out.rdbuf());
+    ReportFileError(err, StandardOutputName,
+                    buffer != nullptr && !buffer->Failure().empty() ? buffer->Failure() : "a write failed");
+    return status == ExitOk ? ExitFailed : status;
+}
+
+} // namespace
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    int status = ExitFailed;
+    try {
+        status = RunCommand(argc, argv, out, err);
+    } catch (const std::bad_alloc&) {
+        err << ProgramName << ": not enough memory\n";
+    } catch (const std::exception& error) {
+        err << ProgramName << ": " << error.what() << '\n';
+    }
+    return FinishOutput(out, err, status);
 }
 
 } // namespace vorelin::cli

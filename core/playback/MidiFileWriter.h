@@ -7,6 +7,7 @@
 #include "workspace/Workspace.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vorelin {
@@ -21,6 +22,49 @@ namespace vorelin {
 // every message of every pass, so the caller bounds passes.
 std::vector<TimedMessage> PlaySchedule(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm,
                                        int passes, std::int64_t* totalMs = nullptr);
+
+// The messages of PlaySchedule one at a time, made as they are asked for: a render of many passes
+// never holds them all. It keeps the stream (moved in, or copied).
+class ScheduleReader : public TimedMessageSource {
+public:
+    ScheduleReader(MemoryStream stream, std::uint16_t ppqn, std::uint16_t bpm, int passes);
+    bool Next(TimedMessage& message) override;
+    // The time reached: that of the last record read, and after the last message the total of
+    // PlaySchedule.
+    std::int64_t NowMs() const { return m_nowMs; }
+
+private:
+    MemoryStream m_stream;
+    std::uint16_t m_ppqn;
+    std::uint16_t m_bpm;
+    int m_passesLeft;
+    std::int64_t m_nowMs = 0;
+};
+
+// What a render of `passes` passes over the stream comes to, counted from one pass without
+// making anything, so that a render too large is refused before it begins.
+struct ScheduleSize {
+    int Passes = 0; // 0 for passes of 0 or less
+    std::uint64_t MessagesPerPass = 0;
+    std::uint64_t Messages = 0;      // PlaySchedule's size
+    std::int64_t EndMs = 0;          // PlaySchedule's totalMs
+    std::uint64_t MidiFileBytes = 0; // StreamToMidiFile's size, whether or not a file could hold it
+};
+ScheduleSize CountSchedule(const MemoryStream& stream, std::uint16_t ppqn, std::uint16_t bpm, int passes);
+
+// The most messages a render sends over all its passes: a hundred passes of the fullest CKF file
+// (about 22,000 events) twice over, where a hundred passes of the densest section of the real
+// styles (4,715 records) send under half a million. Each message costs the synthesizer some
+// microseconds even where no time passes between them.
+constexpr std::uint64_t MaxRenderMessages = 5'000'000;
+// The largest MIDI file a render writes, which is made in memory: what those messages need with
+// room to spare.
+constexpr std::uint64_t MaxRenderMidiFileBytes = 64ull * 1024 * 1024;
+
+// Why a render of that size is refused, with its figures ("the render would send ... messages");
+// empty for one within the limits. A MIDI file's size is checked only where one is written; a WAV
+// file's length is the renderer's to check.
+std::string RenderRefusal(const ScheduleSize& size, bool midiFile);
 
 // The division a MIDI file of a stream at ppqn says: ppqn itself; 96 (the CKF resolution) for a
 // ppqn of 0, which has no tick length (the file keeps the delays and plays them at 96 ticks per
