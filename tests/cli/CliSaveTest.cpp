@@ -52,7 +52,7 @@ protected:
 struct SaveCase {
     const char* Name;
     std::vector<std::string> Args; // the demo style's path follows them
-    const char* Output;             // in out/
+    const char* Output;            // in out/
 };
 
 std::vector<SaveCase> SaveCases() {
@@ -61,7 +61,8 @@ std::vector<SaveCase> SaveCases() {
         {"render a MIDI file", {"render", "--section", "Main A", "-o", "out/Main.mid"}, "Main.mid"},
     };
 #ifdef VORELIN_WITH_FLUIDSYNTH
-    cases.push_back({"render a WAV file", {"render", "--section", "Main A", "-o", "out/Main.wav"}, "Main.wav"});
+    cases.push_back(
+        {"render a WAV file", {"render", "--section", "Main A", "-o", "out/Main.wav"}, "Main.wav"});
 #endif
     return cases;
 }
@@ -90,8 +91,8 @@ TEST_F(CliSave, AnInterruptKeepsTheFilesAlreadyWritten) {
     fs::copy_file(m_demo, m_folder / "Second.sty");
     fs::copy_file(m_demo, m_folder / "Third.sty");
     StartedCli started;
-    ASSERT_TRUE(StartHeld(started, {"convert", "--json", "-j", "1", "-d", "out", m_demo, "Second.sty", "Third.sty"},
-                          ""));
+    ASSERT_TRUE(StartHeld(
+        started, {"convert", "--json", "-j", "1", "-d", "out", m_demo, "Second.sty", "Third.sty"}, ""));
     fs::remove(m_hold); // the first save goes on, and the second one waits
     ASSERT_TRUE(WaitForFile(m_hold));
     ASSERT_TRUE(started.Running.Interrupt(SIGINT));

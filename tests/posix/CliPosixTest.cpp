@@ -45,7 +45,8 @@ TEST_F(Cli, AnOutputThatCannotBeWrittenIsAFailure) {
             SCOPED_TRACE(std::string(output.Name) + ": " + args[0] + " " + args[1 % args.size()]);
             const CliRun run = RunWithOutput(args, m_folder, output.Closed);
             EXPECT_EQ(run.Status, ExitFailed);
-            EXPECT_TRUE(Contains(run.Err, "vorelin-cli: standard output: " + output.Reason + "\n")) << run.Err;
+            EXPECT_TRUE(Contains(run.Err, "vorelin-cli: standard output: " + output.Reason + "\n"))
+                << run.Err;
         }
     }
 }

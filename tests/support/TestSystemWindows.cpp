@@ -90,7 +90,8 @@ int RunningProgram::Wait() {
     const auto process = reinterpret_cast<HANDLE>(std::exchange(m_process, 0));
     DWORD code = 0;
     int status = -1;
-    if (::WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && ::GetExitCodeProcess(process, &code) != 0)
+    if (::WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 &&
+        ::GetExitCodeProcess(process, &code) != 0)
         status = static_cast<int>(code);
     ::CloseHandle(process);
     return status;
