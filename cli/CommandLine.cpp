@@ -22,9 +22,11 @@ constexpr unsigned MaxJobs = 1024;
 constexpr const char* ProgramFooter =
     "Texts are printed as UTF-8; --json prints one JSON object per file, each on a line of its own.\n"
     "Exit status: 0 when every file went well; 1 when any file could not be read, was not a style,\n"
-    "could not be converted or written, ran out of memory or, for ckf-info, has a problem, and when\n"
-    "a play could not open its port or send (\"ERROR OPENNING\", \"ERROR PLAYING\"); 2 for a wrong\n"
-    "command line, a selection the file does not have included; 130 for a play that Ctrl-C stopped.\n"
+    "could not be converted or written, ran out of memory or, for ckf-info, has a problem, when a\n"
+    "render is too large, when a play could not open its port or send (\"ERROR OPENNING\",\n"
+    "\"ERROR PLAYING\"), and when the output could not be written; 2 for a wrong command line, a\n"
+    "selection the file does not have included; 130 for a play, conversion or render that Ctrl-C\n"
+    "stopped (128 + the signal: 143 for SIGTERM, 129 for SIGHUP).\n"
     "Put -- before file names that begin with '-'.";
 constexpr const char* SelectionFooter =
     "FILE is a CKF file when it begins with \"CASIO Music Lib\" or its name ends in .ckf, otherwise a\n"

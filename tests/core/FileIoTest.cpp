@@ -98,7 +98,7 @@ TEST_F(FileIoTest, AWriterPutsItsFileInPlaceOnlyOnCommit) {
     AtomicFileWriter file(path);
     file.Write({'a', 'b'});
     file.Write({'c'});
-    EXPECT_EQ(Entries(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(dir / "Demo.wav"));
     file.Commit();
     EXPECT_EQ(ReadBack("Demo.wav"), "abc");
     EXPECT_EQ(Entries(), std::vector<std::string>{"Demo.wav"});

@@ -49,7 +49,7 @@ public:
     // Waits for its end: as RunProgram's result.
     int Wait();
     // Sends it SIGINT, SIGTERM or SIGHUP as a terminal or a script would; on Windows any of them is
-    // Ctrl-Break, the console's own interrupt. False when it could not be sent.
+    // Ctrl-C in the program's own console. False when it could not be sent.
     bool Interrupt(int signal);
 
 private:
@@ -62,7 +62,7 @@ private:
 RunningProgram StartProgram(const ProgramRun& run);
 
 // The exit status that the program reports after Interrupt(signal) ended it as it should: 128 + the
-// signal on POSIX systems; on Windows that of SIGBREAK, the signal Ctrl-Break raises.
+// signal; on Windows that of SIGINT, the signal Ctrl-C raises.
 int InterruptedExitStatus(int signal);
 
 // The reason the system gives for a file that does not exist, as a FileError carries it.

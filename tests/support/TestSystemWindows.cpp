@@ -97,9 +97,24 @@ int RunningProgram::Wait() {
     return status;
 }
 
-// The program is the root of a process group of its own, which Ctrl-Break can be sent to alone.
+// The test's own answer to the Ctrl-C it sends while it shares a program's console: none.
+BOOL WINAPI IgnoreInterrupt(DWORD) {
+    return TRUE;
+}
+
+// The program has a console of its own, hidden: Ctrl-C is sent there from inside it, which the
+// test joins for the moment. Only the programs of a console get its Ctrl-C, and only in a process
+// group that was not made for them alone, as a shell's Ctrl-C reaches a program.
 bool RunningProgram::Interrupt(int) {
-    return Started() && ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, static_cast<DWORD>(m_id)) != 0;
+    if (!Started())
+        return false;
+    static const bool ignoring = ::SetConsoleCtrlHandler(IgnoreInterrupt, TRUE) != 0;
+    ::FreeConsole();
+    if (!ignoring || ::AttachConsole(static_cast<DWORD>(m_id)) == 0)
+        return false;
+    const bool sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
+    ::FreeConsole();
+    return sent;
 }
 
 RunningProgram StartProgram(const ProgramRun& run) {
@@ -117,13 +132,14 @@ RunningProgram StartProgram(const ProgramRun& run) {
     if ((run.OutClosed || out != INVALID_HANDLE_VALUE) && err != INVALID_HANDLE_VALUE) {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_HIDE;
         startup.hStdInput = INVALID_HANDLE_VALUE;
         startup.hStdOutput = out;
         startup.hStdError = err;
         PROCESS_INFORMATION process{};
         if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                             CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP, environment.data(),
+                             CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_CONSOLE, environment.data(),
                              run.Folder.c_str(), &startup, &process) != 0) {
             ::CloseHandle(process.hThread);
             started.m_process = reinterpret_cast<std::intptr_t>(process.hProcess);
@@ -143,7 +159,7 @@ int RunProgram(const ProgramRun& run) {
 
 int InterruptedExitStatus(int) {
     constexpr int SignalExitBase = 128;
-    return SignalExitBase + SIGBREAK;
+    return SignalExitBase + SIGINT;
 }
 
 std::string MissingFileReason() {
