@@ -114,7 +114,9 @@ TEST_F(CliLimits, AWavIsWrittenAsItIsRendered) {
     const std::uintmax_t size = fs::file_size(m_folder / "long.wav");
     EXPECT_GT(size, 50 * MB);
     const std::vector<std::uint8_t> file = ReadWholeFile(PathUtf8(m_folder / "long.wav"), 100 * MB);
-    const std::uint32_t dataBytes = file[40] | file[41] << 8 | file[42] << 16 | std::uint32_t{file[43]} << 24;
+    std::uint32_t dataBytes = 0; // the data chunk's size, little-endian at byte 40
+    for (std::size_t i = 44; i-- > 40;)
+        dataBytes = dataBytes << 8 | file[i];
     EXPECT_EQ(dataBytes, size - WavHeaderBytes);
 }
 #endif
