@@ -1,14 +1,19 @@
-// Peak memory of a load: styles generated in code, from 1 MB to 20 MB of track, loaded into a
-// fresh workspace while a counting operator new keeps the bytes in use and their peak. Its own
-// program, so that the counting does not slow the timed benchmarks down.
+// Peak memory of a load, and of the CLI's JSON views of what it loaded: styles generated in code,
+// from 1 MB to 20 MB of track, loaded into a fresh workspace, or described by vorelin-cli's info
+// --listing --json and audition --json into an output that keeps nothing, while a counting
+// operator new keeps the bytes in use and their peak. Its own program, so that the counting does
+// not slow the timed benchmarks down.
 //
 //   vorelin_memory_bench [benchmark options]
 //
-// Counters: TrackBytes (the track chunk's length), PeakBytes (the most bytes allocated at once
-// during ResetForLoad and ReadStyle, the file image not counted), PeakPerTrackByte, and
-// OfBudget, the peak as a share of 20 bytes per track byte + 50 MB.
+// Counters: TrackBytes (the track chunk's length), PeakBytes (the most bytes allocated at once:
+// during ResetForLoad and ReadStyle, the file image not counted; or during the whole command, the
+// file image included), PeakPerTrackByte, and OfBudget, the peak as a share of 20 bytes per track
+// byte + 50 MB, which each must stay under.
 #include "BenchSupport.h"
-#include "demo/StyleBuilder.h"
+#include "cli/Commands.h"
+#include "demo/GeneratedStyle.h"
+#include "platform/FileIo.h"
 #include "platform/UiServices.h"
 #include "style/StyleLoader.h"
 #include "workspace/Workspace.h"
@@ -19,8 +24,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -118,47 +126,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint16_t Division = 480;
 constexpr std::size_t TrackHeaderAt = 14; // the track chunk header, its length in bytes 4 to 7
 constexpr double BudgetPerTrackByte = 20.0;
 constexpr double BudgetBase = 50.0 * 1024 * 1024;
 
-enum class Notes {
-    Spread,        // drums, bass and chords on their usual channels, each event with its status byte
-    RhythmRunning, // channel 8 only, with running status: the most note records per track byte
-    OneByteEvents  // a clock byte, then zeros: with its running status each zero is an event of its
-                   // own, the most listing rows per track byte
-};
-
-// A 4/4 style whose track is about trackBytes long: its set-up sections, then one section of
-// notes, and a part table for it.
-Bytes GeneratedStyle(std::size_t trackBytes, Notes notes) {
-    using demo::StyleBuilder;
-    StyleBuilder style(Division);
-    style.TimeSignature(0, 4, 2).Tempo(0, 500000).Marker(0, "SFF1").Marker(0, "SInt").Marker(0, "Main A");
-    // The notes after the first one's delta time, which Event writes.
-    static constexpr std::uint8_t Channels[] = {9, 10, 11, 12, 8};
-    Bytes body;
-    body.reserve(trackBytes);
-    if (notes == Notes::OneByteEvents) {
-        body.push_back(0xF8);
-        body.resize(trackBytes, 0);
-    }
-    std::uint8_t key = 36;
-    for (std::size_t n = 0; body.size() < trackBytes; ++n) {
-        if (n > 0)
-            body.push_back(n % 2 == 0 ? 0 : 60);
-        const std::uint8_t velocity = n % 4 < 2 ? 100 : 0;
-        if (notes == Notes::Spread)
-            body.push_back(static_cast<std::uint8_t>(0x90 | Channels[n % 5]));
-        else if (n == 0)
-            body.push_back(0x98);
-        body.insert(body.end(), {key, velocity});
-        key = static_cast<std::uint8_t>(36 + (key - 36 + 7) % 48);
-    }
-    style.Event(0, body).EndOfTrack().Group("Main A", {demo::Ctab(9, "Drums", 9)});
-    return style.Build();
-}
+using demo::GeneratedNotes;
 
 std::uint32_t TrackLength(const Bytes& file) {
     std::uint32_t length = 0;
@@ -167,8 +139,16 @@ std::uint32_t TrackLength(const Bytes& file) {
     return length;
 }
 
-void PeakOfLoad(benchmark::State& state, std::size_t trackBytes, Notes notes) {
-    const Bytes file = GeneratedStyle(trackBytes, notes);
+void Report(benchmark::State& state, const Bytes& file, std::int64_t peak) {
+    const double track = TrackLength(file);
+    state.counters["TrackBytes"] = track;
+    state.counters["PeakBytes"] = static_cast<double>(peak);
+    state.counters["PeakPerTrackByte"] = static_cast<double>(peak) / track;
+    state.counters["OfBudget"] = static_cast<double>(peak) / (BudgetPerTrackByte * track + BudgetBase);
+}
+
+void PeakOfLoad(benchmark::State& state, std::size_t trackBytes, GeneratedNotes notes) {
+    const Bytes file = demo::GeneratedStyle(trackBytes, notes);
     SilentUi ui;
     std::int64_t peak = 0;
     for ([[maybe_unused]] auto _ : state) {
@@ -185,30 +165,91 @@ void PeakOfLoad(benchmark::State& state, std::size_t trackBytes, Notes notes) {
         ws.reset();
         state.ResumeTiming();
     }
-    const double track = TrackLength(file);
-    state.counters["TrackBytes"] = track;
-    state.counters["PeakBytes"] = static_cast<double>(peak);
-    state.counters["PeakPerTrackByte"] = static_cast<double>(peak) / track;
-    state.counters["OfBudget"] = static_cast<double>(peak) / (BudgetPerTrackByte * track + BudgetBase);
+    Report(state, file, peak);
+}
+
+// An output that counts what it is given and keeps nothing.
+class CountingOutput : public std::streambuf {
+public:
+    std::uint64_t Bytes = 0;
+
+protected:
+    int_type overflow(int_type c) override {
+        ++Bytes;
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char*, std::streamsize count) override {
+        Bytes += static_cast<std::uint64_t>(count);
+        return count;
+    }
+};
+
+enum class View { InfoListing, AuditionChannel };
+
+// One run of the command on the style in a file of its own, from reading it to its last line.
+void PeakOfView(benchmark::State& state, std::size_t trackBytes, GeneratedNotes notes, View view) {
+    const Bytes file = demo::GeneratedStyle(trackBytes, notes);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("vorelin-memory-bench-" + std::to_string(trackBytes) + ".sty"))
+                                 .string();
+    WriteFileAtomically(path, file);
+    const std::string section = std::to_string(demo::GeneratedMainSection);
+    const std::vector<std::string> args =
+        view == View::InfoListing
+            ? std::vector<std::string>{"vorelin-cli", "info", "--listing", "--json", path}
+            : std::vector<std::string>{"vorelin-cli", "audition", "--json", "--channel", section, "8", path};
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    std::int64_t peak = 0;
+    std::uint64_t printed = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        CountingOutput counted;
+        std::ostream out(&counted);
+        std::ostream err(&counted);
+        const std::int64_t before = g_inUse.load();
+        g_peak.store(before);
+        const int status = cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
+        peak = g_peak.load() - before;
+        printed = counted.Bytes;
+        if (status != cli::ExitOk)
+            state.SkipWithError("the command failed");
+    }
+    std::filesystem::remove(path);
+    Report(state, file, peak);
+    state.counters["OutputBytes"] = static_cast<double>(printed);
 }
 
 constexpr std::size_t MB = 1024 * 1024;
 
 void Register() {
+    const struct {
+        const char* Name;
+        GeneratedNotes Notes;
+    } kinds[] = {{"spread", GeneratedNotes::Spread},
+                 {"rhythm-running", GeneratedNotes::RhythmRunning},
+                 {"one-byte-events", GeneratedNotes::OneByteEvents}};
     for (std::size_t megabytes : {std::size_t{1}, std::size_t{20}}) {
-        const std::string size = std::to_string(megabytes) + "MB";
-        benchmark::RegisterBenchmark(("BM_LoadPeakMemory/" + size + "/spread").c_str(), PeakOfLoad,
-                                     megabytes * MB, Notes::Spread)
+        const std::string size = std::to_string(megabytes) + "MB/";
+        for (const auto& kind : kinds)
+            benchmark::RegisterBenchmark(("BM_LoadPeakMemory/" + size + kind.Name).c_str(), PeakOfLoad,
+                                         megabytes * MB, kind.Notes)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+    }
+    // The views print every row of the track: one run each, at the size of a large real file.
+    for (std::size_t megabytes : {std::size_t{1}, std::size_t{11}}) {
+        const std::string size = std::to_string(megabytes) + "MB/";
+        benchmark::RegisterBenchmark(("BM_InfoListingJsonPeakMemory/" + size + "one-byte-events").c_str(),
+                                     PeakOfView, megabytes * MB, GeneratedNotes::OneByteEvents,
+                                     View::InfoListing)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark(("BM_LoadPeakMemory/" + size + "/rhythm-running").c_str(), PeakOfLoad,
-                                     megabytes * MB, Notes::RhythmRunning)
+            ->Iterations(1);
+        benchmark::RegisterBenchmark(("BM_AuditionJsonPeakMemory/" + size + "rhythm-running").c_str(),
+                                     PeakOfView, megabytes * MB, GeneratedNotes::RhythmRunning,
+                                     View::AuditionChannel)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark(("BM_LoadPeakMemory/" + size + "/one-byte-events").c_str(), PeakOfLoad,
-                                     megabytes * MB, Notes::OneByteEvents)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+            ->Iterations(1);
     }
 }
 

@@ -2,11 +2,14 @@
 // printed instead of played.
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/JsonLine.h"
 #include "playback/Player.h"
 #include "workspace/MidiBytes.h"
 #include "workspace/TextFormat.h"
 
 #include <cstdint>
+#include <exception>
+#include <new>
 #include <vector>
 
 namespace vorelin::cli {
@@ -17,26 +20,27 @@ using json = nlohmann::ordered_json;
 
 constexpr const char* CommandName = "audition";
 
-struct Played {
-    std::vector<TimedEvent> Records;
-    std::vector<std::int64_t> WaitsMs;
+// What one pass of the stream comes to, as the player plays it.
+struct PassTotals {
+    std::size_t Records = 0;
     std::int64_t TotalMs = 0;
     std::uint64_t NoteCount = 0; // note-on statuses, rests included, as the player counts them
 };
 
-Played Schedule(PlayableStream& built) {
-    Played played;
+// Calls visit(event, wait) for every record of the stream in turn, with the wait the player gives
+// it, and adds them up. The stream is read where it is, never copied: it can hold millions.
+template <typename Visit> PassTotals EachRecord(PlayableStream& built, Visit visit) {
+    PassTotals totals;
     built.Stream.Seek(0);
-    TimedEvent event;
-    while (ReadTimedEvent(built.Stream, event)) {
+    for (TimedEvent event; ReadTimedEvent(built.Stream, event);) {
         const std::int64_t wait = WaitMs(DelayTicks(event), built.Ppqn, built.Bpm);
-        played.Records.push_back(event);
-        played.WaitsMs.push_back(wait);
-        played.TotalMs += wait;
+        visit(event, wait);
+        ++totals.Records;
+        totals.TotalMs += wait;
         if (IsNoteOn(event.Status))
-            ++played.NoteCount;
+            ++totals.NoteCount;
     }
-    return played;
+    return totals;
 }
 
 const char* KindName(SelectionKind kind) {
@@ -64,39 +68,60 @@ json SelectionJson(const Workspace& ws, const Selection& selection) {
     return value;
 }
 
-void PrintJson(std::ostream& out, const AuditionOptions& options, const LoadedFile& loaded,
-               const PlayableStream& built, const Played& played, const std::vector<std::string>& log) {
-    json records = json::array();
-    for (const TimedEvent& event : played.Records)
-        records.push_back({event.Time, event.Status, event.Data1, event.Data2});
-    PrintJsonLine(out, {{"file", options.Given.File},
-                        {"selection", SelectionJson(*loaded.Ws, loaded.Chosen)},
-                        {"ppqn", built.Ppqn},
-                        {"bpm", built.Bpm},
-                        {"records", std::move(records)},
-                        {"waits_ms", played.WaitsMs},
-                        {"total_ms", played.TotalMs},
-                        {"note_count", played.NoteCount},
-                        {"log", Utf8(log)},
-                        {"messages", Utf8(loaded.Log.Messages)}});
+// The records and their waits are printed as the stream is read, twice: the JSON of millions of
+// records would take gigabytes whole.
+void PrintJson(JsonLine& line, const AuditionOptions& options, const LoadedFile& loaded,
+               PlayableStream& built, const std::vector<std::string>& log) {
+    line.BeginObject();
+    line.Member("file", options.Given.File);
+    line.Member("selection", SelectionJson(*loaded.Ws, loaded.Chosen));
+    line.Member("ppqn", built.Ppqn);
+    line.Member("bpm", built.Bpm);
+    line.Key("records");
+    line.BeginArray();
+    EachRecord(built, [&](const TimedEvent& event, std::int64_t) {
+        line.Value(json::array({event.Time, event.Status, event.Data1, event.Data2}));
+    });
+    line.End();
+    line.Key("waits_ms");
+    line.BeginArray();
+    const PassTotals totals =
+        EachRecord(built, [&](const TimedEvent&, std::int64_t wait) { line.Value(wait); });
+    line.End();
+    line.Member("total_ms", totals.TotalMs);
+    line.Member("note_count", totals.NoteCount);
+    line.Member("log", Utf8(log));
+    line.Member("messages", Utf8(loaded.Log.Messages));
+    line.End();
 }
 
 // One record a line: its delay in ticks, its three bytes, and the wait before it.
 void PrintText(std::ostream& out, const AuditionOptions& options, const LoadedFile& loaded,
-               const PlayableStream& built, const Played& played) {
+               PlayableStream& built) {
     out << "file: " << options.Given.File << '\n';
     for (const auto& message : loaded.Log.Messages)
         out << "message: " << OneLine(message) << '\n';
     out << SelectionText(*loaded.Ws, loaded.Chosen) << ", " << built.Ppqn << " ticks per quarter, "
         << built.Bpm << " beats per minute\n"
         << "     ticks status data1 data2    wait ms\n";
-    for (std::size_t i = 0; i < played.Records.size(); ++i) {
-        const TimedEvent& event = played.Records[i];
+    const PassTotals totals = EachRecord(built, [&](const TimedEvent& event, std::int64_t wait) {
         out << Format("%10u     %.2X    %.2X    %.2X %10lld%s\n", event.Time, event.Status, event.Data1,
-                      event.Data2, static_cast<long long>(played.WaitsMs[i]), IsRest(event) ? "  rest" : "");
-    }
-    out << played.Records.size() << " records, " << played.NoteCount << " notes, " << played.TotalMs
+                      event.Data2, static_cast<long long>(wait), IsRest(event) ? "  rest" : "");
+    });
+    out << totals.Records << " records, " << totals.NoteCount << " notes, " << totals.TotalMs
         << " ms a pass\n";
+}
+
+// Builds the stream the selection plays and lists it.
+void List(const AuditionOptions& options, LoadedFile& loaded, JsonLine& line, std::ostream& out) {
+    Workspace& ws = *loaded.Ws;
+    SelectInWindow(ws, loaded.Chosen);
+    PlayableStream built = BuildSelectionStream(loaded, loaded.Chosen);
+    const bool logged = loaded.Chosen.Kind == SelectionKind::CkfSection;
+    if (options.Json)
+        PrintJson(line, options, loaded, built, logged ? ConversionLogLines(ws) : std::vector<std::string>{});
+    else
+        PrintText(out, options, loaded, built);
 }
 
 } // namespace
@@ -106,17 +131,18 @@ int RunAudition(const AuditionOptions& options, std::ostream& out, std::ostream&
     const int status = LoadSelection(CommandName, options.Given, options.Chosen, loaded, err);
     if (status != ExitOk)
         return status;
-    Workspace& ws = *loaded.Ws;
-    SelectInWindow(ws, loaded.Chosen);
-    PlayableStream built = BuildSelectionStream(loaded, loaded.Chosen);
-    const Played played = Schedule(built);
-    const bool logged = loaded.Chosen.Kind == SelectionKind::CkfSection;
-    if (options.Json)
-        PrintJson(out, options, loaded, built, played,
-                  logged ? ConversionLogLines(ws) : std::vector<std::string>{});
-    else
-        PrintText(out, options, loaded, built, played);
-    return ExitOk;
+    JsonLine line(out);
+    try {
+        List(options, loaded, line, out);
+        return ExitOk;
+    } catch (const std::bad_alloc&) {
+        line.CloseAfterFailure();
+        ReportFileError(err, options.Given.File, "not enough memory to list its stream");
+    } catch (const std::exception& error) {
+        line.CloseAfterFailure();
+        ReportFileError(err, options.Given.File, error.what());
+    }
+    return ExitFailed;
 }
 
 } // namespace vorelin::cli

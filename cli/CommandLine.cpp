@@ -3,11 +3,14 @@
 // file names that begin with '-'.
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/Output.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
+#include <new>
 
 namespace vorelin::cli {
 
@@ -19,9 +22,11 @@ constexpr unsigned MaxJobs = 1024;
 constexpr const char* ProgramFooter =
     "Texts are printed as UTF-8; --json prints one JSON object per file, each on a line of its own.\n"
     "Exit status: 0 when every file went well; 1 when any file could not be read, was not a style,\n"
-    "could not be converted or written, ran out of memory or, for ckf-info, has a problem, and when\n"
-    "a play could not open its port or send (\"ERROR OPENNING\", \"ERROR PLAYING\"); 2 for a wrong\n"
-    "command line, a selection the file does not have included; 130 for a play that Ctrl-C stopped.\n"
+    "could not be converted or written, ran out of memory or, for ckf-info, has a problem, when a\n"
+    "render is too large, when a play could not open its port or send (\"ERROR OPENNING\",\n"
+    "\"ERROR PLAYING\"), and when the output could not be written; 2 for a wrong command line, a\n"
+    "selection the file does not have included; 130 for a play, conversion or render that Ctrl-C\n"
+    "stopped (128 + the signal: 143 for SIGTERM, 129 for SIGHUP).\n"
     "Put -- before file names that begin with '-'.";
 constexpr const char* SelectionFooter =
     "FILE is a CKF file when it begins with \"CASIO Music Lib\" or its name ends in .ckf, otherwise a\n"
@@ -140,9 +145,7 @@ std::string FailureText(const CLI::App* app, const CLI::Error& error) {
     return command + ": " + what + "\nRun '" + command + " --help' for more information.\n";
 }
 
-} // namespace
-
-int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CLI::App app("Converts arranger-keyboard styles (*.sty) into CKF rhythm files (*.ckf).", ProgramName);
     app.set_version_flag("--version", VersionText);
     app.require_subcommand(1);
@@ -212,6 +215,32 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     if (renderCommand->parsed())
         return RunRender(render, out, err);
     return ExitUsage;
+}
+
+// Whatever was printed reaches the output, or the program says that it did not: a full disk or a
+// closed output is a failure like any other.
+int FinishOutput(std::ostream& out, std::ostream& err, int status) {
+    out.flush();
+    if (out)
+        return status;
+    const auto* buffer = dynamic_cast<const StdioOutput*>(out.rdbuf());
+    ReportFileError(err, StandardOutputName,
+                    buffer != nullptr && !buffer->Failure().empty() ? buffer->Failure() : "a write failed");
+    return status == ExitOk ? ExitFailed : status;
+}
+
+} // namespace
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    int status = ExitFailed;
+    try {
+        status = RunCommand(argc, argv, out, err);
+    } catch (const std::bad_alloc&) {
+        err << ProgramName << ": not enough memory\n";
+    } catch (const std::exception& error) {
+        err << ProgramName << ": " << error.what() << '\n';
+    }
+    return FinishOutput(out, err, status);
 }
 
 } // namespace vorelin::cli

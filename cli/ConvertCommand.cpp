@@ -5,6 +5,8 @@
 #include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/Interrupts.h"
+#include "cli/Output.h"
 #include "cli/System.h"
 #include "convert/KeyboardReadiness.h"
 #include "convert/SectionAssignment.h"
@@ -15,6 +17,7 @@
 
 #include <array>
 #include <atomic>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -52,14 +55,33 @@ std::string OutputPath(const ConvertOptions& options, const std::string& input) 
     return PathUtf8(folder / Utf8Path(PresetCkfFileName(input)));
 }
 
+std::string InterruptedText(const std::string& input) {
+    return input + ": not converted, the program was interrupted; nothing was written";
+}
+
+// Without --force the file is put in place only where no file is, even one that another program
+// makes while the save runs.
 void WriteCkf(const ConvertOptions& options, Result& result, const std::vector<std::uint8_t>& image) {
-    std::error_code ignored;
-    if (!options.Force && fs::exists(Utf8Path(result.Output), ignored)) {
-        result.Error = result.Output + ": exists already (use --force to replace it)";
+    try {
+        AtomicFileWriter file(result.Output, ExistingFor(options.Force));
+        file.Write(image);
+        if (!CommitUnlessInterrupted(file)) {
+            result.Error = InterruptedText(result.Input);
+            return;
+        }
+    } catch (const FileExistsError&) {
+        result.Error = result.Output + ": " + ExistsAlreadyText();
         return;
     }
-    WriteFileAtomically(result.Output, image);
     result.Size = image.size();
+}
+
+// The messages the core showed from the first one on, on one line.
+std::string MessagesSince(const MessageLog& log, std::size_t first) {
+    std::string text;
+    for (std::size_t i = first; i < log.Messages.size(); ++i)
+        text += (text.empty() ? "" : " / ") + OneLine(log.Messages[i]);
+    return text;
 }
 
 // The image "Save CKF" would write, when the style is one and the image passes the checker;
@@ -78,9 +100,15 @@ std::optional<std::vector<std::uint8_t>> CheckedImage(Workspace& ws, MessageLog&
                        Utf8(WhyNoPartWasPlaced(ws, found.PartTableFound)) + "; nothing was written";
         return std::nullopt;
     }
+    const std::size_t shown = log.Messages.size();
     auto image = BuildCkfImage(ws, log);
     if (!image) {
-        result.Error = result.Input + ": nothing was written"; // the message says why
+        // The reason is the message the save showed: the patterns do not fit a CKF file.
+        const std::string why = MessagesSince(log, shown);
+        result.Error = result.Input + ": " +
+                       (why.empty() ? std::string("no CKF file can be made of it")
+                                    : "the converted patterns do not fit a CKF file (\"" + why + "\")") +
+                       "; nothing was written";
         return std::nullopt;
     }
     const CkfReport report = ReadCkf(*image);
@@ -130,16 +158,19 @@ Result ConvertOne(const ConvertOptions& options, const std::string& input) {
     return result;
 }
 
-// One style that runs out of memory is reported; the batch goes on with the others.
+// One style that runs out of memory, or fails in any other way, is reported; the batch goes on
+// with the others.
 Result ConvertGuarded(const ConvertOptions& options, const std::string& input) {
+    Result result; // a failed conversion's memory is free again when it is filled in
+    result.Input = input;
     try {
         return ConvertOne(options, input);
     } catch (const std::bad_alloc&) {
-        Result result; // the failed conversion's memory is free again
-        result.Input = input;
         result.Error = input + ": not enough memory to convert it; nothing was written";
-        return result;
+    } catch (const std::exception& error) {
+        result.Error = input + ": " + error.what() + "; nothing was written";
     }
+    return result;
 }
 
 void PrintText(std::ostream& out, const Result& result) {
@@ -185,9 +216,16 @@ void PrintJson(std::ostream& out, const Result& result) {
 std::vector<Result> ConvertAll(const ConvertOptions& options, const std::vector<std::string>& inputs) {
     std::vector<Result> results(inputs.size());
     std::atomic<std::size_t> next{0};
+    // After an interrupt no new style is begun; the ones under way finish their saves or drop them.
     auto worker = [&] {
-        for (std::size_t i; (i = next++) < inputs.size();)
+        for (std::size_t i; (i = next++) < inputs.size();) {
+            if (InterruptSignal.load() != 0) {
+                results[i].Input = inputs[i];
+                results[i].Error = InterruptedText(inputs[i]);
+                continue;
+            }
             results[i] = ConvertGuarded(options, inputs[i]);
+        }
     };
     unsigned jobs = options.Jobs != 0 ? options.Jobs : AvailableCores();
     jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, inputs.size()));
@@ -234,6 +272,7 @@ void Report(const ConvertOptions& options, const Result& result, std::ostream& o
 } // namespace
 
 int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err) {
+    CatchInterrupts();
     if (WantsAc7(options))
         return RunAc7Convert(options, out, err);
     if (!options.Directory.empty()) {
@@ -254,7 +293,8 @@ int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& e
     }
     for (const Result& result : refused)
         Report(options, result, out, err);
-    return status;
+    const int signal = InterruptSignal.load();
+    return signal != 0 ? InterruptedStatus(signal) : status;
 }
 
 } // namespace vorelin::cli

@@ -1,11 +1,13 @@
 // vorelin-cli info: what the Load command finds in each style file.
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/JsonLine.h"
 #include "platform/FileIo.h"
 #include "style/EventListing.h"
 #include "style/StyleLoader.h"
 #include "workspace/ChannelListing.h"
 
+#include <exception>
 #include <memory>
 #include <new>
 
@@ -30,26 +32,24 @@ std::vector<std::string> ChannelLines(const Workspace& ws, int s) {
     return lines;
 }
 
-// The event listing below its empty header row, each row as its five texts.
-std::vector<std::vector<std::string>> ListingRows(const Workspace& ws) {
-    std::vector<std::vector<std::string>> rows;
-    for (std::size_t row = 1; row < EventListingRowCount(ws); ++row) {
-        const ListingRow texts = EventListingRow(ws, row);
-        rows.emplace_back();
-        for (const std::string& text : texts)
-            rows.back().push_back(Utf8(text));
-    }
-    return rows;
+// Row `row` of the event listing (the empty header row is row 0) as its five texts.
+std::vector<std::string> ListingRowTexts(const Workspace& ws, std::size_t row) {
+    std::vector<std::string> texts;
+    for (const std::string& text : EventListingRow(ws, row))
+        texts.push_back(Utf8(text));
+    return texts;
 }
 
+// The hidden views are made a row and a line at a time as they are printed: the listing of a
+// large style would take gigabytes whole.
 void PrintHidden(std::ostream& out, const InfoOptions& options, const Workspace& ws) {
     if (options.LoadLog)
         for (const auto& line : ws.LoadLog)
             out << "log: " << Utf8(line) << '\n';
     if (options.Listing) {
-        for (const auto& row : ListingRows(ws)) {
+        for (std::size_t row = 1; row < EventListingRowCount(ws); ++row) {
             out << "event:";
-            for (const auto& text : row)
+            for (const auto& text : ListingRowTexts(ws, row))
                 out << '\t' << text;
             out << '\n';
         }
@@ -85,25 +85,37 @@ json SectionJson(const Workspace& ws, int s) {
             {"channels", ChannelLines(ws, s)}};
 }
 
-void PrintJson(std::ostream& out, const InfoOptions& options, const std::string& path, const Loaded& loaded) {
+void PrintJson(JsonLine& line, const InfoOptions& options, const std::string& path, const Loaded& loaded) {
     const Workspace& ws = *loaded.Ws;
-    json sections = json::array();
+    line.BeginObject();
+    line.Member("file", path);
+    line.Member("messages", Utf8(loaded.Log.Messages));
+    line.Member("ppqn", ws.Ppqn);
+    line.Member("tempo_bpm", ws.TempoBpm);
+    line.Member("time_signature", Utf8(ws.TimeSignatureText));
+    line.Member("section_count", ws.SectionCount);
+    line.Key("sections");
+    line.BeginArray();
     for (int s = 1; s <= ws.SectionCount; ++s)
-        sections.push_back(SectionJson(ws, s));
-    json object = {{"file", path},
-                   {"messages", Utf8(loaded.Log.Messages)},
-                   {"ppqn", ws.Ppqn},
-                   {"tempo_bpm", ws.TempoBpm},
-                   {"time_signature", Utf8(ws.TimeSignatureText)},
-                   {"section_count", ws.SectionCount},
-                   {"sections", std::move(sections)},
-                   {"warnings", loaded.Warnings},
-                   {"error", loaded.Error.empty() ? json(nullptr) : json(loaded.Error)}};
-    if (options.Listing)
-        object["listing"] = ListingRows(ws);
-    if (options.LoadLog)
-        object["memo1"] = Utf8(ws.LoadLog);
-    PrintJsonLine(out, object);
+        line.Value(SectionJson(ws, s));
+    line.End();
+    line.Member("warnings", loaded.Warnings);
+    line.Member("error", loaded.Error.empty() ? json(nullptr) : json(loaded.Error));
+    if (options.Listing) {
+        line.Key("listing");
+        line.BeginArray();
+        for (std::size_t row = 1; row < EventListingRowCount(ws); ++row)
+            line.Value(ListingRowTexts(ws, row));
+        line.End();
+    }
+    if (options.LoadLog) {
+        line.Key("memo1");
+        line.BeginArray();
+        for (const auto& text : ws.LoadLog)
+            line.Value(Utf8(text));
+        line.End();
+    }
+    line.End();
 }
 
 // Loads one style as if it were the first loaded in a new window; false when it could not be read
@@ -121,32 +133,48 @@ bool Load(const std::string& path, Loaded& loaded, std::ostream& err) {
         ReportFileError(err, error.Path(), error.Reason());
     } catch (const std::bad_alloc&) {
         ReportFileError(err, path, "not enough memory to load it");
+    } catch (const std::exception& error) {
+        ReportFileError(err, path, error.what());
     }
     return false;
+}
+
+// Describes one style; false when it failed, with the reason on err. A failure while its
+// description is printed (memory, say) ends the description where it stopped, still JSON.
+bool Describe(const InfoOptions& options, const std::string& path, std::ostream& out, std::ostream& err) {
+    Loaded loaded;
+    if (!Load(path, loaded, err))
+        return false;
+    // What was read is shown even for a file that is not a style; the status says it failed.
+    if (!loaded.Error.empty())
+        ReportFileError(err, path, loaded.Error);
+    JsonLine line(out);
+    try {
+        if (options.Json) {
+            PrintJson(line, options, path, loaded);
+        } else {
+            PrintText(out, path, loaded);
+            PrintHidden(out, options, *loaded.Ws);
+        }
+    } catch (const std::bad_alloc&) {
+        line.CloseAfterFailure();
+        ReportFileError(err, path, "not enough memory to describe it");
+        return false;
+    } catch (const std::exception& error) {
+        line.CloseAfterFailure();
+        ReportFileError(err, path, error.what());
+        return false;
+    }
+    return loaded.Error.empty();
 }
 
 } // namespace
 
 int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err) {
     int status = ExitOk;
-    for (const auto& path : options.Files) {
-        Loaded loaded;
-        if (!Load(path, loaded, err)) {
+    for (const auto& path : options.Files)
+        if (!Describe(options, path, out, err))
             status = ExitFailed;
-            continue;
-        }
-        // What was read is shown even for a file that is not a style; the status says it failed.
-        if (!loaded.Error.empty()) {
-            ReportFileError(err, path, loaded.Error);
-            status = ExitFailed;
-        }
-        if (options.Json) {
-            PrintJson(out, options, path, loaded);
-        } else {
-            PrintText(out, path, loaded);
-            PrintHidden(out, options, *loaded.Ws);
-        }
-    }
     return status;
 }
 

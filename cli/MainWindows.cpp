@@ -3,6 +3,7 @@
 // as it is, with the same line ends as on other systems, so scripts and tests see the same bytes
 // everywhere.
 #include "cli/Commands.h"
+#include "cli/Output.h"
 #include "platform/WindowsText.h"
 
 #include <windows.h>
@@ -10,7 +11,9 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstdio>
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,5 +28,7 @@ int wmain(int argc, wchar_t** wargv) {
     for (const std::string& text : texts)
         argv.push_back(text.c_str());
     argv.push_back(nullptr);
-    return vorelin::cli::RunCli(argc, argv.data(), std::cout, std::cerr);
+    vorelin::cli::StdioOutput output(stdout);
+    std::ostream out(&output);
+    return vorelin::cli::RunCli(argc, argv.data(), out, std::cerr);
 }

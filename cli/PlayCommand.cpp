@@ -2,6 +2,7 @@
 // the window's own commands; Ctrl-C stops it as closing the window would.
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/Interrupts.h"
 #include "cli/PlayHost.h"
 #include "cli/System.h"
 #include "midi/SystemMidiOutput.h"

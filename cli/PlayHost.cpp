@@ -10,15 +10,7 @@
 
 namespace vorelin::cli {
 
-volatile std::sig_atomic_t InterruptSignal = 0;
-
-extern "C" void NoteInterrupt(int signal) {
-    InterruptSignal = signal;
-}
-
 namespace {
-
-constexpr int SignalExitBase = 128;
 
 bool IsNumber(const std::string& text) {
     return !text.empty() &&
@@ -46,12 +38,7 @@ std::vector<std::int32_t> DevicesNamed(MidiOutput& midi, const std::string& port
 
 } // namespace
 
-int InterruptedStatus(int signal) {
-    return SignalExitBase + signal;
-}
-
-PlayHost::PlayHost(Workspace& ws, const volatile std::sig_atomic_t& interrupt, std::ostream& out,
-                   std::ostream& err)
+PlayHost::PlayHost(Workspace& ws, const std::atomic<int>& interrupt, std::ostream& out, std::ostream& err)
     : m_ws(ws), m_interrupt(interrupt), m_out(out), m_err(err), m_memo2Shown(ws.PlayLog.size()) {}
 
 void PlayHost::ShowMessage(const std::string& text) {

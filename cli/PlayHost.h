@@ -5,7 +5,7 @@
 #include "platform/UiServices.h"
 #include "workspace/Workspace.h"
 
-#include <csignal>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -13,22 +13,13 @@
 
 namespace vorelin::cli {
 
-// 0, or the signal (SIGINT, SIGTERM) that asked the program to end. Only the handler sets it.
-extern volatile std::sig_atomic_t InterruptSignal;
-// The handler that CatchInterrupts installs: it only notes the signal in InterruptSignal.
-extern "C" void NoteInterrupt(int signal);
-
-// The exit status of a program that a signal ended: 128 + the signal.
-int InterruptedStatus(int signal);
-
 // The host of one play. ProcessMessages, which the player calls in every turn of its waits, ends
 // the play as closing the window would (StopPlaying) once interrupt is non-zero: the event waited
 // for is still sent, the notes are turned off and the port is closed. Messages go to err as they
 // come, and PlayLog's lines added since the host was made go to out as soon as the core says so.
 class PlayHost : public UiServices {
 public:
-    PlayHost(Workspace& ws, const volatile std::sig_atomic_t& interrupt, std::ostream& out,
-             std::ostream& err);
+    PlayHost(Workspace& ws, const std::atomic<int>& interrupt, std::ostream& out, std::ostream& err);
 
     void ShowMessage(const std::string& text) override;
     void ProcessMessages() override;
@@ -37,11 +28,11 @@ public:
     // Whether a message ("ERROR OPENNING", "ERROR PLAYING") was shown: the play failed.
     bool MessageShown() const { return m_messageShown; }
     // The signal that ended the play, 0 for none.
-    int Interrupt() const { return static_cast<int>(m_interrupt); }
+    int Interrupt() const { return m_interrupt.load(); }
 
 private:
     Workspace& m_ws;
-    const volatile std::sig_atomic_t& m_interrupt;
+    const std::atomic<int>& m_interrupt;
     std::ostream& m_out;
     std::ostream& m_err;
     std::size_t m_memo2Shown;

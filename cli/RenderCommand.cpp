@@ -1,7 +1,11 @@
 // vorelin-cli render: what play would play, on the player's own schedule, rendered by the built-in
-// synthesizer into a WAV file, or written as a MIDI file.
+// synthesizer into a WAV file, or written as a MIDI file. The render's size is counted first and
+// one too large is refused; a WAV file is written as it is rendered.
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/Interrupts.h"
+#include "cli/Output.h"
+#include "cli/System.h"
 #include "platform/FileIo.h"
 #include "playback/MidiFileWriter.h"
 #include "workspace/TextFormat.h"
@@ -11,9 +15,10 @@
 #include "midi/FluidSynthRender.h"
 #endif
 
-#include <filesystem>
+#include <exception>
 #include <new>
-#include <system_error>
+#include <stdexcept>
+#include <string>
 
 namespace vorelin::cli {
 
@@ -21,25 +26,54 @@ namespace {
 
 constexpr const char* CommandName = "render";
 
-void WriteMidiFile(const RenderCommandOptions& options, const PlayableStream& built, std::ostream& out) {
-    const std::vector<std::uint8_t> file =
+// The file's contents, written into the save; the size that out shows.
+std::string WriteMidiFile(const RenderCommandOptions& options, const PlayableStream& built,
+                          AtomicFileWriter& file) {
+    const std::vector<std::uint8_t> bytes =
         StreamToMidiFile(built.Stream, built.Ppqn, built.Bpm, options.Passes);
-    WriteFileAtomically(options.Output, file);
-    out << "output: " << options.Output << " (" << file.size() << " bytes)\n";
+    file.Write(bytes);
+    return " (" + std::to_string(bytes.size()) + " bytes)";
 }
 
 #ifdef VORELIN_WITH_FLUIDSYNTH
-void WriteWav(const RenderCommandOptions& options, const PlayableStream& built, std::ostream& out) {
+std::string WriteWav(const RenderCommandOptions& options, PlayableStream& built, std::int64_t endMs,
+                     AtomicFileWriter& file) {
     RenderOptions render;
     render.SoundFonts =
         options.SoundFont.empty() ? DefaultSoundFonts() : std::vector<std::string>{options.SoundFont};
-    std::int64_t endMs = 0;
-    const std::vector<TimedMessage> schedule =
-        PlaySchedule(built.Stream, built.Ppqn, built.Bpm, options.Passes, &endMs);
-    const double seconds = RenderMessagesToWav(schedule, endMs, render, options.Output);
-    out << "output: " << options.Output << Format(" (%.2f s)\n", seconds);
+    render.Stop = &InterruptSignal;
+    ScheduleReader schedule(std::move(built.Stream), built.Ppqn, built.Bpm, options.Passes);
+    const double seconds = RenderMessagesToWav(schedule, endMs, render, file);
+    return Format(" (%.2f s)", seconds);
 }
 #endif
+
+int Interrupted(const RenderCommandOptions& options, std::ostream& err) {
+    ReportFileError(err, options.Output, "the program was interrupted; nothing was written");
+    return InterruptedStatus(InterruptSignal.load());
+}
+
+// Counts, writes and puts the file in place; the exit status.
+int Render(const RenderCommandOptions& options, PlayableStream& built, std::ostream& out, std::ostream& err) {
+    const bool midiFile = options.Kind == RenderKind::MidiFile;
+    const ScheduleSize size = CountSchedule(built.Stream, built.Ppqn, built.Bpm, options.Passes);
+    if (const std::string refusal = RenderRefusal(size, midiFile); !refusal.empty()) {
+        ReportFileError(err, options.Output, refusal + "; nothing was written");
+        return ExitFailed;
+    }
+    AtomicFileWriter file(options.Output, ExistingFor(options.Force));
+    std::string written;
+    if (midiFile)
+        written = WriteMidiFile(options, built, file);
+#ifdef VORELIN_WITH_FLUIDSYNTH
+    else
+        written = WriteWav(options, built, size.EndMs, file);
+#endif
+    if (!CommitUnlessInterrupted(file))
+        return Interrupted(options, err);
+    out << "output: " << options.Output << written << '\n';
+    return ExitOk;
+}
 
 } // namespace
 
@@ -51,32 +85,30 @@ int RunRender(const RenderCommandOptions& options, std::ostream& out, std::ostre
         return ExitFailed;
     }
 #endif
+    CatchInterrupts();
     LoadedFile loaded;
     const int status = LoadSelection(CommandName, options.Given, options.Chosen, loaded, err);
     if (status != ExitOk)
         return status;
-    std::error_code ignored;
-    if (!options.Force && std::filesystem::exists(options.Output, ignored)) {
-        ReportFileError(err, options.Output, "exists already (use --force to replace it)");
-        return ExitFailed;
-    }
     for (const auto& message : loaded.Log.Messages)
         out << "message: " << OneLine(message) << '\n';
-    Workspace& ws = *loaded.Ws;
-    SelectInWindow(ws, loaded.Chosen);
-    const PlayableStream built = BuildSelectionStream(loaded, loaded.Chosen);
     try {
-        if (options.Kind == RenderKind::MidiFile)
-            WriteMidiFile(options, built, out);
-#ifdef VORELIN_WITH_FLUIDSYNTH
-        else
-            WriteWav(options, built, out);
-#endif
-        return ExitOk;
+        Workspace& ws = *loaded.Ws;
+        SelectInWindow(ws, loaded.Chosen);
+        PlayableStream built = BuildSelectionStream(loaded, loaded.Chosen);
+        return Render(options, built, out, err);
+    } catch (const FileExistsError& error) {
+        ReportFileError(err, error.Path(), ExistsAlreadyText());
     } catch (const FileError& error) {
         ReportFileError(err, error.Path(), error.Reason());
+#ifdef VORELIN_WITH_FLUIDSYNTH
+    } catch (const RenderStopped&) {
+        return Interrupted(options, err);
+#endif
     } catch (const std::bad_alloc&) {
         ReportFileError(err, options.Output, "not enough memory to render it");
+    } catch (const std::exception& error) {
+        ReportFileError(err, options.Output, error.what());
     }
     return ExitFailed;
 }

@@ -3,11 +3,17 @@
 
 namespace vorelin::cli {
 
-// From now on SIGINT and SIGTERM (on Windows, Ctrl-C and Ctrl-Break) only set InterruptSignal,
-// once: a second one ends the program at once, as if it had not been caught. Caught even where
-// the shell started the program with them ignored (a background job), so that a script can stop
-// a play the way Ctrl-C does.
+// From now on SIGINT, SIGTERM and SIGHUP (on Windows, Ctrl-C and Ctrl-Break) only set
+// InterruptSignal, once: a second one ends the program at once, as if it had not been caught.
+// Caught even where the shell started the program with them ignored (a background job), so that a
+// script can stop a play or a save the way Ctrl-C does.
 void CatchInterrupts();
+
+// A standard stream (input, output, error) that the program was started without is given a
+// stand-in that refuses every write, so that no file the program opens takes its number and
+// receives what is written to it: writes to standard output then fail as they would on a closed
+// stream. Nothing to do on Windows, whose files never take the standard streams' places.
+void GuardStandardStreams();
 
 // The cores this process may run on, which can be fewer than the machine has.
 unsigned AvailableCores();

@@ -1,6 +1,6 @@
 #include "cli/System.h"
 
-#include "cli/PlayHost.h"
+#include "cli/Interrupts.h"
 
 #include <windows.h>
 
@@ -17,6 +17,8 @@ void CatchInterrupts() {
     for (const int signal : {SIGINT, SIGTERM, SIGBREAK})
         std::signal(signal, NoteInterrupt);
 }
+
+void GuardStandardStreams() {}
 
 unsigned AvailableCores() {
     DWORD_PTR process = 0;

@@ -6,6 +6,7 @@
 #include "platform/FileIo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +20,8 @@ constexpr int Channels = 2;
 constexpr int BytesPerSample = 2;
 constexpr int BytesPerFrame = Channels * BytesPerSample;
 constexpr int BitsPerSample = 8 * BytesPerSample;
-constexpr int BlockFrames = 4096; // rendered at a time, between messages
+constexpr int BlockFrames = 4096;            // rendered at a time, between messages
+constexpr std::size_t BufferBytes = 1 << 20; // written at a time
 constexpr std::int64_t MsPerSecond = 1000;
 
 constexpr std::uint32_t WavHeaderBytes = 44;
@@ -116,7 +118,8 @@ std::string SecondsText(double seconds) {
 }
 
 std::string TooLongReason(const std::string& what, int sampleRate) {
-    return what + ", longer than a WAV file holds at " + std::to_string(sampleRate) + " Hz";
+    return what + ", longer than a WAV file holds at " + std::to_string(sampleRate) + " Hz (" +
+           std::to_string(MaxFrames / sampleRate) + " seconds)";
 }
 
 // The frames of the tail, or FileError for a tail that is no length or longer than a file holds.
@@ -170,58 +173,114 @@ std::vector<std::uint8_t> WavHeader(int sampleRate, std::int64_t frames) {
     return header;
 }
 
-// Asks the synthesizer for frames up to a given one and keeps them as the WAV file's data.
+// Asks the synthesizer for frames up to a given one and writes them into the WAV file as they
+// come, a buffer at a time: a render of hours never holds its file in memory.
 class FrameWriter {
 public:
-    FrameWriter(fluid_synth_t* synth, int sampleRate, std::int64_t totalFrames, const std::string& wavPath)
-        : m_synth(synth), m_wavPath(wavPath), m_file(WavHeader(sampleRate, totalFrames)),
+    FrameWriter(fluid_synth_t* synth, int sampleRate, std::int64_t totalFrames, AtomicFileWriter& wav,
+                const std::atomic<int>* stop)
+        : m_synth(synth), m_wav(wav), m_stop(stop),
           m_block(static_cast<std::size_t>(BlockFrames * Channels)) {
-        m_file.reserve(WavHeaderBytes + static_cast<std::size_t>(totalFrames * BytesPerFrame));
+        m_buffer = WavHeader(sampleRate, totalFrames);
+        m_buffer.reserve(BufferBytes);
     }
 
     void RenderTo(std::int64_t frame) {
         while (m_frames < frame) {
+            if (m_stop != nullptr && m_stop->load() != 0)
+                throw RenderStopped();
             const int count = static_cast<int>(std::min<std::int64_t>(frame - m_frames, BlockFrames));
             if (fluid_synth_write_s16(m_synth, count, m_block.data(), 0, Channels, m_block.data(), 1,
                                       Channels) != FLUID_OK)
-                throw FileError(m_wavPath, WithFluidError("the synthesizer stopped rendering"));
+                throw FileError(m_wav.Path(), WithFluidError("the synthesizer stopped rendering"));
             for (std::size_t i = 0; i < static_cast<std::size_t>(count * Channels); ++i)
-                PutLittleEndian(m_file, static_cast<std::uint16_t>(m_block[i]), BytesPerSample);
+                PutLittleEndian(m_buffer, static_cast<std::uint16_t>(m_block[i]), BytesPerSample);
+            if (m_buffer.size() >= BufferBytes)
+                Flush();
             m_frames += count;
         }
     }
 
-    const std::vector<std::uint8_t>& File() const { return m_file; }
+    void Flush() {
+        m_wav.Write(m_buffer);
+        m_buffer.clear();
+    }
 
 private:
     fluid_synth_t* m_synth;
-    const std::string& m_wavPath;
-    std::vector<std::uint8_t> m_file;
+    AtomicFileWriter& m_wav;
+    const std::atomic<int>* m_stop;
+    std::vector<std::uint8_t> m_buffer;
     std::vector<std::int16_t> m_block;
     std::int64_t m_frames = 0;
 };
 
-} // namespace
+// A synthesizer ready to render into a file of that path: every check that needs no file made
+// first, so that a render that cannot be done fails before anything is written.
+struct Prepared {
+    std::unique_ptr<Engine> Synth;
+    std::int64_t TotalFrames = 0;
+};
 
-double RenderMessagesToWav(const std::vector<TimedMessage>& messages, std::int64_t endMs,
-                           const RenderOptions& options, const std::string& wavPath) {
+Prepared Prepare(std::int64_t endMs, const RenderOptions& options, const std::string& wavPath) {
     InstallFluidLog();
     QuietAudioLibraries();
-    const std::unique_ptr<Engine> engine = MakeEngine(options.SampleRate, wavPath);
-    const std::int64_t totalFrames = TotalFrames(endMs, options, wavPath);
-    LoadSoundFont(*engine, options, wavPath);
+    Prepared prepared;
+    prepared.Synth = MakeEngine(options.SampleRate, wavPath);
+    prepared.TotalFrames = TotalFrames(endMs, options, wavPath);
+    LoadSoundFont(*prepared.Synth, options, wavPath);
+    return prepared;
+}
 
-    FrameWriter writer(engine->Synth, options.SampleRate, totalFrames, wavPath);
-    for (const TimedMessage& message : messages) {
+double Render(Prepared& prepared, TimedMessageSource& messages, std::int64_t endMs,
+              const RenderOptions& options, AtomicFileWriter& wav) {
+    FrameWriter writer(prepared.Synth->Synth, options.SampleRate, prepared.TotalFrames, wav, options.Stop);
+    for (TimedMessage message; messages.Next(message);) {
         // Past the end it would be heard nowhere, and the frames before it would not fit the file.
         if (message.TimeMs > endMs)
             continue;
         writer.RenderTo(FrameAt(message.TimeMs, options.SampleRate));
-        SendToSynth(engine->Synth, message.Status, message.Data1, message.Data2);
+        SendToSynth(prepared.Synth->Synth, message.Status, message.Data1, message.Data2);
     }
-    writer.RenderTo(totalFrames);
-    WriteFileAtomically(wavPath, writer.File());
-    return static_cast<double>(totalFrames) / options.SampleRate;
+    writer.RenderTo(prepared.TotalFrames);
+    writer.Flush();
+    return static_cast<double>(prepared.TotalFrames) / options.SampleRate;
+}
+
+// The messages of a list, in turn.
+class ListSource : public TimedMessageSource {
+public:
+    explicit ListSource(const std::vector<TimedMessage>& messages) : m_messages(messages) {}
+    bool Next(TimedMessage& message) override {
+        if (m_next == m_messages.size())
+            return false;
+        message = m_messages[m_next++];
+        return true;
+    }
+
+private:
+    const std::vector<TimedMessage>& m_messages;
+    std::size_t m_next = 0;
+};
+
+} // namespace
+
+RenderStopped::RenderStopped() : std::runtime_error("the render was stopped") {}
+
+double RenderMessagesToWav(TimedMessageSource& messages, std::int64_t endMs, const RenderOptions& options,
+                           AtomicFileWriter& wav) {
+    Prepared prepared = Prepare(endMs, options, wav.Path());
+    return Render(prepared, messages, endMs, options, wav);
+}
+
+double RenderMessagesToWav(const std::vector<TimedMessage>& messages, std::int64_t endMs,
+                           const RenderOptions& options, const std::string& wavPath) {
+    Prepared prepared = Prepare(endMs, options, wavPath);
+    AtomicFileWriter wav(wavPath);
+    ListSource source(messages);
+    const double seconds = Render(prepared, source, endMs, options, wav);
+    wav.Commit();
+    return seconds;
 }
 
 } // namespace vorelin

@@ -2,9 +2,12 @@
 // The built-in synthesizer offline: timed messages (the player's schedule of a play stream)
 // rendered into a WAV file as the built-in synthesizer would play them, much faster than real time
 // and without a sound card.
+#include "platform/FileIo.h"
 #include "platform/TimedMessage.h"
 
+#include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,9 +20,18 @@ struct RenderOptions {
     int SampleRate = 44100;
     // How long the last notes ring after the end of the last wait: the player's closing pause.
     double TailSeconds = 0.5;
+    // When given, the render stops, throwing RenderStopped, once this holds anything but 0 (an
+    // interrupt, say); it is looked at before each block of frames.
+    const std::atomic<int>* Stop = nullptr;
 };
 
-// Renders the messages, in the order of their times, into a 16-bit stereo WAV file at wavPath,
+// A render that RenderOptions::Stop ended; nothing of it is put in place.
+class RenderStopped : public std::runtime_error {
+public:
+    RenderStopped();
+};
+
+// Renders the messages, in the order of their times, into a 16-bit stereo WAV file,
 // and returns its length in seconds: endMs (for the player's schedule, its total: the end of the
 // last wait) rounded down to a whole frame (SampleRate frames a second), and then the tail to the
 // nearest frame.
@@ -30,12 +42,16 @@ struct RenderOptions {
 // its frame. The synthesizer's settings are those of the live output (reverb, chorus, gain), so the file
 // sounds as the built-in synthesizer plays.
 //
-// The file is written whole, after the rendering, through a temporary file that replaces wavPath
-// only when complete, so a render that fails leaves what was there; it is held in memory until
-// then (about 10 MB a minute at 44.1 kHz). Throws FileError(wavPath, reason) when no sound font
-// loads (the reason names each one tried), the sample rate or the tail is out of range, the file
-// would pass the 4 GiB a WAV file can hold (checked before anything is rendered), or the file
-// cannot be written. Nothing is printed.
+// The file is written as it is rendered, into wav, which the caller commits: a render that fails
+// or is stopped leaves what was there, and nothing of the file is held in memory. Throws
+// FileError(wav.Path(), reason) when no sound font loads (the reason names each one tried), the
+// sample rate or the tail is out of range, the file would pass the 4 GiB a WAV file can hold (all
+// checked before anything is rendered), or the file cannot be written. Nothing is printed.
+double RenderMessagesToWav(TimedMessageSource& messages, std::int64_t endMs, const RenderOptions& options,
+                           AtomicFileWriter& wav);
+
+// The same for a list of messages, into a new file at wavPath that replaces what is there only
+// once it is complete; the checks above come before the file is made.
 double RenderMessagesToWav(const std::vector<TimedMessage>& messages, std::int64_t endMs,
                            const RenderOptions& options, const std::string& wavPath);
 

@@ -5,8 +5,13 @@
 
 #include <RtMidi.h>
 
+#ifdef VORELIN_HAVE_JACK
+#include <jack/jack.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <initializer_list>
@@ -17,6 +22,73 @@
 #include <vector>
 
 namespace vorelin {
+
+// A JACK client of the program's own beside RtMidi's, which RtMidi keeps to itself: the server
+// tells it when it shuts the client down (it stopped) and when a port goes away, after which the
+// destination is looked for by name. Without the JACK development files it sees nothing.
+class JackPortWatch {
+public:
+    JackPortWatch(const std::string& clientName, const std::string& destination);
+    ~JackPortWatch();
+    JackPortWatch(const JackPortWatch&) = delete;
+    JackPortWatch& operator=(const JackPortWatch&) = delete;
+
+    // Whether the server or the destination port is gone; read by the thread that sends.
+    bool Lost();
+
+private:
+#ifdef VORELIN_HAVE_JACK
+    static void OnShutdown(jack_status_t, const char*, void* self) {
+        static_cast<JackPortWatch*>(self)->m_lost = true;
+    }
+    static void OnPortRegistration(jack_port_id_t, int registered, void* self) {
+        if (registered == 0)
+            static_cast<JackPortWatch*>(self)->m_portsGone = true;
+    }
+    jack_client_t* m_client = nullptr;
+#endif
+    std::string m_destination;
+    std::atomic<bool> m_lost{false};      // the server stopped, or the destination went away
+    std::atomic<bool> m_portsGone{false}; // some port went away since the last look
+};
+
+#ifdef VORELIN_HAVE_JACK
+JackPortWatch::JackPortWatch(const std::string& clientName, const std::string& destination)
+    : m_destination(destination) {
+    m_client = jack_client_open(clientName.c_str(), JackNoStartServer, nullptr);
+    if (m_client == nullptr)
+        return;
+    jack_on_info_shutdown(m_client, OnShutdown, this);
+    if (jack_set_port_registration_callback(m_client, OnPortRegistration, this) != 0 ||
+        jack_activate(m_client) != 0) {
+        jack_client_close(m_client);
+        m_client = nullptr;
+    }
+}
+
+JackPortWatch::~JackPortWatch() {
+    if (m_client != nullptr)
+        jack_client_close(m_client);
+}
+
+bool JackPortWatch::Lost() {
+    if (m_client == nullptr)
+        return false;
+    // A port that went away is looked for once: one of its name that comes back is another.
+    if (!m_lost && m_portsGone.exchange(false) &&
+        jack_port_by_name(m_client, m_destination.c_str()) == nullptr)
+        m_lost = true;
+    return m_lost;
+}
+#else
+JackPortWatch::JackPortWatch(const std::string&, const std::string& destination)
+    : m_destination(destination) {}
+JackPortWatch::~JackPortWatch() = default;
+bool JackPortWatch::Lost() {
+    return false;
+}
+#endif
+
 namespace {
 
 constexpr const char* OwnPortName = "output";
@@ -216,8 +288,11 @@ bool RtMidiOutput::Open(std::int32_t device, MidiHandle& handle) {
     }
     if (!out->isPortOpen())
         return false;
+    std::unique_ptr<JackPortWatch> watch;
+    if (port.System == MidiSystem::Jack)
+        watch = std::make_unique<JackPortWatch>(m_options.ClientName, port.Name);
     LetJackSettle(*out);
-    handle = m_open.Add(std::move(out));
+    handle = m_open.Add(OpenPort{std::move(out), std::move(watch)});
     return true;
 }
 
@@ -233,20 +308,21 @@ bool RtMidiOutput::Send(RtMidiOut& out, const std::uint8_t* bytes, std::size_t c
 }
 
 bool RtMidiOutput::SendShortMessage(MidiHandle handle, std::uint32_t message) {
-    std::unique_ptr<RtMidiOut>* out = m_open.Find(handle);
-    if (out == nullptr)
+    OpenPort* port = m_open.Find(handle);
+    if (port == nullptr || (port->Watch != nullptr && port->Watch->Lost()))
         return false;
     const std::array<std::uint8_t, 3> bytes = {
         MessageStatus(message), static_cast<std::uint8_t>(MessageData1(message) & MaxMidiData),
         static_cast<std::uint8_t>(MessageData2(message) & MaxMidiData)};
     const std::size_t length = MessageLength(bytes[0]);
-    return length == 0 || Send(**out, bytes.data(), length);
+    return length == 0 || Send(*port->Out, bytes.data(), length);
 }
 
 void RtMidiOutput::Reset(MidiHandle handle) {
-    std::unique_ptr<RtMidiOut>* out = m_open.Find(handle);
-    if (out == nullptr)
+    OpenPort* port = m_open.Find(handle);
+    if (port == nullptr)
         return;
+    std::unique_ptr<RtMidiOut>* out = &port->Out;
     for (std::uint8_t channel = 0; channel < ChannelsPerPort; ++channel) {
         const auto status = static_cast<std::uint8_t>(Status::Controller | channel);
         for (const std::uint8_t controller : {Cc::AllNotesOff, Cc::AllSoundOff, Cc::ResetAllControllers}) {
@@ -257,10 +333,10 @@ void RtMidiOutput::Reset(MidiHandle handle) {
 }
 
 void RtMidiOutput::Close(MidiHandle handle) {
-    std::unique_ptr<RtMidiOut>* out = m_open.Find(handle);
-    if (out == nullptr)
+    OpenPort* port = m_open.Find(handle);
+    if (port == nullptr)
         return;
-    LetJackSettle(**out);
+    LetJackSettle(*port->Out);
     m_open.Remove(handle);
 }
 

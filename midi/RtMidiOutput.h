@@ -15,6 +15,8 @@ class RtMidiOut;
 
 namespace vorelin {
 
+class JackPortWatch;
+
 enum class MidiSystem { Alsa, Jack };
 
 struct RtMidiOptions {
@@ -48,7 +50,10 @@ public:
     bool Open(std::int32_t device, MidiHandle& handle) override;
     // Sends the message with as many data bytes as its status has, each kept to its low seven
     // bits. A data byte, system exclusive or an undefined status where the status should be
-    // starts no short message: nothing goes out, and that is no failure.
+    // starts no short message: nothing goes out, and that is no failure. A port that is gone since
+    // it was opened fails every send: on JACK, a server that stopped or a destination port that
+    // went away, which RtMidi itself never reports (it goes on queueing for a server that no
+    // longer reads).
     bool SendShortMessage(MidiHandle handle, std::uint32_t message) override;
     // All Notes Off, All Sound Off and Reset All Controllers on each of the sixteen channels.
     void Reset(MidiHandle handle) override;
@@ -62,6 +67,10 @@ private:
         MidiSystem System = MidiSystem::Alsa;
         std::string Name;
     };
+    struct OpenPort {
+        std::unique_ptr<RtMidiOut> Out;
+        std::unique_ptr<JackPortWatch> Watch; // none where the port is not JACK's or JACK cannot say
+    };
 
     void ListPorts(MidiSystem system);
     std::unique_ptr<RtMidiOut> NewClient(MidiSystem system);
@@ -71,7 +80,7 @@ private:
     // Before the clients, which report into it until they are gone.
     RtMidiErrors m_errors;
     std::vector<Port> m_ports;
-    OpenHandles<std::unique_ptr<RtMidiOut>> m_open;
+    OpenHandles<OpenPort> m_open;
 };
 
 // The short name of a port: RtMidi's ALSA names end in " client:port", which is dropped.

@@ -10,8 +10,9 @@
 #   play   vorelin-cli play of a CKF section of the demo style on a JACK server, into
 #          jack-midi-record, which notes when each message arrives: every message that vorelin-cli
 #          audition lists arrives in order, within VORELIN_PLAY_TOLERANCE_MS (default 25) of the
-#          player's schedule, then the reset after the closing pause; and a SIGINT in the middle of
-#          a play with --repeat ends it with the reset and exit status 130.
+#          player's schedule, then the reset after the closing pause; a SIGINT or a SIGHUP in the
+#          middle of a play with --repeat ends it with the reset and exit status 130 or 129; and a
+#          destination port or a server that goes away during a play fails it ("ERROR PLAYING").
 # Usage: scripts/midi-tests.sh [--build DIR | --program PATH | --cli PATH --demo PATH --checker PATH
 #                              --recorder PATH] [jack] [synth] [play]
 # With no test named it runs all three. Alone it builds the programs the tests run (midi-check;
@@ -294,11 +295,17 @@ test_play() {
     else
         pass "play: '$section': $result ($(tail -n 1 "$work/play.out"))"
     fi
-    test_play_interrupted
+    test_play_interrupted INT 130
+    test_play_interrupted HUP 129
+    test_play_port_lost recorder
+    test_play_port_lost server # the last: no server is left
 }
 
-# A SIGINT while --repeat plays "Main A" (8 s a pass) a second time.
+# A signal while --repeat plays "Main A" (8 s a pass) a second time: SIGINT as Ctrl-C, SIGHUP as a
+# terminal that is closed. Either ends the play with the reset, and the status of the signal.
+# test_play_interrupted SIGNAL STATUS
 test_play_interrupted() {
+    local signal=$1 expected_status=$2
     local section="Main A" tolerance=${VORELIN_PLAY_TOLERANCE_MS:-25} pass_messages pid status=0 before result
     audition_of "$section" "$work/main.json" && pass_messages=$(($("$checker" count "$work/main.json") - 48)) || {
         fail "play: vorelin-cli audition failed"
@@ -319,24 +326,65 @@ test_play_interrupted() {
         return
     fi
     before=$(grep -c '^ *[0-9]*:' "$work/stop-record.txt")
-    kill -INT "$pid"
+    kill "-$signal" "$pid"
     # The pending message, the closing pause and the reset take well under 5 s.
     if ! wait_until 5 eval "! kill -0 $pid"; then
         kill -KILL "$pid" 2>/dev/null || true
         wait "$pid" || true
-        fail "play: SIGINT did not end the play with --repeat"
+        fail "play: $signal did not end the play with --repeat"
         return
     fi
     wait "$pid" || status=$?
     play_pid=
     wait_until 5 lines_at_least "$work/stop-record.txt" $((before + 49)) || true
-    if [[ $status -ne 130 || -s "$work/stop.err" ]]; then
+    if [[ $status -ne $expected_status || -s "$work/stop.err" ]]; then
         cat "$work/stop.out" "$work/stop.err" >&2
-        fail "play: SIGINT during --repeat gave exit status $status, expected 130"
+        fail "play: $signal during --repeat gave exit status $status, expected $expected_status"
     elif ! result=$("$checker" interrupted "$work/main.json" "$work/stop-record.txt" 1000000 "$tolerance"); then
-        fail "play: SIGINT during --repeat did not end with the reset"
+        fail "play: $signal during --repeat did not end with the reset"
     else
-        pass "play: SIGINT during --repeat of '$section': $result, exit status 130"
+        pass "play: $signal during --repeat of '$section': $result, exit status $expected_status"
+    fi
+}
+
+# The port a play sends to goes away while --repeat plays: the destination's client leaves, or the
+# JACK server stops. The next message fails: "ERROR PLAYING", exit status 1, within a few seconds.
+# test_play_port_lost WHAT (recorder | server)
+test_play_port_lost() {
+    local what=$1 pid status=0
+    start_recorder "$work/lost-record.txt" || {
+        fail "play: jack-midi-record did not start"
+        return
+    }
+    "$cli" play "$work/Demo.ckf" --section "Main A" --repeat --port "$record_port" \
+        >"$work/lost.out" 2>"$work/lost.err" &
+    pid=$!
+    play_pid=$pid
+    if ! wait_until 20 lines_at_least "$work/lost-record.txt" 60; then
+        fail "play: the play on $record_port did not begin"
+        return
+    fi
+    if [[ $what == server ]]; then
+        stop KILL "$jackd_pid"
+        jackd_pid=
+        # jack-midi-record ends on SIGINT at the cleanup, server or none.
+    else
+        stop INT "$recorder_pid"
+        recorder_pid=
+    fi
+    if ! wait_until 5 eval "! kill -0 $pid"; then
+        stop KILL "$pid"
+        play_pid=
+        fail "play: the play went on after the $what went away"
+        return
+    fi
+    wait "$pid" || status=$?
+    play_pid=
+    if [[ $status -ne 1 ]] || ! grep -qx 'vorelin-cli: ERROR PLAYING' "$work/lost.err"; then
+        cat "$work/lost.out" "$work/lost.err" >&2
+        fail "play: a play whose $what went away gave exit status $status"
+    else
+        pass "play: the $what went away during a play: ERROR PLAYING, exit status 1"
     fi
 }
 

@@ -1,6 +1,7 @@
 #include "ckf/CkfWriter.h"
 
 #include "convert/PartConverter.h"
+#include "platform/FileIo.h"
 #include "workspace/TextFormat.h"
 #include "workspace/Texts.h"
 
@@ -64,7 +65,8 @@ void PutStyleName(std::uint8_t* at, const std::string& name) {
 } // namespace
 
 std::string StyleNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
+    // A backslash is a letter of a POSIX file name, and a folder's end only on Windows.
+    const std::size_t slash = path.find_last_of(PathSeparators);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos)

@@ -36,6 +36,15 @@ bool IsUtf8Continuation(char byte) {
 FileTooLargeError::FileTooLargeError(std::string path, std::size_t maxBytes)
     : FileError(std::move(path), "larger than " + SizeText(maxBytes)), m_maxBytes(maxBytes) {}
 
+FileExistsError::FileExistsError(std::string path) : FileError(std::move(path), "exists already") {}
+
+void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                         ExistingFile existing) {
+    AtomicFileWriter file(path, existing);
+    file.Write(bytes);
+    file.Commit();
+}
+
 namespace file_detail {
 
 std::string TemporaryNameFor(const std::string& path) {

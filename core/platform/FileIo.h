@@ -2,6 +2,7 @@
 // Files: a failure of the platform is one exception type, caught at the edge of each command.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -31,6 +32,12 @@ private:
     std::size_t m_maxBytes;
 };
 
+// A file already at the path of a save that was not to replace one; Reason() says "exists already".
+class FileExistsError : public FileError {
+public:
+    explicit FileExistsError(std::string path);
+};
+
 // What ends a folder's name in a path: only '/' on POSIX systems, '/' and '\\' on Windows.
 #ifdef _WIN32
 inline constexpr const char* PathSeparators = "/\\";
@@ -49,11 +56,50 @@ constexpr std::size_t DefaultMaxFileBytes = 64 * 1024 * 1024;
 // size 0) is refused after maxBytes + 1 bytes. Throws FileError, or FileTooLargeError for the size.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxBytes = DefaultMaxFileBytes);
 
-// Writes to a temporary file beside the target and renames it over the target only when it is
-// complete, so a failed write never destroys the file that was there. A new file gets the
-// permissions any new file gets (0666 less the umask); a replaced file keeps its permissions and,
-// where the process may, its owner and group. A target that exists but is not a regular file (a
-// folder, a device, a pipe) is refused. Safe to call from several threads at once.
-void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// What a save does with a file that is already at its path.
+enum class ExistingFile {
+    Replace, // replaced in one step
+    Keep,    // kept: the save fails with FileExistsError, also when another program creates the
+             // file while the save runs
+};
+
+// A save of contents that are written as they are made: the contents go to a temporary file,
+// which takes the target's place in one step only when Commit is called, so a save that fails or
+// is abandoned never destroys the file that was there and leaves no temporary file behind.
+//
+// Where the system allows (Linux, on most file systems) the temporary file has no name until it
+// is complete, so that nothing is left even when the process is killed; elsewhere it is a file
+// beside the target with a name of its own, which the writer removes when it is destroyed before
+// Commit. A new file gets the permissions any new file gets (0666 less the umask); a replaced file
+// keeps its permissions and, where the process may, its owner and group. A target that exists but
+// is not a regular file (a folder, a device, a pipe) is refused. Writers of different files may
+// run on several threads at once. Every failure throws FileError with the target's path.
+class AtomicFileWriter {
+public:
+    // Checks the target and makes the temporary file. With ExistingFile::Keep a target that
+    // exists already is refused here, before anything is written.
+    explicit AtomicFileWriter(const std::string& path, ExistingFile existing = ExistingFile::Replace);
+    // Without Commit: the temporary file is removed and the target stays as it was.
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void Write(const std::uint8_t* bytes, std::size_t count);
+    void Write(const std::vector<std::uint8_t>& bytes) { Write(bytes.data(), bytes.size()); }
+    // Puts the complete file in the target's place (for ExistingFile::Keep only if no file is
+    // there by then). The writer is done afterwards, whether it succeeded or threw.
+    void Commit();
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    struct Temporary; // the system's own part
+    std::string m_path;
+    std::unique_ptr<Temporary> m_temporary;
+};
+
+// Saves bytes whole as an AtomicFileWriter does.
+void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                         ExistingFile existing = ExistingFile::Replace);
 
 } // namespace vorelin

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vorelin {
 
@@ -20,6 +23,8 @@ constexpr mode_t NewFileMode = 0666;
 constexpr mode_t PermissionBits = 0777;
 // Enough tries that only a folder that refuses every new name ends the save.
 constexpr int TemporaryNameAttempts = 100;
+// Where Linux shows the process's open files under names that linkat can follow.
+constexpr const char* ProcessDescriptors = "/proc/self/fd";
 
 std::string LastError() {
     return std::strerror(errno);
@@ -84,6 +89,28 @@ int CreateTemporary(const std::string& path, std::string& temp) {
     throw FileError(path, std::strerror(EEXIST));
 }
 
+// The folder a file at path is made in, as open takes it.
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of(PathSeparators);
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A file with no name in the target's folder (Linux's O_TMPFILE), which only a link gives a name:
+// a save killed half way leaves nothing. It is linked through /proc, which an unprivileged process
+// may do; -1 where the system or the file system has no such files, or /proc is not there.
+int CreateUnnamed(const std::string& path) {
+#ifdef O_TMPFILE
+    if (::access(ProcessDescriptors, X_OK) != 0)
+        return -1;
+    return ::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, NewFileMode);
+#else
+    (void)path;
+    return -1;
+#endif
+}
+
 // A replaced file keeps its permissions, and its owner and group where we may give them.
 bool KeepOwnerAndMode(int fd, const struct stat& old) {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
@@ -92,10 +119,39 @@ bool KeepOwnerAndMode(int fd, const struct stat& old) {
     return ::fchmod(fd, old.st_mode & PermissionBits) == 0;
 }
 
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+// Puts a complete file with a name in the target's place without replacing what is there, in one
+// step where the file system can (renameat2, else a hard link); only a file system with neither
+// leaves a moment between the look and the rename. Removes the temporary file whatever happens.
+void MoveIntoPlaceKeeping(const std::string& temp, const std::string& path) {
+    auto fail = [&](int error) {
+        ::unlink(temp.c_str());
+        if (error == EEXIST)
+            throw FileExistsError(path);
+        throw FileError(path, std::strerror(error));
+    };
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS)
+        fail(errno);
+#endif
+    if (::link(temp.c_str(), path.c_str()) == 0) {
+        ::unlink(temp.c_str());
+        return;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        fail(errno);
+    struct stat there {};
+    if (::lstat(path.c_str(), &there) == 0)
+        fail(EEXIST);
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+        fail(errno);
+}
+
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
     std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+    while (written < size) {
+        const ssize_t count = ::write(fd, bytes + written, size - written);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -122,28 +178,91 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t max
     return file_detail::ReadAtMost(path, maxBytes, static_cast<std::uintmax_t>(info.st_size), read);
 }
 
-void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+struct AtomicFileWriter::Temporary {
+    int Fd = -1;
+    std::string Name; // empty for a file without a name
+    ExistingFile Existing = ExistingFile::Replace;
+
+    ~Temporary() {
+        if (Fd >= 0)
+            ::close(Fd);
+        if (!Name.empty())
+            ::unlink(Name.c_str());
+    }
+
+    // The unnamed file's name through /proc, for linkat.
+    std::string DescriptorPath() const { return std::string(ProcessDescriptors) + "/" + std::to_string(Fd); }
+
+    void LinkUnnamed(const std::string& path) {
+        if (::linkat(AT_FDCWD, DescriptorPath().c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return;
+        if (errno != EEXIST)
+            throw FileError(path, LastError());
+        if (Existing == ExistingFile::Keep)
+            throw FileExistsError(path);
+        // Only a rename replaces in one step, and only a file with a name can be renamed.
+        for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+            const std::string temp = file_detail::TemporaryNameFor(path);
+            if (::linkat(AT_FDCWD, DescriptorPath().c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) ==
+                0) {
+                Name = temp;
+                if (::rename(temp.c_str(), path.c_str()) != 0)
+                    throw FileError(path, LastError());
+                Name.clear();
+                return;
+            }
+            if (errno != EEXIST)
+                throw FileError(path, LastError());
+        }
+        throw FileError(path, std::strerror(EEXIST));
+    }
+};
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path, ExistingFile existing)
+    : m_path(path), m_temporary(std::make_unique<Temporary>()) {
     struct stat old {};
-    const bool replacing = ::stat(path.c_str(), &old) == 0;
+    const bool there = ::stat(path.c_str(), &old) == 0;
     // Renaming over a device or a pipe would remove it: only a regular file is ever replaced.
-    if (replacing && !S_ISREG(old.st_mode))
+    if (there && !S_ISREG(old.st_mode))
         throw FileError(path, NotRegularReason(old.st_mode));
-    std::string temp;
-    Descriptor file(CreateTemporary(path, temp));
-    auto fail = [&](const std::string& reason) {
-        ::unlink(temp.c_str());
-        throw FileError(path, reason);
-    };
-    if (replacing && !KeepOwnerAndMode(file.Get(), old))
-        fail(LastError());
-    if (!WriteAll(file.Get(), bytes))
-        fail(LastError());
-    if (::fsync(file.Get()) != 0)
-        fail(LastError());
-    if (::close(file.Release()) != 0)
-        fail(LastError());
-    if (::rename(temp.c_str(), path.c_str()) != 0)
-        fail(LastError());
+    if (there && existing == ExistingFile::Keep)
+        throw FileExistsError(path);
+    m_temporary->Existing = existing;
+    m_temporary->Fd = CreateUnnamed(path);
+    if (m_temporary->Fd < 0)
+        m_temporary->Fd = CreateTemporary(path, m_temporary->Name);
+    if (there && !KeepOwnerAndMode(m_temporary->Fd, old))
+        throw FileError(path, LastError());
+}
+
+AtomicFileWriter::~AtomicFileWriter() = default;
+
+void AtomicFileWriter::Write(const std::uint8_t* bytes, std::size_t count) {
+    if (m_temporary == nullptr)
+        throw FileError(m_path, "the file is written already");
+    if (!WriteAll(m_temporary->Fd, bytes, count))
+        throw FileError(m_path, LastError());
+}
+
+void AtomicFileWriter::Commit() {
+    if (m_temporary == nullptr)
+        throw FileError(m_path, "the file is written already");
+    const std::unique_ptr<Temporary> temporary = std::move(m_temporary);
+    if (::fsync(temporary->Fd) != 0)
+        throw FileError(m_path, LastError());
+    if (temporary->Name.empty()) {
+        temporary->LinkUnnamed(m_path);
+        return;
+    }
+    if (::close(std::exchange(temporary->Fd, -1)) != 0)
+        throw FileError(m_path, LastError());
+    if (temporary->Existing == ExistingFile::Keep) {
+        MoveIntoPlaceKeeping(std::exchange(temporary->Name, std::string()), m_path);
+        return;
+    }
+    if (::rename(temporary->Name.c_str(), m_path.c_str()) != 0)
+        throw FileError(m_path, LastError());
+    temporary->Name.clear();
 }
 
 } // namespace vorelin

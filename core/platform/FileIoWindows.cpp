@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace vorelin {
 
@@ -35,6 +37,14 @@ public:
     ~Handle() { Close(); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& other) noexcept : m_handle(std::exchange(other.m_handle, INVALID_HANDLE_VALUE)) {}
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            Close();
+            m_handle = std::exchange(other.m_handle, INVALID_HANDLE_VALUE);
+        }
+        return *this;
+    }
     HANDLE Get() const { return m_handle; }
     bool Valid() const { return m_handle != INVALID_HANDLE_VALUE; }
     bool Close() {
@@ -91,12 +101,12 @@ Handle CreateTemporary(const std::string& path, std::wstring& temp) {
     throw FileError(path, windows::ErrorText(ERROR_FILE_EXISTS));
 }
 
-bool WriteAll(HANDLE file, const std::vector<std::uint8_t>& bytes) {
+bool WriteAll(HANDLE file, const std::uint8_t* bytes, std::size_t size) {
     std::size_t written = 0;
-    while (written < bytes.size()) {
-        const DWORD wanted = static_cast<DWORD>(std::min(bytes.size() - written, MaxChunkBytes));
+    while (written < size) {
+        const DWORD wanted = static_cast<DWORD>(std::min(size - written, MaxChunkBytes));
         DWORD count = 0;
-        if (::WriteFile(file, bytes.data() + written, wanted, &count, nullptr) == 0)
+        if (::WriteFile(file, bytes + written, wanted, &count, nullptr) == 0)
             return false;
         written += count;
     }
@@ -118,8 +128,9 @@ std::wstring FullPath(const std::wstring& path) {
 
 // Puts the complete temporary file in the target's place in one step. ReplaceFileW keeps the
 // replaced file's attributes and security; where it cannot (another volume, say), MoveFileExW
-// still replaces in one step.
-bool MoveIntoPlace(const std::wstring& temp, const std::wstring& target, bool replacing) {
+// still replaces in one step. Without replacing, MoveFileExW fails for a file that is there by now.
+bool MoveIntoPlace(const std::wstring& temp, const std::wstring& target, ExistingFile existing,
+                   bool replacing) {
     if (replacing) {
         if (::ReplaceFileW(FullPath(target).c_str(), FullPath(temp).c_str(), nullptr,
                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0)
@@ -128,8 +139,13 @@ bool MoveIntoPlace(const std::wstring& temp, const std::wstring& target, bool re
         if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
             return false;
     }
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replacing ? MOVEFILE_REPLACE_EXISTING : 0);
+    const DWORD flags =
+        MOVEFILE_WRITE_THROUGH | (existing == ExistingFile::Replace ? MOVEFILE_REPLACE_EXISTING : 0);
     return ::MoveFileExW(temp.c_str(), target.c_str(), flags) != 0;
+}
+
+bool IsExistsError(DWORD error) {
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
 }
 } // namespace
 
@@ -151,39 +167,72 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t max
     return file_detail::ReadAtMost(path, maxBytes, static_cast<std::uintmax_t>(size.QuadPart), read);
 }
 
-void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::wstring target = WidePath(path);
-    bool replacing = false;
+struct AtomicFileWriter::Temporary {
+    std::wstring Target;
+    std::wstring Name;
+    Handle File{INVALID_HANDLE_VALUE};
+    ExistingFile Existing = ExistingFile::Replace;
+    bool Replacing = false; // a file was there when the save began
+
+    ~Temporary() {
+        File.Close();
+        if (!Name.empty())
+            ::DeleteFileW(Name.c_str());
+    }
+};
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path, ExistingFile existing)
+    : m_path(path), m_temporary(std::make_unique<Temporary>()) {
+    Temporary& temporary = *m_temporary;
+    temporary.Target = WidePath(path);
+    temporary.Existing = existing;
     {
-        Handle old(OpenExisting(target, 0));
+        Handle old(OpenExisting(temporary.Target, 0));
         if (old.Valid()) {
             // Replacing a folder or a device would remove it: only a regular file is ever replaced.
             if (const std::string reason = NotRegularReason(old.Get()); !reason.empty())
                 throw FileError(path, reason);
-            replacing = true;
+            if (existing == ExistingFile::Keep)
+                throw FileExistsError(path);
+            temporary.Replacing = true;
         }
     }
-    std::wstring temp;
-    Handle file(CreateTemporary(path, temp));
-    auto fail = [&](const std::string& reason) {
-        file.Close();
-        ::DeleteFileW(temp.c_str());
-        throw FileError(path, reason);
-    };
-    if (!WriteAll(file.Get(), bytes))
-        fail(LastError());
-    if (::FlushFileBuffers(file.Get()) == 0)
-        fail(LastError());
-    if (!file.Close())
-        fail(LastError());
-    if (MoveIntoPlace(temp, target, replacing))
+    temporary.File = CreateTemporary(path, temporary.Name);
+}
+
+AtomicFileWriter::~AtomicFileWriter() = default;
+
+void AtomicFileWriter::Write(const std::uint8_t* bytes, std::size_t count) {
+    if (m_temporary == nullptr)
+        throw FileError(m_path, "the file is written already");
+    if (!WriteAll(m_temporary->File.Get(), bytes, count))
+        throw FileError(m_path, LastError());
+}
+
+void AtomicFileWriter::Commit() {
+    if (m_temporary == nullptr)
+        throw FileError(m_path, "the file is written already");
+    const std::unique_ptr<Temporary> temporary = std::move(m_temporary);
+    if (::FlushFileBuffers(temporary->File.Get()) == 0)
+        throw FileError(m_path, LastError());
+    if (!temporary->File.Close())
+        throw FileError(m_path, LastError());
+    if (MoveIntoPlace(temporary->Name, temporary->Target, temporary->Existing, temporary->Replacing)) {
+        temporary->Name.clear();
         return;
-    const std::string reason = LastError();
+    }
+    const DWORD error = ::GetLastError();
+    if (temporary->Existing == ExistingFile::Keep && IsExistsError(error))
+        throw FileExistsError(m_path);
+    const std::string reason = windows::ErrorText(error);
     // ReplaceFileW can fail after it has removed the old file. The temporary file then holds the
     // only copy of the contents: it stays, and the message says where it is.
-    if (replacing && ::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES)
-        throw FileError(path, reason + "; the new contents are in " + windows::NarrowToUtf8(temp));
-    fail(reason);
+    if (temporary->Replacing && ::GetFileAttributesW(temporary->Target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const std::string kept = windows::NarrowToUtf8(temporary->Name);
+        temporary->Name.clear();
+        throw FileError(m_path, reason + "; the new contents are in " + kept);
+    }
+    throw FileError(m_path, reason);
 }
 
 } // namespace vorelin

@@ -1,6 +1,6 @@
 #pragma once
 // A short MIDI message at its time since a start: what the player's schedule lists, and what the
-// offline renderer plays, so neither needs the other.
+// offline renderer plays, so neither needs the other; and a source that gives them one at a time.
 #include <cstdint>
 
 namespace vorelin {
@@ -12,6 +12,15 @@ struct TimedMessage {
     std::uint8_t Data2 = 0;
 
     bool operator==(const TimedMessage&) const = default;
+};
+
+// Timed messages given one at a time, in the order of their times, so that a long list need not
+// be held whole.
+class TimedMessageSource {
+public:
+    virtual ~TimedMessageSource() = default;
+    // The next message; false after the last.
+    virtual bool Next(TimedMessage& message) = 0;
 };
 
 } // namespace vorelin

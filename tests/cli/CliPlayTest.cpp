@@ -2,6 +2,7 @@
 // Ctrl-C must end a play as closing the window does (the pending event sent, the closing pause,
 // the reset, the close), the count lines must come out as each pass ends, the messages must fail
 // the play, and --port must find the device it names.
+#include "cli/Interrupts.h"
 #include "cli/PlayHost.h"
 #include "cli/Selection.h"
 
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -33,8 +35,8 @@ using namespace vorelin::testing;
 // The player's pump moves the clock on by a millisecond each turn and then lets the test act.
 class TurningHost : public PlayHost {
 public:
-    TurningHost(Workspace& ws, const volatile std::sig_atomic_t& interrupt, std::ostream& out,
-                std::ostream& err, ManualClock& clock)
+    TurningHost(Workspace& ws, const std::atomic<int>& interrupt, std::ostream& out, std::ostream& err,
+                ManualClock& clock)
         : PlayHost(ws, interrupt, out, err), m_ws(ws), m_clock(clock) {}
 
     void ProcessMessages() override {
@@ -124,7 +126,7 @@ protected:
 
     std::unique_ptr<LoadedStyle> loaded;
     Workspace& ws;
-    volatile std::sig_atomic_t interrupt = 0;
+    std::atomic<int> interrupt{0};
     std::ostringstream out;
     std::ostringstream err;
     ManualClock clock;

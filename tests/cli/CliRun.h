@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -59,21 +62,22 @@ struct CliRun {
 };
 
 inline std::string ReadText(const fs::path& path) {
-    const auto bytes = ReadWholeFile(PathUtf8(path));
+    constexpr std::size_t LargestOutput = std::size_t{1} << 30; // the listing of a large style
+    const auto bytes = ReadWholeFile(PathUtf8(path), LargestOutput);
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Runs vorelin-cli with exactly these arguments (no shell between) in folder; addressSpace limits
-// the memory the program may map. A program built with LeakSanitizer is given the suppressions of
-// the MIDI libraries' own leaks, and does not list them.
-inline CliRun RunCli(const std::vector<std::string>& args, const fs::path& folder,
-                     std::uint64_t addressSpace = UnlimitedAddressSpace,
-                     const Environment& environment = {}) {
+// vorelin-cli with exactly these arguments (no shell between) in folder, its output in files named
+// after tag; addressSpace limits the memory the program may map. A program built with
+// LeakSanitizer is given the suppressions of the MIDI libraries' own leaks, and does not list them.
+inline ProgramRun CliProgram(const std::vector<std::string>& args, const fs::path& folder,
+                             std::uint64_t addressSpace, const Environment& environment,
+                             const std::string& tag = "") {
     ProgramRun program{.Program = VORELIN_CLI_PATH,
                        .Arguments = args,
                        .Folder = folder,
-                       .Out = folder / "stdout.txt",
-                       .Err = folder / "stderr.txt",
+                       .Out = folder / ("stdout" + tag + ".txt"),
+                       .Err = folder / ("stderr" + tag + ".txt"),
                        .AddressSpace = addressSpace,
                        .Variables = environment};
 #ifndef _WIN32
@@ -82,13 +86,63 @@ inline CliRun RunCli(const std::vector<std::string>& args, const fs::path& folde
         program.Variables.emplace(program.Variables.begin(), "LSAN_OPTIONS",
                                   "suppressions=" VORELIN_LSAN_SUPPRESSIONS ":print_suppressions=0");
 #endif
+    return program;
+}
+
+// The status and the output of a program that has ended; what it did not write is empty.
+inline CliRun Finished(int status, const ProgramRun& program) {
     CliRun run;
-    run.Status = RunProgram(program);
+    run.Status = status;
     if (run.Status < 0)
         return run;
-    run.Out = ReadText(program.Out);
+    std::error_code missing;
+    if (!program.OutClosed && fs::is_regular_file(program.Out, missing))
+        run.Out = ReadText(program.Out);
     run.Err = ReadText(program.Err);
     return run;
+}
+
+// Runs vorelin-cli to its end.
+inline CliRun RunCli(const std::vector<std::string>& args, const fs::path& folder,
+                     std::uint64_t addressSpace = UnlimitedAddressSpace,
+                     const Environment& environment = {}) {
+    const ProgramRun program = CliProgram(args, folder, addressSpace, environment);
+    return Finished(RunProgram(program), program);
+}
+
+// vorelin-cli running while the test acts: started, then interrupted or waited for.
+struct StartedCli {
+    ProgramRun Program;
+    RunningProgram Running;
+
+    CliRun Finish() { return Finished(Running.Wait(), Program); }
+};
+
+inline StartedCli StartCli(const std::vector<std::string>& args, const fs::path& folder,
+                           const Environment& environment, const std::string& tag) {
+    StartedCli started{CliProgram(args, folder, UnlimitedAddressSpace, environment, tag), {}};
+    started.Running = StartProgram(started.Program);
+    EXPECT_TRUE(started.Running.Started());
+    return started;
+}
+
+// Waits until the file is there, for at most a minute; whether it came.
+inline bool WaitForFile(const fs::path& path) {
+    constexpr auto Poll = std::chrono::milliseconds(2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    std::error_code ignored;
+    while (!fs::exists(path, ignored)) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(Poll);
+    }
+    return true;
+}
+
+// The variable that makes a save of vorelin-cli wait, once its contents are complete, while the
+// file it names is there (it makes the file when it begins to wait).
+inline Environment HoldSaves(const fs::path& hold) {
+    return {{"VORELIN_TEST_HOLD_SAVE", PathUtf8(hold)}};
 }
 
 inline bool Contains(const std::string& text, const std::string& part) {
@@ -119,6 +173,11 @@ protected:
     }
     CliRun Run(const std::vector<std::string>& args, const Environment& environment) const {
         return RunCli(args, m_folder, UnlimitedAddressSpace, environment);
+    }
+    // Started in the test's folder; tag keeps the output files of programs that run at once apart.
+    StartedCli Start(const std::vector<std::string>& args, const Environment& environment,
+                     const std::string& tag) const {
+        return StartCli(args, m_folder, environment, tag);
     }
     // The CKF files in the test's folder and below.
     std::vector<std::string> CkfFiles() const {

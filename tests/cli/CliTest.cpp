@@ -395,8 +395,8 @@ TEST_F(Cli, JsonStaysValidForAnyFileName) {
         bool WindowsName; // Windows allows only UTF-8 names without quotes or control characters
     } cases[] = {
         {"a quote", "say \"hi\".sty", "say \"hi\".sty", "say \"hi\".ckf", false},
-        // The CKF is named as the save dialog would name it, which takes a backslash for a folder.
-        {"a backslash", "back\\slash.sty", "back\\slash.sty", "slash.ckf", false},
+        // On POSIX systems a backslash is a letter of the name like any other.
+        {"a backslash", "back\\slash.sty", "back\\slash.sty", "back\\slash.ckf", false},
         {"control characters", "tab\there\x01.sty", "tab\there\x01.sty", "tab\there\x01.ckf", false},
         {"UTF-8", "caf\xC3\xA9.sty", "caf\xC3\xA9.sty", "caf\xC3\xA9.ckf", true},
         {"bytes that are not UTF-8", "caf\xE9\xFF.sty", "caf\xEF\xBF\xBD\xEF\xBF\xBD.sty", // each as U+FFFD
@@ -423,6 +423,23 @@ TEST_F(Cli, JsonStaysValidForAnyFileName) {
         }
         EXPECT_EQ(convert.Json()[0]["output"], PathUtf8(fs::path("out") / Utf8Path(c.CkfInJson)));
     }
+}
+
+// A backslash ends no folder's name on POSIX systems: the CKF of "My\\victim.sty" is
+// "My\\victim.ckf" beside it, named "My\\victi" inside, and an unrelated victim.ckf stays as it was.
+TEST_F(Cli, ABackslashInAPosixNameIsPartOfTheName) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a backslash separates folders on Windows";
+#endif
+    fs::copy_file(m_demo, m_folder / "My\\victim.sty");
+    WriteFileAtomically(PathUtf8(m_folder / "victim.ckf"), {'k', 'e', 'e', 'p'});
+    const CliRun run = Run({"convert", "--force", "--json", "--", "My\\victim.sty"});
+    ASSERT_EQ(run.Status, ExitOk) << run.Err;
+    EXPECT_EQ(run.Json().at(0)["output"], "My\\victim.ckf");
+    EXPECT_EQ(ReadText(m_folder / "victim.ckf"), "keep");
+    const CliRun info = Run({"ckf-info", "--json", "My\\victim.ckf"});
+    ASSERT_EQ(info.Status, ExitOk) << info.Err;
+    EXPECT_EQ(info.Json().at(0)["style_name"], "My\\victi");
 }
 
 // A style too large for the memory the program may use is reported; the others are written.

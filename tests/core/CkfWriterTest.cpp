@@ -47,7 +47,7 @@ protected:
         ResetForLoad(ws);
         vorelin::testing::SetFourFour(ws);
         ws.TempoBpm = 120;
-        ws.StyleFileName = "C:\\Styles\\Demo.sty";
+        ws.StyleFileName = "Styles/Demo.sty"; // a path of every system
     }
 
     void SetPattern(int j, int p, const Bytes& bytes) {
@@ -200,13 +200,28 @@ TEST_F(CkfWriterTest, NamesTheStyleAfterItsFile) {
         const char* Preset;
     };
     const NameCase cases[] = {
-        {"C:\\Styles\\ABCDEFGHI.sty", "ABCDEFGHI", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}, "ABCDEFGHI.ckf"},
         {"/home/user/Pop8Beat.sty", "Pop8Beat", {'P', 'o', 'p', '8', 'B', 'e', 'a', 't'}, "Pop8Beat.ckf"},
         {"/home/user/a.b.sty", "a.b", {'a', '.', 'b', 0}, "a.b.ckf"},
         {"/home/user/.sty", "", {0}, ".ckf"},
-        {"D:\\My.Styles\\Swing", "Swing", {'S', 'w', 'i', 'n', 'g', 0}, "Swing.ckf"},
         {"styles.v2/Bossa", "Bossa", {'B', 'o', 's', 's', 'a', 0}, "Bossa.ckf"},
         {"Waltz.sty", "Waltz", {'W', 'a', 'l', 't', 'z', 0}, "Waltz.ckf"},
+    // A backslash ends a folder's name only where the system says so; elsewhere it is a letter of
+    // the name, and a style named "My\victim" is neither "victim" nor saved over victim.ckf.
+#ifdef _WIN32
+        {"C:\\Styles\\ABCDEFGHI.sty", "ABCDEFGHI", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}, "ABCDEFGHI.ckf"},
+        {"D:\\My.Styles\\Swing", "Swing", {'S', 'w', 'i', 'n', 'g', 0}, "Swing.ckf"},
+        {"/home/user/My\\victim.sty", "victim", {'v', 'i', 'c', 't', 'i', 'm', 0}, "victim.ckf"},
+#else
+        {"C:\\Styles\\ABCDEFGHI.sty",
+         "C:\\Styles\\ABCDEFGHI",
+         {'C', ':', '\\', 'S', 't', 'y', 'l', 'e'},
+         "C:\\Styles\\ABCDEFGHI.ckf"},
+        {"D:\\My.Styles\\Swing", "D:\\My", {'D', ':', '\\', 'M', 'y', 0}, "D:\\My.ckf"},
+        {"/home/user/My\\victim.sty",
+         "My\\victim",
+         {'M', 'y', '\\', 'v', 'i', 'c', 't', 'i'},
+         "My\\victim.ckf"},
+#endif
     };
     for (const NameCase& test : cases) {
         SCOPED_TRACE(test.Path);

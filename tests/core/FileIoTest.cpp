@@ -92,6 +92,72 @@ TEST_F(FileIoTest, FailedSaveChangesNothing) {
     }
 }
 
+// Contents written piece by piece arrive whole, and nothing of them shows before Commit.
+TEST_F(FileIoTest, AWriterPutsItsFileInPlaceOnlyOnCommit) {
+    const std::string path = PathOf("Demo.wav");
+    AtomicFileWriter file(path);
+    file.Write({'a', 'b'});
+    file.Write({'c'});
+    EXPECT_FALSE(fs::exists(dir / "Demo.wav"));
+    file.Commit();
+    EXPECT_EQ(ReadBack("Demo.wav"), "abc");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Demo.wav"});
+    EXPECT_THROW(file.Write({'d'}), FileError);
+    EXPECT_EQ(ReadBack("Demo.wav"), "abc");
+}
+
+// A save given up half way (an interrupt, a failed render) leaves the folder as it was: the old
+// file, or none, and no temporary file.
+TEST_F(FileIoTest, AnAbandonedSaveLeavesNothingBehind) {
+    for (const bool old : {false, true}) {
+        SCOPED_TRACE(old ? "over an old file" : "a new file");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (old)
+            WriteOld("Demo.wav", "old contents");
+        const std::vector<std::string> before = Entries();
+        {
+            AtomicFileWriter file(PathOf("Demo.wav"));
+            file.Write(Bytes(100000, 0x5A));
+        }
+        EXPECT_EQ(Entries(), before);
+        if (old) {
+            EXPECT_EQ(ReadBack("Demo.wav"), "old contents");
+        }
+    }
+}
+
+// Without replacing, a file that is there is kept: one there before the save, and one that another
+// program puts there while the save runs. Replacing takes either.
+TEST_F(FileIoTest, AFileThatIsThereIsKeptUnlessReplaced) {
+    const std::string path = PathOf("Demo.ckf");
+    WriteOld("Demo.ckf", "first");
+    try {
+        WriteFileAtomically(path, {'x'}, ExistingFile::Keep);
+        ADD_FAILURE() << "no FileExistsError";
+    } catch (const FileExistsError& error) {
+        EXPECT_EQ(error.Path(), path);
+        EXPECT_EQ(error.Reason(), "exists already");
+    }
+    EXPECT_EQ(ReadBack("Demo.ckf"), "first");
+
+    for (const ExistingFile existing : {ExistingFile::Keep, ExistingFile::Replace}) {
+        const bool keep = existing == ExistingFile::Keep;
+        SCOPED_TRACE(keep ? "kept" : "replaced");
+        fs::remove(dir / "Demo.ckf");
+        AtomicFileWriter file(path, existing);
+        file.Write({'m', 'i', 'n', 'e'});
+        WriteFileAtomically(path, {'t', 'h', 'e', 'i', 'r', 's'}); // the other program, in that moment
+        if (keep) {
+            EXPECT_THROW(file.Commit(), FileExistsError);
+        } else {
+            file.Commit();
+        }
+        EXPECT_EQ(ReadBack("Demo.ckf"), keep ? "theirs" : "mine");
+        EXPECT_EQ(Entries(), std::vector<std::string>{"Demo.ckf"});
+    }
+}
+
 // Replacing a device would remove it, where the system lets us: it is refused.
 TEST_F(FileIoTest, ADeviceIsNeverReplaced) {
     try {

@@ -421,3 +421,96 @@ TEST(StreamToMidiFile, WithoutMessagesOnlyTheTimeIsLeft) {
 }
 
 } // namespace
+
+namespace {
+
+// Streams of every kind a render meets: messages, rests, what a file cannot hold, delays longer
+// than a delta, and nothing at all.
+std::vector<MemoryStream> CountedStreams() {
+    const std::uint32_t Long = 0xF0000000; // more than a delta holds
+    return {
+        Stream({}),
+        Stream({{0, NoteOn, C4, 100}}),
+        Stream({{3, NoteOn, C4, 100},
+                {10, 0, Ext, 2},
+                {1, NoteOff, C4, 0},
+                {0, NoteOn, End, 0},
+                {5, 0, End, 1}}),
+        Stream({{0, ProgramCh10, 1, 0}, {7, 0xF8, 0, 0}, {2, 0x40, 1, 1}, {4, ControllerCh10, 7, 100}}),
+        Stream({{Long, NoteOn, C4, 100}, {Long, NoteOff, C4, 0}, {Long, 0, Ext, 255}}),
+        Stream({{Long, 0, Ext, 255}, {Long, 0, End, 0}}), // long rests alone
+        Stream({{44, 0, Ext, 1}, {300, NoteOn, End, 0}}),
+        Stream({{1, NoteOn, C4, 100}, {Long, 0xF8, 0, 0}}), // a long wait after the last message
+    };
+}
+
+// Counted from one pass, the render is what the schedule and the file come to, whatever the
+// number of passes.
+TEST(CountSchedule, IsWhatTheScheduleAndTheFileComeTo) {
+    int streamNumber = 0;
+    for (const MemoryStream& stream : CountedStreams()) {
+        for (const int passes : {-1, 0, 1, 2, 3, 7}) {
+            SCOPED_TRACE("stream " + std::to_string(streamNumber) + ", " + std::to_string(passes) +
+                         " passes");
+            std::int64_t totalMs = 0;
+            const Schedule schedule = PlaySchedule(stream, 96, 120, passes, &totalMs);
+            const ScheduleSize size = CountSchedule(stream, 96, 120, passes);
+            EXPECT_EQ(size.Messages, schedule.size());
+            EXPECT_EQ(size.MessagesPerPass * static_cast<std::uint64_t>(size.Passes), schedule.size());
+            EXPECT_EQ(size.EndMs, totalMs);
+            EXPECT_EQ(size.MidiFileBytes, StreamToMidiFile(stream, 96, 120, passes).size());
+        }
+        ++streamNumber;
+    }
+}
+
+// A render of any number of passes is counted in the time of one, and its figures never wrap.
+TEST(CountSchedule, ManyPassesAreCountedWithoutMakingThem) {
+    const MemoryStream stream = Stream({{0xFFFFFFFF, NoteOn, C4, 100}, {0xFFFFFFFF, 0, Ext, 255}});
+    const ScheduleSize size = CountSchedule(stream, 96, 120, std::numeric_limits<int>::max());
+    EXPECT_EQ(size.MessagesPerPass, 1u);
+    EXPECT_EQ(size.Messages, std::uint64_t{std::numeric_limits<int>::max()});
+    EXPECT_GT(size.MidiFileBytes, size.Messages * 4);
+    EXPECT_EQ(size.EndMs, std::numeric_limits<std::int64_t>::max()); // as PlaySchedule's times stop
+    const std::int64_t passMs = WaitMs(0xFFFFFFFF, 96, 120) + WaitMs(0xFFFFFFFFull + 255 * 256, 96, 120);
+    EXPECT_EQ(CountSchedule(stream, 96, 120, 1000).EndMs, 1000 * passMs);
+}
+
+// The schedule given one message at a time is PlaySchedule's, and so is its end.
+TEST(ScheduleReader, GivesThePlayersScheduleOneMessageAtATime) {
+    for (const MemoryStream& stream : CountedStreams()) {
+        for (const int passes : {0, 1, 3}) {
+            std::int64_t totalMs = 0;
+            const Schedule schedule = PlaySchedule(stream, 1920, 97, passes, &totalMs);
+            ScheduleReader reader(stream, 1920, 97, passes);
+            Schedule read;
+            for (TimedMessage message; reader.Next(message);)
+                read.push_back(message);
+            EXPECT_EQ(read, schedule);
+            EXPECT_EQ(reader.NowMs(), totalMs);
+            TimedMessage after;
+            EXPECT_FALSE(reader.Next(after));
+        }
+    }
+}
+
+// Within the limits nothing is refused; above them the reason gives the figures.
+TEST(RenderRefusal, NamesTheFiguresOfARenderTooLarge) {
+    ScheduleSize size;
+    size.Passes = 100;
+    size.MessagesPerPass = MaxRenderMessages / 100;
+    size.Messages = MaxRenderMessages;
+    size.MidiFileBytes = MaxRenderMidiFileBytes;
+    EXPECT_EQ(RenderRefusal(size, true), "");
+    size.MidiFileBytes = MaxRenderMidiFileBytes + 1;
+    EXPECT_EQ(RenderRefusal(size, true),
+              "the MIDI file would take 67108865 bytes, more than the 67108864 a render may write");
+    EXPECT_EQ(RenderRefusal(size, false), ""); // no MIDI file is written
+    size.MessagesPerPass = 60'001;
+    size.Messages = 6'000'100;
+    EXPECT_EQ(RenderRefusal(size, false),
+              "the render would send 6000100 messages (60001 a pass, 100 passes), "
+              "more than the 5000000 a render may send");
+}
+
+} // namespace

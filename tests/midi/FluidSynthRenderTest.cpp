@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -287,6 +288,62 @@ TEST_F(FluidSynthRenderTest, FailsQuietlyAndLeavesTheFileThatWasThere) {
     }
     EXPECT_FALSE(fs::exists(Path("missing")));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4); // no leftovers
+}
+
+// Given one message at a time, as the player's schedule makes them, the file is the same as from
+// the whole list, and it takes its place only when the caller commits it.
+TEST_F(FluidSynthRenderTest, RendersASourceIntoTheFileAsItGoes) {
+    const MemoryStream stream = TwoNotesAroundARest();
+    const RenderOptions options{{soundFont}, 8000, 0.25};
+    RenderStream(stream, 3, options, Path("list.wav"));
+    std::int64_t endMs = 0;
+    PlaySchedule(stream, Ppqn, Bpm, 3, &endMs);
+    ScheduleReader source(stream, Ppqn, Bpm, 3);
+    AtomicFileWriter wav(Path("source.wav"));
+    EXPECT_DOUBLE_EQ(RenderMessagesToWav(source, endMs, options, wav), 4.75);
+    EXPECT_FALSE(fs::exists(Path("source.wav")));
+    wav.Commit();
+    EXPECT_EQ(ReadAll(Path("source.wav")), ReadAll(Path("list.wav")));
+}
+
+// The messages of a pass, the stop asked for after the given one, as an interrupt would.
+class StoppingSource : public TimedMessageSource {
+public:
+    StoppingSource(const MemoryStream& stream, std::atomic<int>& stop, std::size_t stopAfter)
+        : m_schedule(stream, Ppqn, Bpm, 1), m_stop(stop), m_stopAfter(stopAfter) {}
+    bool Next(TimedMessage& message) override {
+        if (m_given++ == m_stopAfter)
+            m_stop = 2;
+        return m_schedule.Next(message);
+    }
+
+private:
+    ScheduleReader m_schedule;
+    std::atomic<int>& m_stop;
+    std::size_t m_stopAfter;
+    std::size_t m_given = 0;
+};
+
+// A render stopped half way throws and puts nothing in place: the old file stays, and no
+// temporary file is left.
+TEST_F(FluidSynthRenderTest, AStoppedRenderLeavesWhatWasThere) {
+    const std::string wavPath = Path("kept.wav");
+    for (const std::size_t stopAfter : {std::size_t{0}, std::size_t{6}}) {
+        SCOPED_TRACE(stopAfter);
+        std::ofstream(wavPath) << "the old file";
+        std::atomic<int> stop{0};
+        RenderOptions options{{soundFont}, 8000, 0.5};
+        options.Stop = &stop;
+        StoppingSource source(TwoNotesAroundARest(), stop, stopAfter);
+        {
+            AtomicFileWriter wav(wavPath);
+            EXPECT_THROW(RenderMessagesToWav(source, EndMs, options, wav), RenderStopped);
+        }
+        std::ifstream kept(wavPath);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()),
+                  "the old file");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
 }
 
 // A stream longer than a WAV file holds (4 GiB: 37 h at 8 kHz, 6 h 45 min at 44.1 kHz) is refused

@@ -8,11 +8,13 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -185,6 +187,39 @@ TEST_F(FileIoPosixTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(ReadBack("Demo.ckf"), "old contents");
     EXPECT_EQ(Entries(), std::vector<std::string>{"Demo.ckf"});
 }
+// Where the file system has files without a name, the temporary file is one: a save killed half
+// way, which no handler can clean up after, leaves nothing, not even over an old file.
+TEST_F(FileIoPosixTest, ASaveKilledHalfWayLeavesNothing) {
+#ifdef O_TMPFILE
+    const int probe = ::open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "the test folder's file system has no files without a name";
+    ::close(probe);
+#else
+    GTEST_SKIP() << "the system has no files without a name";
+#endif
+    for (const bool old : {false, true}) {
+        SCOPED_TRACE(old ? "over an old file" : "a new file");
+        fs::remove(target);
+        if (old)
+            WriteOld("Demo.ckf", "old contents");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            AtomicFileWriter file(target);
+            file.Write(Bytes(100000, 0x5A));
+            ::raise(SIGKILL);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(Entries(), old ? std::vector<std::string>{"Demo.ckf"} : std::vector<std::string>{});
+        if (old) {
+            EXPECT_EQ(ReadBack("Demo.ckf"), "old contents");
+        }
+    }
+}
+
 // A file that reports size 0 and holds more: only the read itself finds out.
 TEST_F(FileIoPosixTest, AFileLongerThanItsSizeIsRefused) {
     try {

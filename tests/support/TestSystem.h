@@ -1,7 +1,8 @@
 #pragma once
 // What the tests ask of the system, one file for POSIX systems and one for Windows: starting a
 // program as a user's shell does (no shell in between, its own working folder, its output in
-// files), and the system's own words for a file that is not there.
+// files), while the test waits for it or acts on it, and the system's own words for a file that
+// is not there.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -29,11 +30,40 @@ struct ProgramRun {
     std::filesystem::path Out, Err;     // where stdout and stderr go
     std::uint64_t AddressSpace = UnlimitedAddressSpace;
     Environment Variables;
+    bool OutClosed = false; // started without a standard output at all (Out is then not used)
 };
 
 // Runs the program to its end; its exit status, or -1 when it could not be started or did not
 // exit by itself.
 int RunProgram(const ProgramRun& run);
+
+// A program started by StartProgram. One still running when the object goes is killed.
+class RunningProgram {
+public:
+    RunningProgram() = default;
+    RunningProgram(RunningProgram&& other) noexcept { *this = std::move(other); }
+    RunningProgram& operator=(RunningProgram&& other) noexcept;
+    ~RunningProgram();
+
+    bool Started() const { return m_id != 0; }
+    // Waits for its end: as RunProgram's result.
+    int Wait();
+    // Sends it SIGINT, SIGTERM or SIGHUP as a terminal or a script would; on Windows any of them is
+    // Ctrl-C in the program's own console. False when it could not be sent.
+    bool Interrupt(int signal);
+
+private:
+    friend RunningProgram StartProgram(const ProgramRun& run);
+    std::intptr_t m_process = 0; // the process handle on Windows
+    unsigned long m_id = 0;      // its number; 0 for none
+};
+
+// Starts the program and returns at once.
+RunningProgram StartProgram(const ProgramRun& run);
+
+// The exit status that the program reports after Interrupt(signal) ended it as it should: 128 + the
+// signal; on Windows that of SIGINT, the signal Ctrl-C raises.
+int InterruptedExitStatus(int signal);
 
 // The reason the system gives for a file that does not exist, as a FileError carries it.
 std::string MissingFileReason();

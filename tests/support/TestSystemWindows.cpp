@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <csignal>
 #include <cwchar>
 #include <map>
+#include <utility>
 
 namespace vorelin::testing {
 
@@ -64,7 +66,58 @@ HANDLE OutputFile(const std::filesystem::path& path) {
 
 } // namespace
 
-int RunProgram(const ProgramRun& run) {
+RunningProgram& RunningProgram::operator=(RunningProgram&& other) noexcept {
+    if (this != &other) {
+        if (Started())
+            Wait();
+        m_process = std::exchange(other.m_process, 0);
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+RunningProgram::~RunningProgram() {
+    if (!Started())
+        return;
+    ::TerminateProcess(reinterpret_cast<HANDLE>(m_process), 1);
+    Wait();
+}
+
+int RunningProgram::Wait() {
+    if (!Started())
+        return -1;
+    m_id = 0;
+    const auto process = reinterpret_cast<HANDLE>(std::exchange(m_process, 0));
+    DWORD code = 0;
+    int status = -1;
+    if (::WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 &&
+        ::GetExitCodeProcess(process, &code) != 0)
+        status = static_cast<int>(code);
+    ::CloseHandle(process);
+    return status;
+}
+
+// The test's own answer to the Ctrl-C it sends while it shares a program's console: none.
+BOOL WINAPI IgnoreInterrupt(DWORD) {
+    return TRUE;
+}
+
+// The program has a console of its own, hidden: Ctrl-C is sent there from inside it, which the
+// test joins for the moment. Only the programs of a console get its Ctrl-C, and only in a process
+// group that was not made for them alone, as a shell's Ctrl-C reaches a program.
+bool RunningProgram::Interrupt(int) {
+    if (!Started())
+        return false;
+    static const bool ignoring = ::SetConsoleCtrlHandler(IgnoreInterrupt, TRUE) != 0;
+    ::FreeConsole();
+    if (!ignoring || ::AttachConsole(static_cast<DWORD>(m_id)) == 0)
+        return false;
+    const bool sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
+    ::FreeConsole();
+    return sent;
+}
+
+RunningProgram StartProgram(const ProgramRun& run) {
     const std::wstring program = Wide(run.Program);
     std::wstring line;
     AppendQuoted(line, program);
@@ -73,32 +126,40 @@ int RunProgram(const ProgramRun& run) {
         AppendQuoted(line, Wide(argument));
     }
     std::wstring environment = EnvironmentBlock(run.Variables);
-    const HANDLE out = OutputFile(run.Out);
+    const HANDLE out = run.OutClosed ? INVALID_HANDLE_VALUE : OutputFile(run.Out);
     const HANDLE err = OutputFile(run.Err);
-    int status = -1;
-    if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE) {
+    RunningProgram started;
+    if ((run.OutClosed || out != INVALID_HANDLE_VALUE) && err != INVALID_HANDLE_VALUE) {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_HIDE;
         startup.hStdInput = INVALID_HANDLE_VALUE;
         startup.hStdOutput = out;
         startup.hStdError = err;
         PROCESS_INFORMATION process{};
-        if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                             environment.data(), run.Folder.c_str(), &startup, &process) != 0) {
-            DWORD code = 0;
-            if (::WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
-                ::GetExitCodeProcess(process.hProcess, &code) != 0)
-                status = static_cast<int>(code);
+        if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                             CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_CONSOLE, environment.data(),
+                             run.Folder.c_str(), &startup, &process) != 0) {
             ::CloseHandle(process.hThread);
-            ::CloseHandle(process.hProcess);
+            started.m_process = reinterpret_cast<std::intptr_t>(process.hProcess);
+            started.m_id = process.dwProcessId;
         }
     }
     if (out != INVALID_HANDLE_VALUE)
         ::CloseHandle(out);
     if (err != INVALID_HANDLE_VALUE)
         ::CloseHandle(err);
-    return status;
+    return started;
+}
+
+int RunProgram(const ProgramRun& run) {
+    return StartProgram(run).Wait();
+}
+
+int InterruptedExitStatus(int) {
+    constexpr int SignalExitBase = 128;
+    return SignalExitBase + SIGINT;
 }
 
 std::string MissingFileReason() {

@@ -1,0 +1,51 @@
+#pragma once
+// What the CLI writes: its output files, through the core's atomic writer as the command line
+// asks, and its standard output, whose failures it keeps to report.
+#include "platform/FileIo.h"
+
+#include <cstdio>
+#include <streambuf>
+#include <string>
+
+namespace vorelin::cli {
+
+// What the CLI says of an output file that is there already and not to be replaced.
+std::string ExistsAlreadyText();
+
+// How a save treats a file that is there: --force replaces it, else it is kept.
+ExistingFile ExistingFor(bool force);
+
+// For the tests of interrupts and races, which need a save stopped at a known point: where the
+// environment variable VORELIN_TEST_HOLD_SAVE names a file, a save whose contents are complete
+// makes that file and then waits, before the file is put in place, until the file is removed, an
+// interrupt comes, or a minute has passed. Nothing otherwise.
+void HoldSaveForTest();
+
+// Puts the complete file in place, unless an interrupt came while it was written: false then,
+// and the writer, once destroyed, leaves nothing.
+bool CommitUnlessInterrupted(AtomicFileWriter& file);
+
+// A stream buffer over a C file (standard output) that keeps the system's reason for the first
+// write that failed, which a stream's state cannot say.
+class StdioOutput : public std::streambuf {
+public:
+    explicit StdioOutput(std::FILE* file) : m_file(file) {}
+    // Empty while every write went through.
+    const std::string& Failure() const { return m_failure; }
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
+    int sync() override;
+
+private:
+    void NoteFailure();
+
+    std::FILE* m_file;
+    std::string m_failure;
+};
+
+// The name the CLI gives its standard output in a message.
+inline constexpr const char* StandardOutputName = "standard output";
+
+} // namespace vorelin::cli
