@@ -44,12 +44,15 @@ packages=(
     zip
     unzip
     # The Debian package and its checks: cpack's dependencies from the libraries linked
-    # (dpkg-shlibdeps), the metainfo validator, the desktop's MIME database and xdg-mime
+    # (dpkg-shlibdeps), the metainfo validator, the desktop's MIME database, and xdg-mime with
+    # the lookups it makes without a desktop (File::MimeInfo) and on GNOME's (gio)
     file
     appstream
     desktop-file-utils
     shared-mime-info
     xdg-utils
+    libfile-mimeinfo-perl
+    libglib2.0-bin
 )
 
 # The Windows Qt is built from the source package of the host's Qt, which `apt-get source` fetches
