@@ -22,10 +22,12 @@ qt_jobs=${VORELIN_QT_JOBS:-$((jobs < 8 ? jobs : 8))}
 # The host's Qt tools must be of the version built: Debian's qt6-base-dev-tools gives the version.
 qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)
 mingw_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
+mingw_runtime_version=$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev)
 
-# What Debian's source drops or what mingw cannot link is off: the tablet library that the
-# windows platform plugin includes, and DirectWrite 3, which without Direct2D fails to link the
-# plugin. The rest is what the window and its tests need, with the third-party libraries built in.
+# What the window and its tests need, with the third-party libraries built in; off besides: the
+# Direct2D platform (the windows one is the program's), the tablet library that the windows
+# platform plugin includes and Debian's source drops, and DirectWrite 3, which without Direct2D
+# fails to link the plugin.
 options=(
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_SHARED_LIBS=OFF
@@ -50,11 +52,12 @@ options=(
     -DFEATURE_system_freetype=OFF
     -DFEATURE_system_harfbuzz=OFF
     -DFEATURE_jpeg=OFF
+    -DFEATURE_direct2d=OFF
     -DFEATURE_tabletevent=OFF
     -DFEATURE_directwrite3=OFF
 )
 
-key=$(printf '%s\n' "$qt_version" "$mingw_version" "${options[@]}" | sha256sum | cut -c1-16)
+key=$(printf '%s\n' "$qt_version" "$mingw_version" "$mingw_runtime_version" "${options[@]}" | sha256sum | cut -c1-16)
 if [[ -n ${VORELIN_QT_CACHE:-} ]]; then
     cache=$VORELIN_QT_CACHE
 elif mkdir -p /var/cache/vorelin 2>/dev/null && [[ -w /var/cache/vorelin ]]; then
@@ -110,11 +113,28 @@ cmake --install "$work/build" >"$work/install.log" 2>&1 || {
     tail -n 50 "$work/install.log"
     exit 1
 }
-# Licences of what this Qt carries, for the zip: Qt's own and those of its bundled libraries.
+# Licences of what this Qt carries, for the zip: Qt's own (LGPL 3, or GPL 2 or 3) and, in
+# Debian's copyright file, those of every part of the source, the bundled libraries included;
+# and where the source is and how it was built, which the LGPL asks for.
 mkdir -p "$prefix/licenses"
-cp "$source_dir/debian/copyright" "$prefix/licenses/qtbase-debian-copyright.txt"
-cp "$source_dir"/LICENSES/*.txt "$prefix/licenses/" 2>/dev/null || true
-echo "$source_package $qt_version" >"$prefix/licenses/SOURCE.txt"
+cp "$source_dir/debian/copyright" "$prefix/licenses/copyright.txt"
+for licence in LGPL-3.0-only GPL-2.0-only GPL-3.0-only Qt-GPL-exception-1.0; do
+    cp "$source_dir/LICENSES/$licence.txt" "$prefix/licenses/"
+done
+{
+    echo "Qt $upstream (qtbase), linked statically into vorelin.exe, is Debian's source package"
+    echo "$source_package, version $qt_version, unchanged but for Debian's own patches. On Debian 12:"
+    echo
+    echo "    apt-get source $source_package=$qt_version"
+    echo
+    echo "It was built with Debian's mingw-w64 (g++-mingw-w64-x86-64-posix $mingw_version,"
+    echo "mingw-w64-x86-64-dev $mingw_runtime_version) and Debian's Qt tools, configured with CMake so:"
+    echo
+    printf '    %s\n' "${options[@]}"
+    echo
+    echo "VORELIN's own source is open too; linking it with another build of this Qt needs nothing"
+    echo "but a rebuild of VORELIN against it."
+} >"$prefix/licenses/SOURCE.txt"
 touch "$prefix/.complete"
 echo "built in $((SECONDS - configured)) s (configure $((configured - started)) s); $(du -sh "$prefix" | cut -f1) installed in $prefix"
 echo "$prefix" >&3

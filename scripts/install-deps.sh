@@ -35,13 +35,14 @@ packages=(
     wine
     wine64
     # Qt for the Windows window, built from Debian's own qtbase source with the host's Qt tools
-    # (scripts/build-windows-qt.sh): dpkg-source unpacks it; xwd and ImageMagick take the
-    # screenshot of the window under Wine, zip packs it
+    # (scripts/build-windows-qt.sh), which dpkg-source unpacks; for the check of the window under
+    # Wine and Xvfb, xwininfo finds it, ImageMagick takes its screenshot and tesseract reads it
     dpkg-dev
     qt6-base-dev-tools
-    x11-apps
+    x11-utils
     imagemagick
-    zip
+    tesseract-ocr
+    tesseract-ocr-eng
     unzip
     # The Debian package and its checks: cpack's dependencies from the libraries linked
     # (dpkg-shlibdeps), the metainfo validator, the desktop's MIME database, and xdg-mime with
