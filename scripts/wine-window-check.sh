@@ -5,6 +5,7 @@
 # last screenshot as SHOT (a PNG) and what was read of it beside it (SHOT with .txt). Fails when
 # the window does not appear or a line never shows.
 #   scripts/wine-window-check.sh SHOT EXPECTED TITLE PROGRAM.exe [ARGUMENT...]
+# VORELIN_WINDOW_CHECK_SECONDS changes the minute.
 set -euo pipefail
 
 if [[ -z ${VORELIN_WINDOW_CHECK_DISPLAY:-} ]]; then
@@ -16,18 +17,23 @@ fi
 shot=$1 expected=$2 title=$3
 shift 3
 wine_run=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-run.sh
-seconds=60
+seconds=${VORELIN_WINDOW_CHECK_SECONDS:-60}
 text=${shot%.png}.txt
 log=${shot%.png}.log
 
+# The prefix wine-run.sh runs in. A Wine session started before, without an X server, would
+# keep its desktop without one, where no window can be made: it ends first, and the program and
+# Wine's server end with the check.
+export WINEPREFIX="${VORELIN_WINEPREFIX:-${WINEPREFIX:-${TMPDIR:-/tmp}/vorelin-wine-$(id -u)}}"
+wineserver -k 2>/dev/null || true
+wineserver -w
 "$wine_run" "$@" >"$log" 2>&1 &
 program=$!
-# The program and Wine's server of the prefix end with the check.
-trap 'kill "$program" 2>/dev/null || true; WINEPREFIX=${VORELIN_WINEPREFIX:-} wineserver -k 2>/dev/null || true' EXIT
+trap 'kill "$program" 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
 
 window=""
 for ((waited = 0; waited < seconds; ++waited)); do
-    window=$(xwininfo -root -tree | awk -v title="\"$title\":" '$2 == title { print $1; exit }')
+    window=$(xwininfo -root -tree | grep -F -- "\"$title\": (" | awk '{ print $1; exit }' || true)
     [[ -n $window ]] && break
     if ! kill -0 "$program" 2>/dev/null; then
         cat "$log"
