@@ -89,7 +89,7 @@ add_deb_src() {
     else
         rm -f "$entry.sources.new"
         # The one-line format: each entry of the suite again as deb-src.
-        grep -hE "^deb[[:space:]].*[[:space:]]$codename[[:space:]]" /etc/apt/sources.list \
+        grep -hE "^deb[[:space:]].*[[:space:]]${codename}[[:space:]]" /etc/apt/sources.list \
             /etc/apt/sources.list.d/*.list 2>/dev/null | sed 's/^deb[[:space:]]/deb-src /' >"$entry.list"
     fi
     echo "install-deps: added the source entries of $codename for $source_package"
