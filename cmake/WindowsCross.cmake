@@ -1,6 +1,7 @@
-# What the cross build for Windows takes from the build machine: the header-only libraries, and
-# GoogleTest built from Debian's source package with the cross compiler. Included before the
-# project's warning options, which GoogleTest's own code is not written for.
+# What the cross build for Windows takes from the build machine: the header-only libraries,
+# GoogleTest built from Debian's source package with the cross compiler, and for the window the Qt
+# that scripts/build-windows-qt.sh builds with the host's Qt tools. Included before the project's
+# warning options, which GoogleTest's own code is not written for.
 
 # CLI11 and nlohmann-json are headers only, but their packages point at /usr/include, where the
 # build machine's C library lives too. A folder of links to just their headers keeps that out.
@@ -24,4 +25,20 @@ if(VORELIN_BUILD_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory("${VORELIN_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+endif()
+
+if(VORELIN_BUILD_GUI)
+  if(NOT EXISTS "${VORELIN_WINDOWS_QT}/lib/cmake/Qt6/Qt6Config.cmake")
+    message(FATAL_ERROR "The window for Windows needs Qt built for it: VORELIN_WINDOWS_QT is "
+                        "'${VORELIN_WINDOWS_QT}' (scripts/build-windows-qt.sh prints the folder)")
+  endif()
+  # Qt's packages are searched in its folder as in the Windows tree; moc, rcc and uic are the host's.
+  list(APPEND CMAKE_FIND_ROOT_PATH "${VORELIN_WINDOWS_QT}")
+  file(GLOB VORELIN_HOST_QT_INFO /usr/lib/*/cmake/Qt6HostInfo)
+  if(NOT VORELIN_HOST_QT_INFO)
+    message(FATAL_ERROR "The host's Qt tools are missing: install Debian's qt6-base-dev")
+  endif()
+  list(GET VORELIN_HOST_QT_INFO 0 VORELIN_HOST_QT_INFO)
+  set(QT_HOST_PATH /usr)
+  get_filename_component(QT_HOST_PATH_CMAKE_DIR "${VORELIN_HOST_QT_INFO}" DIRECTORY)
 endif()

@@ -43,7 +43,70 @@ packages=(
     googletest
     wine
     wine64
+    # Qt for the Windows window, built from Debian's own qtbase source with the host's Qt tools
+    # (scripts/build-windows-qt.sh), which dpkg-source unpacks; for the check of the window under
+    # Wine and Xvfb, xwininfo finds it, ImageMagick takes its screenshot and tesseract reads it
+    dpkg-dev
+    qt6-base-dev-tools
+    x11-utils
+    imagemagick
+    tesseract-ocr
+    tesseract-ocr-eng
+    unzip
+    # The Debian package and its checks: cpack's dependencies from the libraries linked
+    # (dpkg-shlibdeps), the metainfo validator, the desktop's MIME database, and xdg-mime with
+    # the lookups it makes without a desktop (File::MimeInfo) and on GNOME's (gio)
+    file
+    appstream
+    desktop-file-utils
+    shared-mime-info
+    xdg-utils
+    libfile-mimeinfo-perl
+    libglib2.0-bin
 )
+
+# The Windows Qt is built from the source package of the host's Qt, which `apt-get source` fetches
+# from a deb-src entry for the machine's own Debian suite; a fresh machine has none.
+source_package=qt6-base
+
+# add_deb_src: writes the source entries of the machine's Debian suite beside its binary ones,
+# in the format the machine uses (deb822 .sources files, or one-line sources.list), once.
+add_deb_src() {
+    local codename file entry=/etc/apt/sources.list.d/vorelin-deb-src
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    shopt -s nullglob
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [[ $file == "$entry.sources" ]] && continue
+        # Each stanza that names the suite itself: the same URIs, components and key, as sources.
+        awk -v suite="$codename" '
+            BEGIN { RS = ""; ORS = "\n\n" }
+            /(^|\n)Types:[^\n]*deb/ && $0 ~ ("(^|\n)Suites:([^\n]* )?" suite "( |\n|$)") && !/(^|\n)Enabled: *no/ {
+                out = ""
+                n = split($0, lines, "\n")
+                for (i = 1; i <= n; i++) {
+                    if (lines[i] ~ /^#/) continue
+                    if (lines[i] ~ /^Types:/) lines[i] = "Types: deb-src"
+                    else if (lines[i] ~ /^Suites:/) lines[i] = "Suites: " suite
+                    out = out lines[i] "\n"
+                }
+                printf "%s\n", out
+            }' "$file"
+    done >"$entry.sources.new"
+    shopt -u nullglob
+    if [[ -s "$entry.sources.new" ]]; then
+        mv "$entry.sources.new" "$entry.sources"
+    else
+        rm -f "$entry.sources.new"
+        # The one-line format: each entry of the suite again as deb-src.
+        grep -hE "^deb[[:space:]].*[[:space:]]${codename}[[:space:]]" /etc/apt/sources.list \
+            /etc/apt/sources.list.d/*.list 2>/dev/null | sed 's/^deb[[:space:]]/deb-src /' >"$entry.list"
+    fi
+    echo "install-deps: added the source entries of $codename for $source_package"
+}
+
+has_source() {
+    apt-cache showsrc "$source_package" 2>/dev/null | grep -q '^Package:'
+}
 
 missing=()
 for package in "${packages[@]}"; do
@@ -53,8 +116,8 @@ for package in "${packages[@]}"; do
     fi
 done
 
-if [[ ${#missing[@]} -eq 0 ]]; then
-    echo "install-deps: all ${#packages[@]} packages already installed"
+if [[ ${#missing[@]} -eq 0 ]] && has_source; then
+    echo "install-deps: all ${#packages[@]} packages already installed, $source_package's source listed"
     exit 0
 fi
 
@@ -67,6 +130,15 @@ else
     exit 1
 fi
 
-echo "install-deps: installing ${missing[*]}"
+if ! has_source; then
+    "${as_root[@]}" bash -c "source_package=$source_package; $(declare -f add_deb_src); add_deb_src"
+fi
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "install-deps: installing ${missing[*]}"
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+if ! has_source; then
+    echo "install-deps: apt lists no source of $source_package; add a deb-src entry for this Debian suite" >&2
+    exit 1
+fi

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The Windows build: the core, vorelin-cli and the core's tests cross-built with mingw-w64
-# (warnings are errors) into build-windows/ and run under Wine. Then every real style is converted
+# The Windows build: the core, vorelin-cli, the window and their tests cross-built with mingw-w64
+# (warnings are errors) into build-windows/, against the Qt that scripts/build-windows-qt.sh
+# builds or takes from its cache, and the tests run under Wine. Then every real style is converted
 # by the Windows program and by the Linux one, which must write the same bytes, over files that
 # are already there and under a name outside the Windows code page too; and the zip that cpack
-# makes is unpacked and its program run on the built-in demo style. Stops at the first failure.
+# makes is unpacked, its vorelin-cli.exe run on the built-in demo style and its vorelin.exe
+# started with it under Wine and Xvfb, where its window must show the style loaded (the
+# screenshot is kept in build-windows/screenshot/). Stops at the first failure.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -14,10 +17,16 @@ wine_run=$repo/scripts/wine-run.sh
 
 seconds_since() { echo $((SECONDS - $1)); }
 
+step "Qt for Windows (scripts/build-windows-qt.sh)"
+started=$SECONDS
+windows_qt=$(bash scripts/build-windows-qt.sh | tail -n 1)
+echo "Qt for Windows: $(seconds_since "$started") s"
+
 step "Building build-windows/ (mingw-w64, warnings are errors)"
 started=$SECONDS
 configure build-windows -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORELIN_WERROR=ON \
-    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake"
+    -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" -DVORELIN_WINDOWS_QT="$windows_qt" \
+    -DVORELIN_BUILD_GUI=ON
 mkdir -p "$VORELIN_WINEPREFIX"
 if [[ ! -f "$VORELIN_WINEPREFIX/system.reg" ]]; then
     # Only 64-bit Wine is installed: its complaint about the 32-bit half goes to the log.
@@ -86,16 +95,50 @@ else
     echo "no styles in $styles_dir: the real-style comparison is left out"
 fi
 
-step "The Windows zip (cpack), its program run on the demo style"
+step "The Windows zip (cpack), its programs run on the demo style"
 package=$repo/build-windows/package
 rm -rf "$package"
 (cd build-windows && cpack)
 zip=("$package"/*.zip)
 unzip -q "${zip[0]}" -d "$package/unpacked"
-program=("$package"/unpacked/*/vorelin-cli.exe)
+unpacked=("$package"/unpacked/*)
 unzip -l "${zip[0]}"
+for file in vorelin.exe vorelin-cli.exe README.html screenshot.png MANUAL.txt LICENSE.txt \
+    third-party/qt/LGPL-3.0-only.txt third-party/qt/SOURCE.txt third-party/qt/copyright.txt \
+    third-party/gcc-runtime.txt third-party/mingw-w64.txt; do
+    [[ -f ${unpacked[0]}/$file ]] || { echo "the zip has no $file" >&2; exit 1; }
+done
+# Each program one file: Qt and the C++ runtime are linked in, no DLL of theirs goes beside it.
+if [[ -n $(find "${unpacked[0]}" -iname '*.dll') ]]; then
+    echo "the zip has DLLs: $(find "${unpacked[0]}" -iname '*.dll')" >&2
+    exit 1
+fi
+for program in vorelin.exe vorelin-cli.exe; do
+    imports=$(x86_64-w64-mingw32-objdump -p "${unpacked[0]}/$program" | sed -n 's/^[[:space:]]*DLL Name: //p')
+    if grep -iE '^(Qt6|libstdc|libgcc|libwinpthread)' <<<"$imports"; then
+        echo "$program needs DLLs that are not in Windows" >&2
+        exit 1
+    fi
+done
 build/make-demo-style "$package/Demo.sty"
 build/vorelin-cli convert -o "$package/Demo-linux.ckf" "$package/Demo.sty" >/dev/null
-(cd "$package" && "$wine_run" "${program[0]}" convert -o Demo.ckf Demo.sty && "$wine_run" "${program[0]}" ckf-info Demo.ckf)
+(cd "$package" && "$wine_run" "${unpacked[0]}/vorelin-cli.exe" convert -o Demo.ckf Demo.sty &&
+    "$wine_run" "${unpacked[0]}/vorelin-cli.exe" ckf-info Demo.ckf)
 cmp -- "$package/Demo-linux.ckf" "$package/Demo.ckf"
-echo "${zip[0]##*/}: its vorelin-cli.exe writes the Linux program's Demo.ckf"
+echo "${zip[0]##*/} ($(stat -c %s "${zip[0]}") bytes): its vorelin-cli.exe writes the Linux program's Demo.ckf"
+
+step "The zip's vorelin.exe under Wine and Xvfb, with the demo style"
+# What the window must show once the style is loaded: its name in the path box, each section's
+# line up to its length in bars, and a channel of the section shown.
+screenshot=$repo/build-windows/screenshot
+rm -rf "$screenshot"
+mkdir -p "$screenshot"
+{
+    echo "Demo.sty"
+    build/vorelin-cli info --json "$package/Demo.sty" | grep -o '"line":"[^"]*"' | sed -E 's/^"line":"//; s/\) .*/)/'
+    echo "DRUMS SET"
+} >"$screenshot/expected.txt"
+window_title=$(sed -n 's/.*Form1 = "\(.*\)";/\1/p' app/Captions.h)
+[[ -n $window_title ]] || { echo "no caption of the main window (Form1) in app/Captions.h" >&2; exit 1; }
+bash scripts/wine-window-check.sh "$screenshot/vorelin-wine.png" "$screenshot/expected.txt" "$window_title" \
+    "${unpacked[0]}/vorelin.exe" "$(on_z "$package/Demo.sty")"

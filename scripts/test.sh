@@ -23,6 +23,7 @@ cmake --build build -j "$jobs"
 step "Unit tests (build/)"
 run_ctest build
 bash scripts/test-gui-x.sh build
+bash scripts/test-package.sh build
 
 # The Windows build under Wine, compared with this one.
 bash scripts/test-windows.sh

@@ -3,7 +3,19 @@
 # prepared (VORELIN_WINEPREFIX) or one of this user's own. ctest uses it as the cross build's
 # emulator. Wine runs without a sound driver, as a Windows machine without a sound card does:
 # its ALSA driver would only print the ALSA library's complaints about the missing card.
+#
+# Wine keeps the host's QT_* variables from Windows programs (they are the host Qt's); a variable
+# named WINEQT_* reaches the program as QT_*. The platform (the tests' offscreen, or windows under
+# Xvfb) and the log rules are passed on so, and Qt's messages go to stderr, where the tests' report
+# and ctest read them, instead of the debugger output that no one reads under Wine.
 set -e
+for name in QT_QPA_PLATFORM QT_LOGGING_RULES; do
+    eval "value=\${$name-}"
+    if [ -n "$value" ]; then
+        export "WINE$name=$value"
+    fi
+done
+export WINEQT_FORCE_STDERR_LOGGING="${QT_FORCE_STDERR_LOGGING:-1}"
 export WINEPREFIX="${VORELIN_WINEPREFIX:-${WINEPREFIX:-${TMPDIR:-/tmp}/vorelin-wine-$(id -u)}}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winealsa.drv,winepulse.drv=d}"

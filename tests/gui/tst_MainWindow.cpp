@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace vorelin;
 using namespace vorelin::testing;
@@ -221,7 +224,14 @@ void TestMainWindow::PanelBehindListsHoldsLabels() {
     GuiFixture fixture;
     MainWindow& window = fixture.Main();
     QVERIFY(window.StylePanel()->autoFillBackground());
-    QCOMPARE(window.StylePanel()->palette().color(QPalette::Window), QColor(0xB9, 0xD1, 0xEA));
+    // Windows has the colour as a system colour, which each machine may set.
+#ifdef Q_OS_WIN
+    const COLORREF caption = GetSysColor(COLOR_GRADIENTACTIVECAPTION);
+    const QColor panelColour(GetRValue(caption), GetGValue(caption), GetBValue(caption));
+#else
+    const QColor panelColour(0xB9, 0xD1, 0xEA);
+#endif
+    QCOMPARE(window.StylePanel()->palette().color(QPalette::Window), panelColour);
     for (QLabel* label : {window.BarLabel(), window.SectionsLabel(), window.ChannelsLabel()})
         QCOMPARE(label->parentWidget(), window.StylePanel());
     // Siblings listed later lie on top.

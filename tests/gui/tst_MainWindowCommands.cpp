@@ -23,6 +23,10 @@
 #include <cstring>
 #include <functional>
 #include <utility>
+#ifdef Q_OS_WIN
+#include "platform/WindowsText.h"
+#include <windows.h>
+#endif
 
 using namespace vorelin;
 using namespace vorelin::demo;
@@ -174,7 +178,13 @@ void TestMainWindowCommands::UnreadableStyleShowsErrorBox() {
     const Message& box = fixture.Messages.front();
     QCOMPARE(box.Icon, QMessageBox::Critical);
     QVERIFY2(box.Text.contains(missing), qPrintable(box.Text));
-    QVERIFY2(box.Text.contains(QString::fromLocal8Bit(std::strerror(ENOENT))), qPrintable(box.Text));
+    // The system's own words for a missing file.
+#ifdef Q_OS_WIN
+    const QString reason = QString::fromStdString(vorelin::windows::ErrorText(ERROR_FILE_NOT_FOUND));
+#else
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOENT));
+#endif
+    QVERIFY2(box.Text.contains(reason), qPrintable(box.Text));
     // Nothing is lost: the style loaded before is still there.
     QCOMPARE(fixture.Main().SectionList()->count(), sectionLines);
     QCOMPARE(fixture.Main().StylePathEdit()->text(), loadedPath);

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Starts a window program of the Windows build under Wine on an X server of its own (Xvfb), waits
+# for its window, and reads the window as a person would: a screenshot, read by OCR (tesseract),
+# taken again each second until every line of EXPECTED shows, or a minute has passed. Keeps the
+# last screenshot as SHOT (a PNG) and what was read of it beside it (SHOT with .txt). Fails when
+# the window does not appear or a line never shows.
+#   scripts/wine-window-check.sh SHOT EXPECTED TITLE PROGRAM.exe [ARGUMENT...]
+# VORELIN_WINDOW_CHECK_SECONDS changes the minute.
+set -euo pipefail
+
+if [[ -z ${VORELIN_WINDOW_CHECK_DISPLAY:-} ]]; then
+    # Again, inside an Xvfb that xvfb-run starts on a free display and stops afterwards.
+    export VORELIN_WINDOW_CHECK_DISPLAY=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+shot=$1 expected=$2 title=$3
+shift 3
+wine_run=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-run.sh
+seconds=${VORELIN_WINDOW_CHECK_SECONDS:-60}
+text=${shot%.png}.txt
+log=${shot%.png}.log
+
+# The prefix wine-run.sh runs in. A Wine session started before, without an X server, would
+# keep its desktop without one, where no window can be made: it ends first, and the program and
+# Wine's server end with the check.
+export WINEPREFIX="${VORELIN_WINEPREFIX:-${WINEPREFIX:-${TMPDIR:-/tmp}/vorelin-wine-$(id -u)}}"
+wineserver -k 2>/dev/null || true
+wineserver -w
+"$wine_run" "$@" >"$log" 2>&1 &
+program=$!
+trap 'kill "$program" 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
+
+window=""
+for ((waited = 0; waited < seconds; ++waited)); do
+    window=$(xwininfo -root -tree | grep -F -- "\"$title\": (" | awk '{ print $1; exit }' || true)
+    [[ -n $window ]] && break
+    if ! kill -0 "$program" 2>/dev/null; then
+        cat "$log"
+        echo "wine-window-check: $1 ended before its window appeared" >&2
+        exit 1
+    fi
+    sleep 1
+done
+if [[ -z $window ]]; then
+    cat "$log"
+    echo "wine-window-check: no window \"$title\" after $seconds s" >&2
+    exit 1
+fi
+echo "window \"$title\" ($window) after $waited s"
+
+missing=()
+for ((tries = 0; tries < seconds; ++tries)); do
+    import -window "$window" "$shot"
+    # Twice the size in grey reads best.
+    convert "$shot" -resize 200% -colorspace Gray png:- | tesseract - - 2>/dev/null >"$text"
+    missing=()
+    while IFS= read -r line; do
+        [[ -z $line ]] && continue
+        grep -qF -- "$line" "$text" || missing+=("$line")
+    done <"$expected"
+    [[ ${#missing[@]} -eq 0 ]] && break
+    sleep 1
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "wine-window-check: the window never showed: ${missing[*]} (read: $text, shot: $shot)" >&2
+    exit 1
+fi
+echo "the window shows all $(grep -c . "$expected") expected lines: $shot"
