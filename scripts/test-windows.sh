@@ -40,7 +40,11 @@ echo "Windows build: $(seconds_since "$started") s"
 
 step "Unit tests under Wine (build-windows/)"
 started=$SECONDS
-ctest --test-dir build-windows --output-on-failure --no-tests=error --timeout 600 -j "$jobs"
+# Wine now and then fails to start a process or loses its output when many start at once (a child
+# run returning -1, a test ending in 0.01 s without a word), whatever the program: a test that
+# fails so is run again, and only one that fails three times fails the run.
+ctest --test-dir build-windows --output-on-failure --no-tests=error --timeout 600 -j "$jobs" \
+    --repeat until-pass:3
 echo "Windows tests: $(seconds_since "$started") s"
 
 step "The Linux program to compare with (build/)"
