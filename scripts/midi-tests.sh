@@ -365,9 +365,9 @@ test_play_port_lost() {
         return
     fi
     if [[ $what == server ]]; then
-        stop KILL "$jackd_pid"
-        jackd_pid=
-        # jack-midi-record ends on SIGINT at the cleanup, server or none.
+        # Stopped as a user stops it. A server killed outright keeps its place in JACK's registry
+        # of servers, which holds only a few: enough of them and no JACK server starts.
+        kill -TERM "$jackd_pid" 2>/dev/null || true
     else
         stop INT "$recorder_pid"
         recorder_pid=
@@ -380,6 +380,14 @@ test_play_port_lost() {
     fi
     wait "$pid" || status=$?
     play_pid=
+    if [[ $what == server ]]; then
+        stop INT "$recorder_pid"
+        recorder_pid=
+        stop TERM "$jackd_pid"
+        jackd_pid=
+        # The semaphores of the clients that were still there when it stopped.
+        rm -f /dev/shm/jack_sem.*_"$JACK_DEFAULT_SERVER"_*
+    fi
     if [[ $status -ne 1 ]] || ! grep -qx 'vorelin-cli: ERROR PLAYING' "$work/lost.err"; then
         cat "$work/lost.out" "$work/lost.err" >&2
         fail "play: a play whose $what went away gave exit status $status"
