@@ -40,6 +40,13 @@ void CentreOnScreen(QWidget& window) {
     window.move(frame.topLeft());
 }
 
+bool HasWindowFont() {
+    for (const FontChoice& choice : WindowFonts)
+        if (QFontDatabase::hasFamily(QString::fromLatin1(choice.Family)))
+            return true;
+    return false;
+}
+
 QFont WindowFont() {
     QFont font = QApplication::font();
     font.setPixelSize(FallbackPixels);

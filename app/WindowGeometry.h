@@ -24,5 +24,7 @@ void CentreOnScreen(QWidget& window);
 // 8-point interface font at 96 dpi (a condensed family at 10 pixels on Debian), else the
 // application's family at 10 pixels.
 QFont WindowFont();
+// Whether the system has one of the fonts the layout's texts were fitted to.
+bool HasWindowFont();
 
 } // namespace vorelin

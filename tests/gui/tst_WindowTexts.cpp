@@ -60,6 +60,10 @@ void CheckListLine(Cuts& cuts, const QString& where, const ListBox& list, const 
 
 } // namespace
 
+// The texts are fitted to the window's fonts; a system without any of them (Qt's offscreen platform
+// under Wine has no fonts at all) shows them in a font they were not fitted to.
+constexpr const char* NoWindowFont = "none of the window's fonts is installed";
+
 class TestWindowTexts : public QObject {
     Q_OBJECT
 private slots:
@@ -70,6 +74,8 @@ private slots:
 };
 
 void TestWindowTexts::FixedTextsFitTheirControls() {
+    if (!HasWindowFont())
+        QSKIP(NoWindowFont);
     GuiFixture fixture;
     MainWindow& window = fixture.Main();
     QVERIFY(fixture.ShowMain());
@@ -103,6 +109,8 @@ void TestWindowTexts::FixedTextsFitTheirControls() {
 // Every real style loaded and converted: its grid cells, its section lines and the channel lines
 // of each of its sections.
 void TestWindowTexts::RealStylesTextsFitTheirControls() {
+    if (!HasWindowFont())
+        QSKIP(NoWindowFont);
     const QDir styles(QString::fromUtf8(VORELIN_STYLES_DIR));
     const QStringList names = styles.entryList({QStringLiteral("*.sty")}, QDir::Files, QDir::Name);
     if (names.isEmpty())
