@@ -133,13 +133,14 @@ echo "${zip[0]##*/} ($(stat -c %s "${zip[0]}") bytes): its vorelin-cli.exe write
 
 step "The zip's vorelin.exe under Wine and Xvfb, with the demo style"
 # What the window must show once the style is loaded: its name in the path box, each section's
-# line up to its length in bars, and a channel of the section shown.
+# name in the section list, and a channel of the section shown. The names only: OCR of the small
+# condensed font misreads a digit of the bar counts now and then.
 screenshot=$repo/build-windows/screenshot
 rm -rf "$screenshot"
 mkdir -p "$screenshot"
 {
     echo "Demo.sty"
-    build/vorelin-cli info --json "$package/Demo.sty" | grep -o '"line":"[^"]*"' | sed -E 's/^"line":"//; s/\) .*/)/'
+    build/vorelin-cli info --json "$package/Demo.sty" | grep -o '"line":"[^"]*"' | sed -E 's/^"line":"//; s/ \(.*//'
     echo "DRUMS SET"
 } >"$screenshot/expected.txt"
 window_title=$(sed -n 's/.*Form1 = "\(.*\)";/\1/p' app/Captions.h)

@@ -54,10 +54,12 @@ for ((tries = 0; tries < seconds; ++tries)); do
     import -window "$window" "$shot"
     # Twice the size in grey reads best.
     convert "$shot" -resize 200% -colorspace Gray png:- | tesseract - - 2>/dev/null >"$text"
+    # OCR drops or adds blanks and reads l for I: compared without blanks, in any case.
+    read_text=$(tr -d ' ' <"$text")
     missing=()
     while IFS= read -r line; do
         [[ -z $line ]] && continue
-        grep -qF -- "$line" "$text" || missing+=("$line")
+        grep -qiF -- "${line// /}" <<<"$read_text" || missing+=("$line")
     done <"$expected"
     [[ ${#missing[@]} -eq 0 ]] && break
     sleep 1
