@@ -112,32 +112,9 @@ void PrintJson(std::ostream& out, const std::string& path, const CkfReport& repo
 } // namespace
 
 int RunCkfInfo(const CkfInfoOptions& options, std::ostream& out, std::ostream& err) {
-    int status = ExitOk;
-    bool first = true;
-    for (const auto& path : options.Files) {
-        CkfReport report;
-        try {
-            report = ReadCkf(ReadWholeFile(path));
-        } catch (const FileError& error) {
-            ReportFileError(err, error.Path(), error.Reason());
-            status = ExitFailed;
-            continue;
-        } catch (const std::bad_alloc&) {
-            ReportFileError(err, path, "not enough memory to read it");
-            status = ExitFailed;
-            continue;
-        }
-        if (!report.Valid())
-            status = ExitFailed;
-        if (options.Json) {
-            PrintJson(out, path, report);
-        } else {
-            out << (first ? "" : "\n");
-            PrintText(out, path, report);
-        }
-        first = false;
-    }
-    return status;
+    return ReportEachFile(
+        options.Files, options.Json, out, err,
+        [](const std::vector<std::uint8_t>& bytes) { return ReadCkf(bytes); }, PrintJson, PrintText);
 }
 
 } // namespace vorelin::cli

@@ -1,9 +1,13 @@
 #pragma once
 // Pieces the CLI's commands share: collecting the core's messages, printing its texts, and
 // the exit statuses.
+#include "platform/FileIo.h"
 #include "platform/UiServices.h"
 
 #include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <new>
 
 #include <ostream>
 #include <string>
@@ -47,5 +51,39 @@ void PrintJsonLine(std::ostream& out, const nlohmann::ordered_json& value);
 // What the CLI says of a load that did not find a style's track and part table.
 std::string UnreadableStyleText();
 std::string NoPartTableText();
+
+// What ckf-info and ac7-info do with each file in turn: read it whole, check it with read and print
+// its report, as one JSON line or as text with a blank line between files. A file that cannot be
+// read is its error and one with problems makes the exit 1; the other files still follow.
+template <typename Read, typename PrintJson, typename PrintText>
+int ReportEachFile(const std::vector<std::string>& files, bool json, std::ostream& out, std::ostream& err,
+                   Read read, PrintJson printJson, PrintText printText) {
+    int status = ExitOk;
+    bool first = true;
+    for (const auto& path : files) {
+        decltype(read(std::vector<std::uint8_t>())) report;
+        try {
+            report = read(ReadWholeFile(path));
+        } catch (const FileError& error) {
+            ReportFileError(err, error.Path(), error.Reason());
+            status = ExitFailed;
+            continue;
+        } catch (const std::bad_alloc&) {
+            ReportFileError(err, path, "not enough memory to read it");
+            status = ExitFailed;
+            continue;
+        }
+        if (!report.Valid())
+            status = ExitFailed;
+        if (json) {
+            printJson(out, path, report);
+        } else {
+            out << (first ? "" : "\n");
+            printText(out, path, report);
+        }
+        first = false;
+    }
+    return status;
+}
 
 } // namespace vorelin::cli
