@@ -6,7 +6,7 @@
 //   vorelin_play_bench [benchmark options]     styles from $VORELIN_STYLES, else the configured folder
 //
 // The counter x_realtime is the seconds of audio rendered per second of wall time, audio_s the
-// length of one render.
+// length of one render. CPU is the whole process's, every thread's: the synthesizer's helpers count.
 #include "BenchSupport.h"
 #include "convert/SectionAssignment.h"
 #include "midi/FluidSynthEngine.h"
@@ -105,7 +105,7 @@ void RenderSection(benchmark::State& state, const Section* section, std::string 
     for ([[maybe_unused]] auto _ : state) {
         std::int64_t endMs = 0;
         const auto schedule = PlaySchedule(section->Stream, CkfTicksPerQuarter, section->Bpm, 1, &endMs);
-        seconds = RenderMessagesToWav(schedule, endMs, options, wav);
+        seconds = RenderMessagesToWav(schedule, endMs, options, wav).Seconds;
     }
     std::error_code error;
     fs::remove(wav, error);
@@ -120,11 +120,29 @@ void LoadSoundFont(benchmark::State& state, std::string font) {
         fluid_settings_t* settings = new_fluid_settings();
         fluid_settings_setint(settings, "synth.lock-memory", 0);
         fluid_synth_t* synth = new_fluid_synth(settings);
+        vorelin::UseOneSynthThread();
         const int id = fluid_synth_sfload(synth, font.c_str(), 1);
         benchmark::DoNotOptimize(id);
         delete_fluid_synth(synth);
         delete_fluid_settings(settings);
     }
+}
+
+// What opening the built-in synthesizer costs: a synthesizer, its sound font, an audio output (here
+// FluidSynth's file driver, which needs no sound card), and closing it again.
+void OpenBuiltInSynth(benchmark::State& state, std::string font) {
+    const std::string wav = WavPath();
+    FluidSynthOutput output(FluidSynthOptions{{font}, wav});
+    for ([[maybe_unused]] auto _ : state) {
+        MidiHandle handle = NoMidiHandle;
+        if (!output.Open(0, handle)) {
+            state.SkipWithError(output.LastError().c_str());
+            break;
+        }
+        output.Close(handle);
+    }
+    std::error_code error;
+    fs::remove(wav, error);
 }
 
 void Schedule(benchmark::State& state, const Section* section) {
@@ -186,12 +204,19 @@ int main(int argc, char** argv) {
     for (const std::string& font : fonts) {
         benchmark::RegisterBenchmark(("BM_LoadSoundFont/" + FileName(font)).c_str(), LoadSoundFont, font)
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->UseRealTime()
+            ->MeasureProcessCPUTime();
+        benchmark::RegisterBenchmark(("BM_OpenBuiltInSynth/" + FileName(font)).c_str(), OpenBuiltInSynth,
+                                     font)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime();
         for (const Section& section : sections)
             benchmark::RegisterBenchmark(("BM_RenderSection/" + FileName(font) + "/" + section.Name).c_str(),
                                          RenderSection, &section, font)
                 ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+                ->UseRealTime()
+                ->MeasureProcessCPUTime();
     }
 
     benchmark::RunSpecifiedBenchmarks();

@@ -100,6 +100,8 @@ void AddPlayOptions(CLI::App& play, PlayOptions& options) {
 }
 
 constexpr int MaxRenderPasses = 100;
+// What --gain takes, in dB; the synthesizer's own gain limits how much louder further.
+constexpr double MinRenderGainDb = -60, MaxRenderGainDb = 40;
 
 bool EndsWith(const std::string& text, const char* ending) {
     return Lower(text).ends_with(ending);
@@ -118,8 +120,17 @@ void AddRenderOptions(CLI::App& render, RenderCommandOptions& options) {
         .add_option("--soundfont", options.SoundFont,
                     "render with this sound font (default: the synthesizer's)")
         ->type_name("SF2");
+    CLI::Option* gain =
+        render
+            .add_option("--gain", options.GainDb,
+                        "a WAV file's level in dB against the synthesizer's own, louder where positive "
+                        "(default: 0)")
+            ->type_name("DB")
+            ->check(CLI::Range(MinRenderGainDb, MaxRenderGainDb));
+    render.add_flag("--normalize", options.Normalize, "make a WAV file as loud as peaks it at -1 dBFS")
+        ->excludes(gain);
     render.add_flag("--force", options.Force, "replace the output file if it exists");
-    render.callback([&options] {
+    render.callback([&options, &render] {
         options.Chosen = ParseSelection(options.Given);
         if (EndsWith(options.Output, ".wav"))
             options.Kind = RenderKind::Wav;
@@ -128,6 +139,9 @@ void AddRenderOptions(CLI::App& render, RenderCommandOptions& options) {
         else
             throw CLI::ValidationError("--output",
                                        "'" + options.Output + "' ends neither in .wav nor in .mid");
+        if (options.Kind == RenderKind::MidiFile && (render.count("--gain") > 0 || options.Normalize))
+            throw CLI::ValidationError(render.count("--gain") > 0 ? "--gain" : "--normalize",
+                                       "sets the level of a WAV file, not of a MIDI file");
     });
 }
 

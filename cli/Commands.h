@@ -63,7 +63,9 @@ struct RenderCommandOptions {
     std::string Output; // -o: a WAV or a MIDI file, by its extension
     RenderKind Kind = RenderKind::Wav;
     int Passes = 1;
-    std::string SoundFont; // empty: the synthesizer's own choice
+    std::string SoundFont;  // empty: the synthesizer's own choice
+    double GainDb = 0;      // a WAV file's level against the synthesizer's own
+    bool Normalize = false; // a WAV file peaked at -1 dBFS instead
     bool Force = false;
 };
 

@@ -17,10 +17,14 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -44,7 +48,18 @@ struct Result {
     std::vector<std::string> Problems; // UTF-8: what the CKF checker found in the image
     std::size_t Size = 0;
     std::string Error; // empty when the CKF was written
+    // The CKF written into its temporary file, to be synced with others and put in place
+    // (CommitPending), and its size.
+    std::unique_ptr<AtomicFileWriter> Pending;
+    std::size_t PendingSize = 0;
 };
+
+// How many results the conversions may run ahead of the one printed next, each with its file
+// open, and how many files are synced together at most, and how long a converted file waits for
+// the ones after it to be synced with it.
+constexpr std::size_t MaxAhead = 256;
+constexpr std::size_t MaxSyncGroup = 64;
+constexpr auto SyncGroupWait = std::chrono::milliseconds(20);
 
 // Where the CKF goes: -o, or the save dialog's preset name in -d DIR or beside the style.
 std::string OutputPath(const ConvertOptions& options, const std::string& input) {
@@ -59,21 +74,38 @@ std::string InterruptedText(const std::string& input) {
     return input + ": not converted, the program was interrupted; nothing was written";
 }
 
-// Without --force the file is put in place only where no file is, even one that another program
-// makes while the save runs.
+// Writes the temporary file, which CommitPending puts in place. Without --force the file is put in
+// place only where no file is, even one that another program makes while the save runs.
 void WriteCkf(const ConvertOptions& options, Result& result, const std::vector<std::uint8_t>& image) {
     try {
-        AtomicFileWriter file(result.Output, ExistingFor(options.Force));
-        file.Write(image);
-        if (!CommitUnlessInterrupted(file)) {
-            result.Error = InterruptedText(result.Input);
-            return;
-        }
+        auto file = std::make_unique<AtomicFileWriter>(result.Output, ExistingFor(options.Force));
+        file->Write(image);
+        result.Pending = std::move(file);
+        result.PendingSize = image.size();
     } catch (const FileExistsError&) {
         result.Error = result.Output + ": " + ExistsAlreadyText();
-        return;
     }
-    result.Size = image.size();
+}
+
+// Puts the converted file in place (synced already, or now); the result says how that went.
+void CommitPending(Result& result) {
+    if (result.Pending == nullptr)
+        return;
+    const std::unique_ptr<AtomicFileWriter> file = std::move(result.Pending);
+    try {
+        if (CommitUnlessInterrupted(*file))
+            result.Size = result.PendingSize;
+        else
+            result.Error = InterruptedText(result.Input);
+    } catch (const FileExistsError&) {
+        result.Error = result.Output + ": " + ExistsAlreadyText();
+    } catch (const FileError& error) {
+        result.Error = error.Path() + ": " + error.Reason();
+    } catch (const std::bad_alloc&) {
+        result.Error = result.Input + ": not enough memory to convert it; nothing was written";
+    }
+    if (!result.Error.empty())
+        result.Output.clear();
 }
 
 // The messages the core showed from the first one on, on one line.
@@ -212,36 +244,113 @@ void PrintJson(std::ostream& out, const Result& result) {
                         {"error", OrNull(result.Error)}});
 }
 
-// Converts every input on a pool of threads; each has its own workspace.
-std::vector<Result> ConvertAll(const ConvertOptions& options, const std::vector<std::string>& inputs) {
-    std::vector<Result> results(inputs.size());
-    std::atomic<std::size_t> next{0};
-    // After an interrupt no new style is begun; the ones under way finish their saves or drop them.
-    auto worker = [&] {
-        for (std::size_t i; (i = next++) < inputs.size();) {
-            if (InterruptSignal.load() != 0) {
-                results[i].Input = inputs[i];
-                results[i].Error = InterruptedText(inputs[i]);
-                continue;
+// Converts every input on a pool of threads, each style in a workspace of its own, and hands the
+// results over in input order as they complete: the files of the ones ready together synced
+// together, then put in place one by one.
+class Batch {
+public:
+    Batch(const ConvertOptions& options, const std::vector<std::string>& inputs)
+        : m_options(options), m_inputs(inputs), m_results(inputs.size()), m_ready(inputs.size(), false) {}
+
+    void Run(const std::function<void(const Result&)>& report) {
+        unsigned jobs = m_options.Jobs != 0 ? m_options.Jobs : AvailableCores();
+        jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, m_inputs.size()));
+        std::vector<std::thread> pool;
+        for (unsigned t = 0; t < jobs; ++t) {
+            try {
+                pool.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break; // no more threads to be had: the ones running share the work
             }
-            results[i] = ConvertGuarded(options, inputs[i]);
         }
-    };
-    unsigned jobs = options.Jobs != 0 ? options.Jobs : AvailableCores();
-    jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, inputs.size()));
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < jobs; ++t) {
-        try {
-            pool.emplace_back(worker);
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: the ones running share the work
+        m_inline = pool.empty();
+        for (std::size_t first = 0; first < m_inputs.size();) {
+            const std::size_t end = WaitForGroup(first);
+            CommitGroup(first, end);
+            for (std::size_t i = first; i < end; ++i)
+                report(m_results[i]);
+            first = end;
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_reported = end;
+            m_changed.notify_all();
+        }
+        for (auto& thread : pool)
+            thread.join();
+    }
+
+private:
+    // After an interrupt no new style is begun; the ones under way finish or drop their saves.
+    Result Convert(std::size_t i) const {
+        if (InterruptSignal.load() == 0)
+            return ConvertGuarded(m_options, m_inputs[i]);
+        Result result;
+        result.Input = m_inputs[i];
+        result.Error = InterruptedText(m_inputs[i]);
+        return result;
+    }
+
+    void Work() {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock,
+                           [this] { return m_next >= m_inputs.size() || m_next < m_reported + MaxAhead; });
+            if (m_next >= m_inputs.size())
+                return;
+            const std::size_t i = m_next++;
+            lock.unlock();
+            Result result = Convert(i);
+            lock.lock();
+            m_results[i] = std::move(result);
+            m_ready[i] = true;
+            m_changed.notify_all();
         }
     }
-    worker();
-    for (auto& thread : pool)
-        thread.join();
-    return results;
-}
+
+    // The end of the group that begins at first: the results ready from first on, waiting a
+    // little for more while a file waits to be synced.
+    std::size_t WaitForGroup(std::size_t first) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_inline) {
+            m_results[first] = Convert(first);
+            m_ready[first] = true;
+        }
+        m_changed.wait(lock, [&] { return m_ready[first]; });
+        const auto deadline = std::chrono::steady_clock::now() + SyncGroupWait;
+        for (;;) {
+            std::size_t end = first;
+            bool pending = false;
+            while (end < m_inputs.size() && m_ready[end] && end - first < MaxSyncGroup)
+                pending = m_results[end++].Pending != nullptr || pending;
+            if (!pending || m_inline || end == m_inputs.size() || end - first == MaxSyncGroup ||
+                !m_changed.wait_until(lock, deadline, [&] { return m_ready[end]; }))
+                return end;
+        }
+    }
+
+    void CommitGroup(std::size_t first, std::size_t end) {
+        std::vector<AtomicFileWriter*> files;
+        for (std::size_t i = first; i < end; ++i)
+            if (m_results[i].Pending != nullptr)
+                files.push_back(m_results[i].Pending.get());
+        try {
+            AtomicFileWriter::SyncTogether(files);
+        } catch (const FileError&) {
+            // Each commit syncs its own file then, and says which one failed.
+        }
+        for (std::size_t i = first; i < end; ++i)
+            CommitPending(m_results[i]);
+    }
+
+    const ConvertOptions& m_options;
+    const std::vector<std::string>& m_inputs;
+    std::vector<Result> m_results;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<bool> m_ready;  // under m_mutex
+    std::size_t m_next = 0;     // the next input to convert, under m_mutex
+    std::size_t m_reported = 0; // the results handed over, under m_mutex
+    bool m_inline = false;      // no thread of its own: the conversions run on the caller's
+};
 
 // Two styles of the same name would write the same file: the second is refused before any work.
 std::vector<std::string> DistinctOutputs(const ConvertOptions& options, std::vector<Result>& refused) {
@@ -257,7 +366,7 @@ std::vector<std::string> DistinctOutputs(const ConvertOptions& options, std::vec
             Result result;
             result.Input = input;
             result.Error = target + ": also the output of " + it->second;
-            refused.push_back(result);
+            refused.push_back(std::move(result));
         }
     }
     return unique;
@@ -286,11 +395,12 @@ int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& e
     std::vector<Result> refused;
     const std::vector<std::string> inputs = DistinctOutputs(options, refused);
     int status = refused.empty() ? ExitOk : ExitFailed;
-    for (const Result& result : ConvertAll(options, inputs)) {
+    Batch(options, inputs).Run([&](const Result& result) {
         if (!result.Error.empty())
             status = ExitFailed;
         Report(options, result, out, err);
-    }
+        out.flush();
+    });
     for (const Result& result : refused)
         Report(options, result, out, err);
     const int signal = InterruptSignal.load();

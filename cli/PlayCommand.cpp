@@ -5,6 +5,7 @@
 #include "cli/Interrupts.h"
 #include "cli/PlayHost.h"
 #include "cli/System.h"
+#include "midi/AudioPlugins.h"
 #include "midi/SystemMidiOutput.h"
 #include "platform/SteadyClock.h"
 
@@ -32,8 +33,12 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     PrintMessages(out, loaded.Log.Messages);
     const std::unique_ptr<MidiOutput> midi = MakeSystemMidiOutput();
     std::string why;
-    if (!ChoosePort(*midi, options.Port, ws.OutputDevice, why))
+    if (!ChoosePort(*midi, options.Port, ws.OutputDevice, why)) {
+        // A device missing from the list may be one whose library is not installed.
+        for (const std::string& reason : UnavailableAudioPlugins())
+            why += "; " + reason;
         return UsageError(err, CommandName, "--port: " + why);
+    }
     ws.Repeat = options.Repeat;
     SelectInWindow(ws, loaded.Chosen);
     out << "playing " << SelectionText(ws, loaded.Chosen) << " of " << options.Given.File << " on device "

@@ -11,10 +11,10 @@
 #include "workspace/TextFormat.h"
 
 #ifdef VORELIN_WITH_FLUIDSYNTH
-#include "midi/FluidSynthOutput.h"
-#include "midi/FluidSynthRender.h"
+#include "midi/AudioPlugins.h"
 #endif
 
+#include <cmath>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -36,15 +36,31 @@ std::string WriteMidiFile(const RenderCommandOptions& options, const PlayableStr
 }
 
 #ifdef VORELIN_WITH_FLUIDSYNTH
-std::string WriteWav(const RenderCommandOptions& options, PlayableStream& built, std::int64_t endMs,
-                     AtomicFileWriter& file) {
-    RenderOptions render;
-    render.SoundFonts =
-        options.SoundFont.empty() ? DefaultSoundFonts() : std::vector<std::string>{options.SoundFont};
+// The synthesizer's plugin, or FileError when it cannot be loaded.
+const SynthPlugin& Synth(const RenderCommandOptions& options) {
+    std::string unavailable;
+    const SynthPlugin* synth = LoadSynthPlugin(unavailable);
+    if (synth == nullptr)
+        throw FileError(options.Output, unavailable + " (render to a .mid file instead)");
+    return *synth;
+}
+
+std::string WriteWav(const SynthPlugin& synth, const RenderCommandOptions& options, PlayableStream& built,
+                     std::int64_t endMs, AtomicFileWriter& file) {
+    RenderOptions render; // no sound font named: the synthesizer's own
+    if (!options.SoundFont.empty())
+        render.SoundFonts = {options.SoundFont};
     render.Stop = &InterruptSignal;
+    render.GainDb = options.GainDb;
+    if (options.Normalize) {
+        ScheduleReader first(built.Stream, built.Ppqn, built.Bpm, options.Passes);
+        render.GainDb = synth.NormalizingGainDb(first, endMs, render, options.Output);
+    }
     ScheduleReader schedule(std::move(built.Stream), built.Ppqn, built.Bpm, options.Passes);
-    const double seconds = RenderMessagesToWav(schedule, endMs, render, file);
-    return Format(" (%.2f s)", seconds);
+    const RenderedWav wav = synth.RenderToWav(schedule, endMs, render, file);
+    return Format(" (%.2f s, ", wav.Seconds) +
+           (std::isinf(wav.PeakDbfs) ? std::string("silent") : Format("peak %.1f dBFS", wav.PeakDbfs)) +
+           (wav.Clipped ? ", clipped" : "") + ")";
 }
 #endif
 
@@ -61,13 +77,17 @@ int Render(const RenderCommandOptions& options, PlayableStream& built, std::ostr
         ReportFileError(err, options.Output, refusal + "; nothing was written");
         return ExitFailed;
     }
+#ifdef VORELIN_WITH_FLUIDSYNTH
+    // Before the file is made, so that a missing synthesizer leaves nothing behind.
+    const SynthPlugin* synth = midiFile ? nullptr : &Synth(options);
+#endif
     AtomicFileWriter file(options.Output, ExistingFor(options.Force));
     std::string written;
     if (midiFile)
         written = WriteMidiFile(options, built, file);
 #ifdef VORELIN_WITH_FLUIDSYNTH
     else
-        written = WriteWav(options, built, size.EndMs, file);
+        written = WriteWav(*synth, options, built, size.EndMs, file);
 #endif
     if (!CommitUnlessInterrupted(file))
         return Interrupted(options, err);

@@ -2,6 +2,9 @@
 
 #include "workspace/MidiBytes.h"
 
+#include <omp.h>
+
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 
@@ -47,6 +50,12 @@ std::string TakeFluidError() {
 std::string WithFluidError(std::string reason) {
     const std::string detail = TakeFluidError();
     return detail.empty() ? reason : reason + ": " + detail;
+}
+
+void UseOneSynthThread() {
+    // OpenMP's setting is the calling thread's own, so each loading thread makes it.
+    if (std::getenv("OMP_NUM_THREADS") == nullptr)
+        omp_set_num_threads(1);
 }
 
 void SendToSynth(fluid_synth_t* synth, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {

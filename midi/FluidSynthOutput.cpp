@@ -153,9 +153,11 @@ bool FluidSynthOutput::Open(std::int32_t device, MidiHandle& handle) {
     synth->Settings = new_fluid_settings();
     if (synth->Settings == nullptr)
         return Fail(WithFluidError("cannot make the synthesizer's settings"));
+    fluid_settings_setnum(synth->Settings, GainSetting, SynthGain);
     synth->Engine = new_fluid_synth(synth->Settings);
     if (synth->Engine == nullptr)
         return Fail(WithFluidError("cannot make the synthesizer"));
+    UseOneSynthThread();
     if (fluid_synth_sfload(synth->Engine, m_soundFont.c_str(), 1) == FLUID_FAILED)
         return Fail(WithFluidError("cannot load the sound font " + m_soundFont));
 

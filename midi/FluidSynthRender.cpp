@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <system_error>
 
@@ -23,6 +24,16 @@ constexpr int BitsPerSample = 8 * BytesPerSample;
 constexpr int BlockFrames = 4096;            // rendered at a time, between messages
 constexpr std::size_t BufferBytes = 1 << 20; // written at a time
 constexpr std::int64_t MsPerSecond = 1000;
+constexpr double DbPerDecade = 20;
+// A sample at full scale, in 16-bit units, and the scale at which FluidSynth's own 16-bit output
+// takes its floating-point samples, which the renderer keeps.
+constexpr double FullScale = 32768;
+constexpr double FloatScale = 32766;
+constexpr double LowestSample = -32768, HighestSample = 32767;
+// The synthesizer renders at FluidSynth's own gain, and the renderer scales its samples to the
+// level asked for: a louder synthesizer would also let quiet notes ring a little longer before it
+// ends them, and the file would be more than the same samples made louder.
+constexpr double RenderGain = 0.2;
 
 constexpr std::uint32_t WavHeaderBytes = 44;
 constexpr std::uint32_t RiffHeaderBytes = 8; // "RIFF" and its size, which counts the rest
@@ -57,9 +68,9 @@ std::string Joined(const std::vector<std::string>& texts, const char* separator)
     return joined;
 }
 
-// The synthesizer's settings are the live output's but for the sample rate, and two that only
-// matter there: its API is called from this thread alone, and nothing needs its sound font kept in
-// memory against swapping.
+// The synthesizer's settings are the live output's but for the sample rate, the gain (see
+// RenderGain), and two that only matter there: its API is called from this thread alone, and
+// nothing needs its sound font kept in memory against swapping.
 std::unique_ptr<Engine> MakeEngine(int sampleRate, const std::string& wavPath) {
     TakeFluidError();
     auto engine = std::make_unique<Engine>();
@@ -73,6 +84,7 @@ std::unique_ptr<Engine> MakeEngine(int sampleRate, const std::string& wavPath) {
         throw FileError(wavPath, "a sample rate of " + std::to_string(sampleRate) + " Hz is outside " +
                                      std::to_string(std::lround(lowest)) + " to " +
                                      std::to_string(std::lround(highest)) + " Hz");
+    fluid_settings_setnum(engine->Settings, GainSetting, RenderGain);
     fluid_settings_setint(engine->Settings, "synth.threadsafe-api", 0);
     fluid_settings_setint(engine->Settings, "synth.lock-memory", 0);
     engine->Synth = new_fluid_synth(engine->Settings);
@@ -91,6 +103,7 @@ void LoadSoundFont(Engine& engine, const RenderOptions& options, const std::stri
     const std::vector<std::string> fonts =
         options.SoundFonts.empty() ? DefaultSoundFonts() : options.SoundFonts;
     std::vector<std::string> failures;
+    UseOneSynthThread();
     for (const std::string& font : fonts) {
         if (!IsRegularFile(font))
             continue;
@@ -173,16 +186,19 @@ std::vector<std::uint8_t> WavHeader(int sampleRate, std::int64_t frames) {
     return header;
 }
 
-// Asks the synthesizer for frames up to a given one and writes them into the WAV file as they
-// come, a buffer at a time: a render of hours never holds its file in memory.
+// Asks the synthesizer for frames up to a given one, scales them by a factor and rounds them to
+// 16 bits, and writes them into the WAV file as they come, a buffer at a time: a render of hours
+// never holds its file in memory. Without a file it only measures their peak.
 class FrameWriter {
 public:
-    FrameWriter(fluid_synth_t* synth, int sampleRate, std::int64_t totalFrames, AtomicFileWriter& wav,
-                const std::atomic<int>* stop)
-        : m_synth(synth), m_wav(wav), m_stop(stop),
+    FrameWriter(fluid_synth_t* synth, int sampleRate, std::int64_t totalFrames, double factor,
+                AtomicFileWriter* wav, const std::string& wavPath, const std::atomic<int>* stop)
+        : m_synth(synth), m_scale(factor * FloatScale), m_wav(wav), m_wavPath(wavPath), m_stop(stop),
           m_block(static_cast<std::size_t>(BlockFrames * Channels)) {
-        m_buffer = WavHeader(sampleRate, totalFrames);
-        m_buffer.reserve(BufferBytes);
+        if (m_wav != nullptr) {
+            m_buffer = WavHeader(sampleRate, totalFrames);
+            m_buffer.reserve(BufferBytes);
+        }
     }
 
     void RenderTo(std::int64_t frame) {
@@ -190,11 +206,11 @@ public:
             if (m_stop != nullptr && m_stop->load() != 0)
                 throw RenderStopped();
             const int count = static_cast<int>(std::min<std::int64_t>(frame - m_frames, BlockFrames));
-            if (fluid_synth_write_s16(m_synth, count, m_block.data(), 0, Channels, m_block.data(), 1,
-                                      Channels) != FLUID_OK)
-                throw FileError(m_wav.Path(), WithFluidError("the synthesizer stopped rendering"));
+            if (fluid_synth_write_float(m_synth, count, m_block.data(), 0, Channels, m_block.data(), 1,
+                                        Channels) != FLUID_OK)
+                throw FileError(m_wavPath, WithFluidError("the synthesizer stopped rendering"));
             for (std::size_t i = 0; i < static_cast<std::size_t>(count * Channels); ++i)
-                PutLittleEndian(m_buffer, static_cast<std::uint16_t>(m_block[i]), BytesPerSample);
+                Put(std::round(m_block[i] * m_scale));
             if (m_buffer.size() >= BufferBytes)
                 Flush();
             m_frames += count;
@@ -202,17 +218,36 @@ public:
     }
 
     void Flush() {
-        m_wav.Write(m_buffer);
+        if (m_wav != nullptr)
+            m_wav->Write(m_buffer);
         m_buffer.clear();
     }
 
+    // The highest sample so far, in 16-bit units, and whether one was cut off at full scale.
+    double Peak() const { return m_peak; }
+    bool Clipped() const { return m_clipped; }
+
 private:
+    void Put(double rounded) {
+        const double sample = std::clamp(rounded, LowestSample, HighestSample);
+        m_clipped = m_clipped || sample != rounded;
+        // A measure counts what a file would cut off too.
+        m_peak = std::max(m_peak, std::abs(m_wav != nullptr ? sample : rounded));
+        if (m_wav != nullptr)
+            PutLittleEndian(m_buffer, static_cast<std::uint16_t>(static_cast<std::int16_t>(sample)),
+                            BytesPerSample);
+    }
+
     fluid_synth_t* m_synth;
-    AtomicFileWriter& m_wav;
+    double m_scale;
+    AtomicFileWriter* m_wav;
+    const std::string& m_wavPath;
     const std::atomic<int>* m_stop;
     std::vector<std::uint8_t> m_buffer;
-    std::vector<std::int16_t> m_block;
+    std::vector<float> m_block;
     std::int64_t m_frames = 0;
+    double m_peak = 0;
+    bool m_clipped = false;
 };
 
 // A synthesizer ready to render into a file of that path: every check that needs no file made
@@ -232,9 +267,15 @@ Prepared Prepare(std::int64_t endMs, const RenderOptions& options, const std::st
     return prepared;
 }
 
-double Render(Prepared& prepared, TimedMessageSource& messages, std::int64_t endMs,
-              const RenderOptions& options, AtomicFileWriter& wav) {
-    FrameWriter writer(prepared.Synth->Synth, options.SampleRate, prepared.TotalFrames, wav, options.Stop);
+double LevelOfDb(double db) {
+    return SynthGain / RenderGain * std::pow(10.0, db / DbPerDecade);
+}
+
+// Renders the messages into wav, or with none only measures them.
+RenderedWav Render(Prepared& prepared, TimedMessageSource& messages, std::int64_t endMs,
+                   const RenderOptions& options, AtomicFileWriter* wav, const std::string& wavPath) {
+    FrameWriter writer(prepared.Synth->Synth, options.SampleRate, prepared.TotalFrames,
+                       LevelOfDb(options.GainDb), wav, wavPath, options.Stop);
     for (TimedMessage message; messages.Next(message);) {
         // Past the end it would be heard nowhere, and the frames before it would not fit the file.
         if (message.TimeMs > endMs)
@@ -244,7 +285,12 @@ double Render(Prepared& prepared, TimedMessageSource& messages, std::int64_t end
     }
     writer.RenderTo(prepared.TotalFrames);
     writer.Flush();
-    return static_cast<double>(prepared.TotalFrames) / options.SampleRate;
+    RenderedWav rendered;
+    rendered.Seconds = static_cast<double>(prepared.TotalFrames) / options.SampleRate;
+    rendered.PeakDbfs = writer.Peak() > 0 ? DbPerDecade * std::log10(writer.Peak() / FullScale)
+                                          : -std::numeric_limits<double>::infinity();
+    rendered.Clipped = writer.Clipped();
+    return rendered;
 }
 
 // The messages of a list, in turn.
@@ -267,20 +313,29 @@ private:
 
 RenderStopped::RenderStopped() : std::runtime_error("the render was stopped") {}
 
-double RenderMessagesToWav(TimedMessageSource& messages, std::int64_t endMs, const RenderOptions& options,
-                           AtomicFileWriter& wav) {
+RenderedWav RenderMessagesToWav(TimedMessageSource& messages, std::int64_t endMs,
+                                const RenderOptions& options, AtomicFileWriter& wav) {
     Prepared prepared = Prepare(endMs, options, wav.Path());
-    return Render(prepared, messages, endMs, options, wav);
+    return Render(prepared, messages, endMs, options, &wav, wav.Path());
 }
 
-double RenderMessagesToWav(const std::vector<TimedMessage>& messages, std::int64_t endMs,
-                           const RenderOptions& options, const std::string& wavPath) {
+RenderedWav RenderMessagesToWav(const std::vector<TimedMessage>& messages, std::int64_t endMs,
+                                const RenderOptions& options, const std::string& wavPath) {
     Prepared prepared = Prepare(endMs, options, wavPath);
     AtomicFileWriter wav(wavPath);
     ListSource source(messages);
-    const double seconds = Render(prepared, source, endMs, options, wav);
+    const RenderedWav rendered = Render(prepared, source, endMs, options, &wav, wavPath);
     wav.Commit();
-    return seconds;
+    return rendered;
+}
+
+double NormalizingGainDb(TimedMessageSource& messages, std::int64_t endMs, const RenderOptions& options,
+                         const std::string& wavPath) {
+    RenderOptions level = options;
+    level.GainDb = 0;
+    Prepared prepared = Prepare(endMs, level, wavPath);
+    const RenderedWav measured = Render(prepared, messages, endMs, level, nullptr, wavPath);
+    return std::isinf(measured.PeakDbfs) ? 0 : NormalizedPeakDbfs - measured.PeakDbfs;
 }
 
 } // namespace vorelin

@@ -1,11 +1,6 @@
 #include "midi/SystemMidiOutput.h"
 
-#ifdef VORELIN_WITH_FLUIDSYNTH
-#include "midi/FluidSynthOutput.h"
-#endif
-#ifdef VORELIN_WITH_RTMIDI
-#include "midi/RtMidiOutput.h"
-#endif
+#include "midi/AudioPlugins.h"
 #ifdef _WIN32
 #include "midi/WinMmMidiOutput.h"
 #endif
@@ -107,11 +102,15 @@ void SystemMidiOutput::Close(MidiHandle handle) {
 std::unique_ptr<MidiOutput> MakeSystemMidiOutput() {
     return std::make_unique<SystemMidiOutput>(SystemMidiOutput::OnFirstUse{}, [] {
         SystemMidiOutput::Backends backends;
+        // A plugin that does not load leaves its devices out; UnavailableAudioPlugins says why.
+        std::string reason;
 #ifdef VORELIN_WITH_FLUIDSYNTH
-        backends.push_back(std::make_unique<FluidSynthOutput>());
+        if (const SynthPlugin* synth = LoadSynthPlugin(reason))
+            backends.push_back(synth->MakeOutput());
 #endif
 #ifdef VORELIN_WITH_RTMIDI
-        backends.push_back(std::make_unique<RtMidiOutput>());
+        if (const PortsPlugin* ports = LoadPortsPlugin(reason))
+            backends.push_back(ports->MakeOutput());
 #endif
 #ifdef _WIN32
         backends.push_back(std::make_unique<WinMmMidiOutput>());

@@ -61,8 +61,8 @@ private:
 };
 
 // The program's list: the built-in synthesizer and every RtMidi port, each where the program was
-// built with it. Makes no synthesizer and opens no port; lists the ports the first time anything
-// is asked of it.
+// built with it and its plugin loads (AudioPlugins.h). Makes no synthesizer and opens no port; lists the
+// ports the first time anything is asked of it.
 std::unique_ptr<MidiOutput> MakeSystemMidiOutput();
 
 } // namespace vorelin

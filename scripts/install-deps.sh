@@ -15,6 +15,7 @@ packages=(
     clang
     libclang-rt-14-dev # libFuzzer and the sanitizer runtimes for clang 14
     clang-format       # the formatting check of CI
+    hyperfine          # scripts/speed-bench.sh: whole-process times of vorelin-cli
     # MIDI outputs: the system's ports through RtMidi, the built-in synthesizer on FluidSynth with
     # a General MIDI sound font, and for their end-to-end tests a JACK server with jack_midi_dump
     # and sox to measure what the synthesizer rendered.

@@ -129,11 +129,14 @@ expected_bytes() {
 
 # A period of 512 frames (10.7 ms at 48 kHz), the time between two deliveries of MIDI: shorter
 # periods wake late more often on a busy machine, and JACK drops the MIDI of a period that does.
+# The play's lateness is measured to within a period: VORELIN_JACK_PERIOD=64 (1.3 ms) measures it
+# finer, on a quiet machine.
 rate=48000
+period=${VORELIN_JACK_PERIOD:-512}
 start_server() {
     local server=vorelin-midi-$$-$RANDOM
     export JACK_DEFAULT_SERVER=$server
-    jackd --no-realtime -n "$server" -d dummy -r "$rate" -p 512 >"$work/jackd.log" 2>&1 &
+    jackd --no-realtime -n "$server" -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
     jackd_pid=$!
     if ! wait_until 10 jack_lsp; then
         cat "$work/jackd.log" >&2

@@ -86,9 +86,17 @@ public:
 
     void Write(const std::uint8_t* bytes, std::size_t count);
     void Write(const std::vector<std::uint8_t>& bytes) { Write(bytes.data(), bytes.size()); }
+    // Makes what was written reach the disk, which Commit does first where it was not done since
+    // the last Write: the file survives a crash once it is in place.
+    void Sync();
     // Puts the complete file in the target's place (for ExistingFile::Keep only if no file is
     // there by then). The writer is done afterwards, whether it succeeded or threw.
     void Commit();
+
+    // Syncs each writer as Sync does, in fewer steps where the system allows: on Linux, for more
+    // than one, one sync of each file system they are on (syncfs), which a batch pays once for
+    // many files instead of once for each. Throws FileError with the path of a writer it failed on.
+    static void SyncTogether(const std::vector<AtomicFileWriter*>& writers);
 
     const std::string& Path() const { return m_path; }
 

@@ -182,6 +182,7 @@ struct AtomicFileWriter::Temporary {
     int Fd = -1;
     std::string Name; // empty for a file without a name
     ExistingFile Existing = ExistingFile::Replace;
+    bool Synced = false; // nothing written since the last sync
 
     ~Temporary() {
         if (Fd >= 0)
@@ -240,15 +241,49 @@ AtomicFileWriter::~AtomicFileWriter() = default;
 void AtomicFileWriter::Write(const std::uint8_t* bytes, std::size_t count) {
     if (m_temporary == nullptr)
         throw FileError(m_path, "the file is written already");
+    m_temporary->Synced = false;
     if (!WriteAll(m_temporary->Fd, bytes, count))
         throw FileError(m_path, LastError());
+}
+
+void AtomicFileWriter::Sync() {
+    if (m_temporary == nullptr)
+        throw FileError(m_path, "the file is written already");
+    if (!m_temporary->Synced && ::fsync(m_temporary->Fd) != 0)
+        throw FileError(m_path, LastError());
+    m_temporary->Synced = true;
+}
+
+void AtomicFileWriter::SyncTogether(const std::vector<AtomicFileWriter*>& writers) {
+#ifdef __linux__
+    if (writers.size() > 1) {
+        std::vector<dev_t> synced;
+        for (AtomicFileWriter* writer : writers) {
+            if (writer->m_temporary == nullptr)
+                throw FileError(writer->m_path, "the file is written already");
+            struct stat info {};
+            if (::fstat(writer->m_temporary->Fd, &info) != 0)
+                throw FileError(writer->m_path, LastError());
+            if (std::find(synced.begin(), synced.end(), info.st_dev) != synced.end())
+                continue;
+            if (::syncfs(writer->m_temporary->Fd) != 0)
+                throw FileError(writer->m_path, LastError());
+            synced.push_back(info.st_dev);
+        }
+        for (AtomicFileWriter* writer : writers)
+            writer->m_temporary->Synced = true;
+        return;
+    }
+#endif
+    for (AtomicFileWriter* writer : writers)
+        writer->Sync();
 }
 
 void AtomicFileWriter::Commit() {
     if (m_temporary == nullptr)
         throw FileError(m_path, "the file is written already");
     const std::unique_ptr<Temporary> temporary = std::move(m_temporary);
-    if (::fsync(temporary->Fd) != 0)
+    if (!temporary->Synced && ::fsync(temporary->Fd) != 0)
         throw FileError(m_path, LastError());
     if (temporary->Name.empty()) {
         temporary->LinkUnnamed(m_path);

@@ -173,6 +173,7 @@ struct AtomicFileWriter::Temporary {
     Handle File{INVALID_HANDLE_VALUE};
     ExistingFile Existing = ExistingFile::Replace;
     bool Replacing = false; // a file was there when the save began
+    bool Synced = false;    // nothing written since the last flush
 
     ~Temporary() {
         File.Close();
@@ -205,15 +206,30 @@ AtomicFileWriter::~AtomicFileWriter() = default;
 void AtomicFileWriter::Write(const std::uint8_t* bytes, std::size_t count) {
     if (m_temporary == nullptr)
         throw FileError(m_path, "the file is written already");
+    m_temporary->Synced = false;
     if (!WriteAll(m_temporary->File.Get(), bytes, count))
         throw FileError(m_path, LastError());
+}
+
+void AtomicFileWriter::Sync() {
+    if (m_temporary == nullptr)
+        throw FileError(m_path, "the file is written already");
+    if (!m_temporary->Synced && ::FlushFileBuffers(m_temporary->File.Get()) == 0)
+        throw FileError(m_path, LastError());
+    m_temporary->Synced = true;
+}
+
+// Windows flushes one file at a time.
+void AtomicFileWriter::SyncTogether(const std::vector<AtomicFileWriter*>& writers) {
+    for (AtomicFileWriter* writer : writers)
+        writer->Sync();
 }
 
 void AtomicFileWriter::Commit() {
     if (m_temporary == nullptr)
         throw FileError(m_path, "the file is written already");
     const std::unique_ptr<Temporary> temporary = std::move(m_temporary);
-    if (::FlushFileBuffers(temporary->File.Get()) == 0)
+    if (!temporary->Synced && ::FlushFileBuffers(temporary->File.Get()) == 0)
         throw FileError(m_path, LastError());
     if (!temporary->File.Close())
         throw FileError(m_path, LastError());

@@ -337,7 +337,11 @@ TEST_F(CliAudition, RenderWritesTheStreamAuditionLists) {
          {std::vector<std::string>{"render", m_demo, "--section", "2", "-o", "out.ogg"},
           {"render", m_demo, "--section", "2", "-o", "out.mid", "--passes", "0"},
           {"render", m_demo, "--section", "2"},
-          {"render", m_demo, "--section", "12", "-o", "out.mid"}}) {
+          {"render", m_demo, "--section", "12", "-o", "out.mid"},
+          {"render", m_demo, "--section", "2", "-o", "out.mid", "--gain", "3"},
+          {"render", m_demo, "--section", "2", "-o", "out.mid", "--normalize"},
+          {"render", m_demo, "--section", "2", "-o", "out.wav", "--gain", "3", "--normalize"},
+          {"render", m_demo, "--section", "2", "-o", "out.wav", "--gain", "loud"}}) {
         SCOPED_TRACE(args[args.size() - 1]);
         const CliRun wrong = Run(args);
         EXPECT_EQ(wrong.Status, ExitUsage);
@@ -345,12 +349,22 @@ TEST_F(CliAudition, RenderWritesTheStreamAuditionLists) {
     }
     EXPECT_FALSE(fs::exists(m_folder / "out.mid"));
     EXPECT_FALSE(fs::exists(m_folder / "out.ogg"));
+    EXPECT_FALSE(fs::exists(m_folder / "out.wav"));
 
 #ifdef VORELIN_WITH_FLUIDSYNTH
     const std::string wav = (m_folder / "fill.wav").string();
     const CliRun rendered = Run({"render", m_demo, "--section", "Fill In AA", "-o", wav});
     EXPECT_EQ(rendered.Status, ExitOk) << rendered.Err;
     EXPECT_GT(fs::file_size(wav), 44u);
+    EXPECT_TRUE(Contains(rendered.Out, " s, peak -")) << rendered.Out;
+    const CliRun normalized =
+        Run({"render", m_demo, "--section", "Fill In AA", "--normalize", "--force", "-o", wav});
+    EXPECT_EQ(normalized.Status, ExitOk) << normalized.Err;
+    EXPECT_TRUE(Contains(normalized.Out, " s, peak -1.0 dBFS)\n")) << normalized.Out;
+    const CliRun clipped =
+        Run({"render", m_demo, "--section", "Fill In AA", "--gain", "40", "--force", "-o", wav});
+    EXPECT_EQ(clipped.Status, ExitOk) << clipped.Err;
+    EXPECT_TRUE(Contains(clipped.Out, " s, peak 0.0 dBFS, clipped)\n")) << clipped.Out;
 #else
     const std::string wav = (m_folder / "fill.wav").string();
     const CliRun rendered = Run({"render", m_demo, "--section", "Fill In AA", "-o", wav});

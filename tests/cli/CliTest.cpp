@@ -160,6 +160,41 @@ TEST_F(Cli, BatchIntoAFolderKeepsGoingPastAFailure) {
     EXPECT_TRUE(Contains(run.Err, "none.sty")) << run.Err;
 }
 
+// A batch on several threads reports each file in the order given, with what a run of its own
+// reports and writes, failures among them; the files are synced together, each put in place.
+TEST_F(Cli, ABatchReportsInInputOrderWhatEachFileAloneGives) {
+    std::vector<std::string> args = {"convert", "--json", "-j", "4", "-d", PathUtf8(m_folder / "out")};
+    constexpr int Styles = 40;
+    for (int i = 0; i < Styles; ++i) {
+        const std::string name = "Style" + std::to_string(i) + ".sty";
+        if (i % 7 == 3)
+            Write(name, Bytes{'n', 'o'});
+        else
+            fs::copy_file(m_demo, m_folder / name);
+        args.push_back(PathUtf8(m_folder / name));
+    }
+    const CliRun batch = Run(args);
+    EXPECT_EQ(batch.Status, ExitFailed);
+    const std::vector<json> lines = batch.Json();
+    ASSERT_EQ(lines.size(), std::size_t{Styles});
+    for (int i = 0; i < Styles; ++i) {
+        SCOPED_TRACE(i);
+        const std::string name = "Style" + std::to_string(i);
+        const CliRun alone = Run(
+            {"convert", "--json", "-d", PathUtf8(m_folder / "alone"), PathUtf8(m_folder / (name + ".sty"))});
+        json one = alone.Json().at(0), line = lines[static_cast<std::size_t>(i)];
+        EXPECT_EQ(line["file"], one["file"]);
+        EXPECT_EQ(line["error"], one["error"]);
+        line.erase("output");
+        one.erase("output");
+        EXPECT_EQ(line, one);
+        if (i % 7 != 3) {
+            EXPECT_EQ(ReadWholeFile(PathUtf8(m_folder / "out" / (name + ".ckf"))),
+                      ReadWholeFile(PathUtf8(m_folder / "alone" / (name + ".ckf"))));
+        }
+    }
+}
+
 TEST_F(Cli, TwoStylesOfOneNameDoNotOverwriteEachOther) {
     const fs::path other = m_folder / "other" / "Demo.sty";
     fs::create_directories(other.parent_path());

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,32 @@ TEST_F(FileIoTest, AWriterPutsItsFileInPlaceOnlyOnCommit) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"Demo.wav"});
     EXPECT_THROW(file.Write({'d'}), FileError);
     EXPECT_EQ(ReadBack("Demo.wav"), "abc");
+}
+
+// Files synced together, as a batch syncs them, are put in place whole, each by its own commit,
+// also one written to after the sync and one that keeps a file another program put there; a
+// writer that is done is no writer to sync.
+TEST_F(FileIoTest, FilesSyncedTogetherArePutInPlaceWhole) {
+    WriteOld("Taken.ckf", "theirs");
+    std::vector<std::unique_ptr<AtomicFileWriter>> files;
+    for (const char* name : {"One.ckf", "Two.ckf", "Taken.ckf", "Later.ckf"})
+        files.push_back(std::make_unique<AtomicFileWriter>(
+            PathOf(name), std::string(name) == "Taken.ckf" ? ExistingFile::Replace : ExistingFile::Keep));
+    for (std::size_t i = 0; i < files.size(); ++i)
+        files[i]->Write(Bytes(1000 * (i + 1), static_cast<std::uint8_t>('a' + i)));
+    AtomicFileWriter::SyncTogether({files[0].get(), files[1].get(), files[2].get(), files[3].get()});
+    files[3]->Write({'!'});
+    WriteOld("Two.ckf", "made meanwhile");
+    files[0]->Commit();
+    EXPECT_THROW(files[1]->Commit(), FileExistsError);
+    files[2]->Commit();
+    files[3]->Commit();
+    EXPECT_EQ(ReadBack("One.ckf"), std::string(1000, 'a'));
+    EXPECT_EQ(ReadBack("Two.ckf"), "made meanwhile");
+    EXPECT_EQ(ReadBack("Taken.ckf"), std::string(3000, 'c'));
+    EXPECT_EQ(ReadBack("Later.ckf"), std::string(4000, 'd') + "!");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Later.ckf", "One.ckf", "Taken.ckf", "Two.ckf"}));
+    EXPECT_THROW(AtomicFileWriter::SyncTogether({files[0].get(), files[2].get()}), FileError);
 }
 
 // A save given up half way (an interrupt, a failed render) leaves the folder as it was: the old

@@ -59,7 +59,7 @@ double RenderStream(const MemoryStream& stream, int passes, const RenderOptions&
                     const std::string& wavPath) {
     std::int64_t endMs = 0;
     const std::vector<TimedMessage> schedule = PlaySchedule(stream, Ppqn, Bpm, passes, &endMs);
-    return RenderMessagesToWav(schedule, endMs, options, wavPath);
+    return RenderMessagesToWav(schedule, endMs, options, wavPath).Seconds;
 }
 
 std::vector<std::uint8_t> ReadAll(const std::string& path) {
@@ -217,7 +217,7 @@ TEST_F(FluidSynthRenderTest, MessagesPastTheEndAreLeftOut) {
     const std::string wavPath = Path("past the end.wav");
     const std::vector<TimedMessage> messages = {{0, Program, 0, 0}, {2000, NoteOn, C4, 100}};
     const double seconds =
-        RenderMessagesToWav(messages, 1000, RenderOptions{{soundFont}, 8000, 0.5}, wavPath);
+        RenderMessagesToWav(messages, 1000, RenderOptions{{soundFont}, 8000, 0.5}, wavPath).Seconds;
     EXPECT_DOUBLE_EQ(seconds, 1.5);
     const Wav wav = ReadWav(wavPath);
     EXPECT_EQ(wav.Peaks.size(), 12'000u);
@@ -300,7 +300,7 @@ TEST_F(FluidSynthRenderTest, RendersASourceIntoTheFileAsItGoes) {
     PlaySchedule(stream, Ppqn, Bpm, 3, &endMs);
     ScheduleReader source(stream, Ppqn, Bpm, 3);
     AtomicFileWriter wav(Path("source.wav"));
-    EXPECT_DOUBLE_EQ(RenderMessagesToWav(source, endMs, options, wav), 4.75);
+    EXPECT_DOUBLE_EQ(RenderMessagesToWav(source, endMs, options, wav).Seconds, 4.75);
     EXPECT_FALSE(fs::exists(Path("source.wav")));
     wav.Commit();
     EXPECT_EQ(ReadAll(Path("source.wav")), ReadAll(Path("list.wav")));
@@ -365,6 +365,84 @@ TEST_F(FluidSynthRenderTest, RefusesAStreamLongerThanAWavFile) {
         }
     }
     EXPECT_FALSE(fs::exists(Path("long.wav")));
+}
+
+// The messages of a list, in turn.
+class ListOfMessages : public TimedMessageSource {
+public:
+    explicit ListOfMessages(std::vector<TimedMessage> messages) : m_messages(std::move(messages)) {}
+    bool Next(TimedMessage& message) override {
+        if (m_next == m_messages.size())
+            return false;
+        message = m_messages[m_next++];
+        return true;
+    }
+
+private:
+    std::vector<TimedMessage> m_messages;
+    std::size_t m_next = 0;
+};
+
+// The level: a gain makes the same samples louder or quieter, one too loud for 16 bits is cut off
+// and said to be, normalizing peaks the file at -1 dBFS, a silent render stays silent, and the
+// peak returned is the file's own.
+TEST_F(FluidSynthRenderTest, TheLevelScalesTheSameSamplesAndThePeakIsTheFiles) {
+    std::int64_t endMs = 0;
+    const std::vector<TimedMessage> schedule = PlaySchedule(TwoNotesAroundARest(), Ppqn, Bpm, 1, &endMs);
+    RenderOptions options{{soundFont}};
+    const RenderedWav plain = RenderMessagesToWav(schedule, endMs, options, Path("plain.wav"));
+    const Wav plainWav = ReadWav(Path("plain.wav"));
+    ASSERT_FALSE(plain.Clipped);
+    ASSERT_LT(plain.PeakDbfs, -6.0);
+
+    struct Case {
+        const char* Name;
+        double GainDb;
+        bool Normalize;
+        bool Clipped;
+    };
+    for (const Case& c : {Case{"quieter", -12, false, false}, Case{"louder", 6, false, false},
+                          Case{"too loud", 40, false, true}, Case{"normalized", 0, true, false}}) {
+        SCOPED_TRACE(c.Name);
+        options.GainDb = c.GainDb;
+        if (c.Normalize) {
+            fs::remove(Path("level.wav"));
+            ScheduleReader first(TwoNotesAroundARest(), Ppqn, Bpm, 1);
+            options.GainDb = NormalizingGainDb(first, endMs, options, Path("level.wav"));
+            EXPECT_FALSE(fs::exists(Path("level.wav"))) << "a measure writes a file";
+        }
+        const RenderedWav rendered = RenderMessagesToWav(schedule, endMs, options, Path("level.wav"));
+        const Wav wav = ReadWav(Path("level.wav"));
+        ASSERT_EQ(wav.Peaks.size(), plainWav.Peaks.size());
+
+        const double db = c.Normalize ? NormalizedPeakDbfs - plain.PeakDbfs : c.GainDb;
+        const double factor = std::pow(10.0, db / 20);
+        std::size_t unlike = 0;
+        for (std::size_t i = 0; i < wav.Peaks.size(); ++i) {
+            // Both rounded from the same samples; full scale is 32767 up and 32768 down.
+            const double expected = std::min(factor * plainWav.Peaks[i], 32768.0);
+            const double slack = 1 + factor / 2 + (expected >= 32767 ? 1 : 0);
+            if (std::abs(wav.Peaks[i] - expected) > slack)
+                ++unlike;
+        }
+        EXPECT_EQ(unlike, 0u) << "frames that are not the plain render's made " << db << " dB louder";
+        const int filePeak = *std::max_element(wav.Peaks.begin(), wav.Peaks.end());
+        EXPECT_NEAR(rendered.PeakDbfs, 20 * std::log10(filePeak / 32768.0), 1e-9);
+        EXPECT_EQ(rendered.Clipped, c.Clipped);
+        if (c.Normalize) {
+            EXPECT_NEAR(rendered.PeakDbfs, NormalizedPeakDbfs, 0.01);
+        }
+    }
+
+    const std::vector<TimedMessage> silence = {{0, Program, 0, 0}};
+    ListOfMessages measured(silence);
+    options.GainDb = NormalizingGainDb(measured, 500, options, Path("silent.wav"));
+    EXPECT_EQ(options.GainDb, 0.0) << "a silent render is made louder";
+    const RenderedWav silent = RenderMessagesToWav(silence, 500, options, Path("silent.wav"));
+    EXPECT_TRUE(std::isinf(silent.PeakDbfs) && silent.PeakDbfs < 0) << silent.PeakDbfs;
+    EXPECT_FALSE(silent.Clipped);
+    const Wav silentWav = ReadWav(Path("silent.wav"));
+    EXPECT_EQ(*std::max_element(silentWav.Peaks.begin(), silentWav.Peaks.end()), 0);
 }
 
 } // namespace
