@@ -45,9 +45,13 @@ void ReportFileError(std::ostream& err, const std::string& path, const std::stri
     err << ProgramName << ": " << path << ": " << reason << '\n';
 }
 
-void PrintJsonLine(std::ostream& out, const nlohmann::ordered_json& value) {
+std::string JsonLineText(const nlohmann::ordered_json& value) {
     constexpr int OneLineIndent = -1;
-    out << value.dump(OneLineIndent, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    return value.dump(OneLineIndent, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+}
+
+void PrintJsonLine(std::ostream& out, const nlohmann::ordered_json& value) {
+    out << JsonLineText(value);
 }
 
 std::string UnreadableStyleText() {

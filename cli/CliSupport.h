@@ -47,6 +47,8 @@ void ReportFileError(std::ostream& err, const std::string& path, const std::stri
 // are bytes as the system gave them, and a byte that is not part of valid UTF-8 is printed as
 // U+FFFD, so the line is valid JSON whatever the name.
 void PrintJsonLine(std::ostream& out, const nlohmann::ordered_json& value);
+// The line PrintJsonLine prints, with its newline.
+std::string JsonLineText(const nlohmann::ordered_json& value);
 
 // What the CLI says of a load that did not find a style's track and part table.
 std::string UnreadableStyleText();

@@ -14,10 +14,10 @@
 #include "platform/Utf8Path.h"
 #include "style/StyleLoader.h"
 #include "workspace/NameTables.h"
+#include "workspace/Workspace.h"
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
@@ -48,18 +48,21 @@ struct Result {
     std::vector<std::string> Problems; // UTF-8: what the CKF checker found in the image
     std::size_t Size = 0;
     std::string Error; // empty when the CKF was written
-    // The CKF written into its temporary file, to be synced with others and put in place
-    // (CommitPending), and its size.
+    // The CKF written into its temporary file, to be synced and put in place (CommitPending), and
+    // its size.
     std::unique_ptr<AtomicFileWriter> Pending;
     std::size_t PendingSize = 0;
 };
 
-// How many results the conversions may run ahead of the one printed next, each with its file
-// open, and how many files are synced together at most, and how long a converted file waits for
-// the ones after it to be synced with it.
+// What is printed of one result, on standard output and on standard error.
+struct Printed {
+    std::string Out;
+    std::string Err;
+    bool Failed = false;
+};
+
+// How many results the conversions may run ahead of the one printed next.
 constexpr std::size_t MaxAhead = 256;
-constexpr std::size_t MaxSyncGroup = 64;
-constexpr auto SyncGroupWait = std::chrono::milliseconds(20);
 
 // Where the CKF goes: -o, or the save dialog's preset name in -d DIR or beside the style.
 std::string OutputPath(const ConvertOptions& options, const std::string& input) {
@@ -173,30 +176,31 @@ void KeepGrid(const Workspace& ws, Result& result) {
     }
 }
 
-Result ConvertOne(const ConvertOptions& options, const std::string& input) {
+// The load starts from a fresh workspace, so one workspace serves every style a thread converts,
+// with the same result as a workspace of its own.
+Result ConvertOne(const ConvertOptions& options, Workspace& ws, const std::string& input) {
     Result result;
     result.Input = input;
-    auto ws = std::make_unique<Workspace>();
     MessageLog log;
     try {
-        ConvertLoaded(options, *ws, log, result);
+        ConvertLoaded(options, ws, log, result);
     } catch (const FileError& error) {
         result.Error = error.Path() + ": " + error.Reason();
     }
     if (!result.Error.empty())
         result.Output.clear();
     result.Messages = Utf8(log.Messages);
-    KeepGrid(*ws, result);
+    KeepGrid(ws, result);
     return result;
 }
 
 // One style that runs out of memory, or fails in any other way, is reported; the batch goes on
 // with the others.
-Result ConvertGuarded(const ConvertOptions& options, const std::string& input) {
+Result ConvertGuarded(const ConvertOptions& options, Workspace& ws, const std::string& input) {
     Result result; // a failed conversion's memory is free again when it is filled in
     result.Input = input;
     try {
-        return ConvertOne(options, input);
+        return ConvertOne(options, ws, input);
     } catch (const std::bad_alloc&) {
         result.Error = input + ": not enough memory to convert it; nothing was written";
     } catch (const std::exception& error) {
@@ -205,151 +209,178 @@ Result ConvertGuarded(const ConvertOptions& options, const std::string& input) {
     return result;
 }
 
-void PrintText(std::ostream& out, const Result& result) {
-    out << "file: " << result.Input << '\n';
+// Made as a string on the thread that converted the style: the report of a batch is made in
+// parallel, and a stream per result would share its locale among the threads.
+std::string TextOf(const Result& result) {
+    std::string out = "file: " + result.Input + '\n';
     for (const auto& message : result.Messages)
-        out << "message: " << OneLine(message) << '\n';
+        out += "message: " + OneLine(message) + '\n';
     for (int j = 0; j < CkfSections; ++j) {
-        out << "  " << CkfSectionNames[j] << " (" << result.PatternBars[j]
-            << (result.PatternBars[j] == 1 ? " bar):" : " bars):");
+        const int bars = result.PatternBars[j];
+        out += "  " + std::string(CkfSectionNames[j]) + " (" + std::to_string(bars) +
+               (bars == 1 ? " bar):" : " bars):");
         for (int p = 0; p < CkfParts; ++p) {
             const std::string& cell = result.Grid[static_cast<std::size_t>(j)][static_cast<std::size_t>(p)];
-            out << (p == 0 ? " " : " | ") << CkfPartNames[p] << ' ' << (cell.empty() ? "-" : cell);
+            out += (p == 0 ? " " : " | ") + std::string(CkfPartNames[p]) + ' ' + (cell.empty() ? "-" : cell);
         }
-        out << '\n';
+        out += '\n';
     }
     for (const auto& warning : result.Warnings)
-        out << "warning: " << warning << '\n';
+        out += "warning: " + warning + '\n';
     for (const auto& problem : result.Problems)
-        out << "problem: " << problem << '\n';
+        out += "problem: " + problem + '\n';
     if (result.Error.empty())
-        out << "output: " << result.Output << " (" << result.Size << " bytes)\n";
+        out += "output: " + result.Output + " (" + std::to_string(result.Size) + " bytes)\n";
     else
-        out << "error: " << result.Error << '\n';
+        out += "error: " + result.Error + '\n';
+    return out;
 }
 
 json OrNull(const std::string& text) {
     return text.empty() ? json(nullptr) : json(text);
 }
 
-void PrintJson(std::ostream& out, const Result& result) {
-    PrintJsonLine(out, {{"file", result.Input},
-                        {"output", OrNull(result.Output)},
-                        {"messages", result.Messages},
-                        {"grid", result.Grid},
-                        {"pattern_bars", result.PatternBars},
-                        {"size", result.Size},
-                        {"warnings", result.Warnings},
-                        {"problems", result.Problems},
-                        {"error", OrNull(result.Error)}});
+std::string JsonOf(const Result& result) {
+    return JsonLineText({{"file", result.Input},
+                         {"output", OrNull(result.Output)},
+                         {"messages", result.Messages},
+                         {"grid", result.Grid},
+                         {"pattern_bars", result.PatternBars},
+                         {"size", result.Size},
+                         {"warnings", result.Warnings},
+                         {"problems", result.Problems},
+                         {"error", OrNull(result.Error)}});
 }
 
-// Converts every input on a pool of threads, each style in a workspace of its own, and hands the
-// results over in input order as they complete: the files of the ones ready together synced
-// together, then put in place one by one.
+Printed PrintedOf(const ConvertOptions& options, const Result& result) {
+    Printed printed;
+    printed.Failed = !result.Error.empty();
+    if (printed.Failed)
+        printed.Err = std::string(ProgramName) + ": " + result.Error + '\n';
+    printed.Out = options.Json ? JsonOf(result) : TextOf(result);
+    return printed;
+}
+
+void Print(const Printed& printed, std::ostream& out, std::ostream& err) {
+    err << printed.Err;
+    out << printed.Out;
+    out.flush();
+}
+
+// Converts every input on a pool of threads, each thread with a workspace of its own. A thread
+// takes a few inputs in a row, converts them, syncs their files together with the others ready at
+// the time, puts them in place and makes their reports. The results are handed over in input
+// order as they complete.
 class Batch {
 public:
     Batch(const ConvertOptions& options, const std::vector<std::string>& inputs)
-        : m_options(options), m_inputs(inputs), m_results(inputs.size()), m_ready(inputs.size(), false) {}
+        : m_options(options), m_inputs(inputs), m_printed(inputs.size()), m_ready(inputs.size(), false) {}
 
-    void Run(const std::function<void(const Result&)>& report) {
+    void Run(const std::function<void(const Printed&)>& print) {
         unsigned jobs = m_options.Jobs != 0 ? m_options.Jobs : AvailableCores();
         jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, m_inputs.size()));
+        // Enough inputs in a row for a sync to serve several files, few enough that every thread
+        // has some and the files open at once stay few.
+        m_run = std::clamp<std::size_t>(m_inputs.size() / std::max(jobs, 1U) / 4, 1, MaxRun);
         std::vector<std::thread> pool;
         for (unsigned t = 0; t < jobs; ++t) {
             try {
-                pool.emplace_back([this] { Work(); });
+                auto ws = std::make_unique<Workspace>();
+                pool.emplace_back([this, ws = std::move(ws)] { Work(*ws); });
             } catch (const std::system_error&) {
                 break; // no more threads to be had: the ones running share the work
+            } catch (const std::bad_alloc&) {
+                break;
             }
         }
-        m_inline = pool.empty();
-        for (std::size_t first = 0; first < m_inputs.size();) {
-            const std::size_t end = WaitForGroup(first);
-            CommitGroup(first, end);
-            for (std::size_t i = first; i < end; ++i)
-                report(m_results[i]);
-            first = end;
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_reported = end;
-            m_changed.notify_all();
-        }
+        if (pool.empty())
+            m_inlineWorkspace = std::make_unique<Workspace>();
+        for (std::size_t i = 0; i < m_inputs.size(); ++i)
+            print(Next(i));
         for (auto& thread : pool)
             thread.join();
     }
 
 private:
-    // After an interrupt no new style is begun; the ones under way finish or drop their saves.
-    Result Convert(std::size_t i) const {
-        if (InterruptSignal.load() == 0)
-            return ConvertGuarded(m_options, m_inputs[i]);
-        Result result;
-        result.Input = m_inputs[i];
-        result.Error = InterruptedText(m_inputs[i]);
-        return result;
-    }
+    // How many inputs in a row a thread takes at most.
+    static constexpr std::size_t MaxRun = 16;
 
-    void Work() {
-        for (;;) {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock,
-                           [this] { return m_next >= m_inputs.size() || m_next < m_reported + MaxAhead; });
-            if (m_next >= m_inputs.size())
-                return;
-            const std::size_t i = m_next++;
-            lock.unlock();
-            Result result = Convert(i);
-            lock.lock();
-            m_results[i] = std::move(result);
-            m_ready[i] = true;
-            m_changed.notify_all();
-        }
-    }
-
-    // The end of the group that begins at first: the results ready from first on, waiting a
-    // little for more while a file waits to be synced.
-    std::size_t WaitForGroup(std::size_t first) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_inline) {
-            m_results[first] = Convert(first);
-            m_ready[first] = true;
-        }
-        m_changed.wait(lock, [&] { return m_ready[first]; });
-        const auto deadline = std::chrono::steady_clock::now() + SyncGroupWait;
-        for (;;) {
-            std::size_t end = first;
-            bool pending = false;
-            while (end < m_inputs.size() && m_ready[end] && end - first < MaxSyncGroup)
-                pending = m_results[end++].Pending != nullptr || pending;
-            if (!pending || m_inline || end == m_inputs.size() || end - first == MaxSyncGroup ||
-                !m_changed.wait_until(lock, deadline, [&] { return m_ready[end]; }))
-                return end;
-        }
-    }
-
-    void CommitGroup(std::size_t first, std::size_t end) {
+    // Inputs first to end, converted, saved and reported. After an interrupt no new style is
+    // begun; the ones under way finish or drop their saves.
+    std::vector<Printed> Finish(Workspace& ws, std::size_t first, std::size_t end) {
+        std::vector<Result> results(end - first);
         std::vector<AtomicFileWriter*> files;
-        for (std::size_t i = first; i < end; ++i)
-            if (m_results[i].Pending != nullptr)
-                files.push_back(m_results[i].Pending.get());
+        for (std::size_t i = first; i < end; ++i) {
+            Result& result = results[i - first];
+            if (InterruptSignal.load() == 0) {
+                result = ConvertGuarded(m_options, ws, m_inputs[i]);
+            } else {
+                result.Input = m_inputs[i];
+                result.Error = InterruptedText(m_inputs[i]);
+            }
+            if (result.Pending != nullptr)
+                files.push_back(result.Pending.get());
+        }
         try {
-            AtomicFileWriter::SyncTogether(files);
+            m_sync.Sync(files);
         } catch (const FileError&) {
             // Each commit syncs its own file then, and says which one failed.
         }
-        for (std::size_t i = first; i < end; ++i)
-            CommitPending(m_results[i]);
+        std::vector<Printed> printed;
+        for (Result& result : results) {
+            CommitPending(result);
+            printed.push_back(PrintedOf(m_options, result));
+        }
+        return printed;
+    }
+
+    void Work(Workspace& ws) {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_room.wait(lock,
+                        [this] { return m_next >= m_inputs.size() || m_next < m_handedOver + MaxAhead; });
+            if (m_next >= m_inputs.size())
+                return;
+            const std::size_t first = m_next;
+            const std::size_t end = std::min(first + m_run, m_inputs.size());
+            m_next = end;
+            lock.unlock();
+            std::vector<Printed> printed = Finish(ws, first, end);
+            lock.lock();
+            for (std::size_t i = first; i < end; ++i) {
+                m_printed[i] = std::move(printed[i - first]);
+                m_ready[i] = true;
+            }
+            if (first <= m_handedOver && m_handedOver < end)
+                m_resultReady.notify_one();
+        }
+    }
+
+    // The result of input i, once it is there.
+    Printed Next(std::size_t i) {
+        if (m_inlineWorkspace != nullptr)
+            return std::move(Finish(*m_inlineWorkspace, i, i + 1).front());
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_resultReady.wait(lock, [&] { return m_ready[i]; });
+        Printed printed = std::move(m_printed[i]);
+        m_handedOver = i + 1;
+        m_room.notify_all();
+        return printed;
     }
 
     const ConvertOptions& m_options;
     const std::vector<std::string>& m_inputs;
-    std::vector<Result> m_results;
+    std::size_t m_run = 1; // the inputs a thread takes in a row
+    GroupSync m_sync;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<bool> m_ready;  // under m_mutex
-    std::size_t m_next = 0;     // the next input to convert, under m_mutex
-    std::size_t m_reported = 0; // the results handed over, under m_mutex
-    bool m_inline = false;      // no thread of its own: the conversions run on the caller's
+    std::condition_variable m_resultReady; // for the caller's thread
+    std::condition_variable m_room;        // for the threads that would run too far ahead
+    std::vector<Printed> m_printed;        // under m_mutex
+    std::vector<bool> m_ready;             // under m_mutex
+    std::size_t m_next = 0;                // the next input to convert, under m_mutex
+    std::size_t m_handedOver = 0;          // the results handed over, under m_mutex
+    // Only where no thread could be started: the conversions then run on the caller's.
+    std::unique_ptr<Workspace> m_inlineWorkspace;
 };
 
 // Two styles of the same name would write the same file: the second is refused before any work.
@@ -372,12 +403,6 @@ std::vector<std::string> DistinctOutputs(const ConvertOptions& options, std::vec
     return unique;
 }
 
-void Report(const ConvertOptions& options, const Result& result, std::ostream& out, std::ostream& err) {
-    if (!result.Error.empty())
-        err << ProgramName << ": " << result.Error << '\n';
-    options.Json ? PrintJson(out, result) : PrintText(out, result);
-}
-
 } // namespace
 
 int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err) {
@@ -395,14 +420,13 @@ int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& e
     std::vector<Result> refused;
     const std::vector<std::string> inputs = DistinctOutputs(options, refused);
     int status = refused.empty() ? ExitOk : ExitFailed;
-    Batch(options, inputs).Run([&](const Result& result) {
-        if (!result.Error.empty())
+    Batch(options, inputs).Run([&](const Printed& printed) {
+        if (printed.Failed)
             status = ExitFailed;
-        Report(options, result, out, err);
-        out.flush();
+        Print(printed, out, err);
     });
     for (const Result& result : refused)
-        Report(options, result, out, err);
+        Print(PrintedOf(options, result), out, err);
     const int signal = InterruptSignal.load();
     return signal != 0 ? InterruptedStatus(signal) : status;
 }

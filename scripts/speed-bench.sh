@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Whole-process times of vorelin-cli, by hand (not part of the tests), with hyperfine: the start of
-# a command that needs no audio library (--version: the target is a median of at most 4 ms) and a
-# convert of the real styles on one thread. Prints hyperfine's summary and each median.
+# a command that needs no audio library (--version: the target is a median of at most 4 ms), a
+# convert of the real styles on one thread, and a batch of 44 copies of them on tmpfs on one
+# thread and on every core (the target: at least 25,000 styles a second, 11 times one thread).
+# Prints hyperfine's summary and each median.
 #
 #   scripts/speed-bench.sh [BUILD_DIR [RUNS]]
 #
@@ -18,9 +20,17 @@ if ! command -v hyperfine >/dev/null; then
     exit 1
 fi
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+batch=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+trap 'rm -rf "$work" "$batch"' EXIT
 cp "$styles_dir"/*.sty "$work/"
-mkdir "$work/out"
+mkdir "$work/out" "$batch/in" "$batch/out"
+for copy in $(seq 44); do
+    for style in "$styles_dir"/*.sty; do
+        cp "$style" "$batch/in/$copy-$(basename "$style")"
+    done
+done
+batch_styles=$(ls "$batch/in" | wc -l)
+cores=$(nproc)
 
 # median_ms NAME COMMAND: hyperfine's summary, then the median in milliseconds.
 median_ms() {
@@ -34,8 +44,15 @@ median_ms() {
 
 version=$(median_ms version "$cli --version")
 convert=$(median_ms convert "$cli convert -j 1 --force -d $work/out -- $(echo "$work"/*.sty)")
+batch_one=$(median_ms batch-one "$cli convert -j 1 --force -d $batch/out -- $(echo "$batch"/in/*.sty)")
+batch_all=$(median_ms batch-all "$cli convert -j $cores --force -d $batch/out -- $(echo "$batch"/in/*.sty)")
 echo "vorelin-cli --version: median $version ms (target <= $version_target_ms ms)"
 echo "vorelin-cli convert -j 1 of $(ls "$work"/*.sty | wc -l) styles: median $convert ms"
+python3 -c 'import sys
+styles, one, every, cores = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
+print("vorelin-cli convert of %d styles: -j 1 median %.1f ms, %.0f styles/s; -j %s median %.1f ms, %.0f styles/s, %.1f times one thread"
+      % (styles, one, styles / one * 1000, cores, every, styles / every * 1000, one / every))' \
+    "$batch_styles" "$batch_one" "$batch_all" "$cores"
 if python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) <= $version_target_ms else 1)" "$version"; then
     echo "speed-bench: --version within its target"
 else

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -32,6 +34,50 @@ bool IsUtf8Continuation(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 } // namespace
+
+void GroupSync::Sync(const std::vector<AtomicFileWriter*>& files) {
+    std::map<std::uint64_t, std::vector<AtomicFileWriter*>> bySystem;
+    for (AtomicFileWriter* file : files) {
+        if (const std::optional<std::uint64_t> id = file->FileSystemId())
+            bySystem[*id].push_back(file);
+        else
+            file->Sync();
+    }
+    for (const auto& [id, group] : bySystem)
+        SyncOn(id, group);
+}
+
+void GroupSync::SyncOn(std::uint64_t id, const std::vector<AtomicFileWriter*>& files) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    FileSystem& system = m_fileSystems[id];
+    system.Written += files.size();
+    const std::uint64_t mine = system.Written;
+    while (system.Synced < mine) {
+        if (system.Syncing) {
+            m_synced.wait(lock);
+            continue;
+        }
+        // Every file counted so far was written before this sync begins.
+        system.Syncing = true;
+        const std::uint64_t upTo = system.Written;
+        const bool alone = upTo - system.Synced == 1;
+        lock.unlock();
+        try {
+            alone ? files.front()->Sync() : files.front()->SyncFileSystem();
+        } catch (const FileError&) {
+            lock.lock();
+            system.Syncing = false;
+            m_synced.notify_all(); // the others try a sync of their own
+            throw;
+        }
+        lock.lock();
+        system.Syncing = false;
+        system.Synced = upTo;
+        m_synced.notify_all();
+    }
+    for (AtomicFileWriter* file : files)
+        file->MarkSynced();
+}
 
 FileTooLargeError::FileTooLargeError(std::string path, std::size_t maxBytes)
     : FileError(std::move(path), "larger than " + SizeText(maxBytes)), m_maxBytes(maxBytes) {}

@@ -1,8 +1,12 @@
 #pragma once
 // Files: a failure of the platform is one exception type, caught at the edge of each command.
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -93,17 +97,45 @@ public:
     // there by then). The writer is done afterwards, whether it succeeded or threw.
     void Commit();
 
-    // Syncs each writer as Sync does, in fewer steps where the system allows: on Linux, for more
-    // than one, one sync of each file system they are on (syncfs), which a batch pays once for
-    // many files instead of once for each. Throws FileError with the path of a writer it failed on.
-    static void SyncTogether(const std::vector<AtomicFileWriter*>& writers);
-
     const std::string& Path() const { return m_path; }
 
 private:
+    friend class GroupSync;
+    // The file system the file is on, where the whole of it can be synced in one step (Linux's
+    // syncfs); nothing elsewhere.
+    std::optional<std::uint64_t> FileSystemId() const;
+    // Makes everything written to that file system reach the disk, this file included.
+    void SyncFileSystem();
+    // A sync of the file's file system that began after its last Write has finished.
+    void MarkSynced();
+
     struct Temporary; // the system's own part
     std::string m_path;
     std::unique_ptr<Temporary> m_temporary;
+};
+
+// Syncs the files that several threads save at once (a group commit): a thread asks for the
+// files it has written, and waits for a sync of each file system they are on that began after
+// that; one such sync serves every file written there before it began, so a batch pays one sync
+// for the files that are ready together instead of one for each, and never waits for files that
+// are not ready. A file alone in waiting is synced by itself; where the whole file system cannot be
+// synced in one step (Windows), each file is. Throws FileError with the path of a file where the
+// sync that was to serve it failed.
+class GroupSync {
+public:
+    void Sync(const std::vector<AtomicFileWriter*>& files);
+
+private:
+    struct FileSystem {
+        std::uint64_t Written = 0; // the files written there and waiting, or synced, so far
+        std::uint64_t Synced = 0;  // how many of them the last sync served
+        bool Syncing = false;
+    };
+    void SyncOn(std::uint64_t id, const std::vector<AtomicFileWriter*>& files);
+
+    std::mutex m_mutex;
+    std::condition_variable m_synced;
+    std::map<std::uint64_t, FileSystem> m_fileSystems; // under m_mutex
 };
 
 // Saves bytes whole as an AtomicFileWriter does.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,7 +103,8 @@ std::string FolderOf(const std::string& path) {
 // may do; -1 where the system or the file system has no such files, or /proc is not there.
 int CreateUnnamed(const std::string& path) {
 #ifdef O_TMPFILE
-    if (::access(ProcessDescriptors, X_OK) != 0)
+    static const bool linkable = ::access(ProcessDescriptors, X_OK) == 0;
+    if (!linkable)
         return -1;
     return ::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, NewFileMode);
 #else
@@ -182,7 +184,8 @@ struct AtomicFileWriter::Temporary {
     int Fd = -1;
     std::string Name; // empty for a file without a name
     ExistingFile Existing = ExistingFile::Replace;
-    bool Synced = false; // nothing written since the last sync
+    bool Replacing = false; // a file was there when the save began
+    bool Synced = false;    // nothing written since the last sync
 
     ~Temporary() {
         if (Fd >= 0)
@@ -195,12 +198,15 @@ struct AtomicFileWriter::Temporary {
     std::string DescriptorPath() const { return std::string(ProcessDescriptors) + "/" + std::to_string(Fd); }
 
     void LinkUnnamed(const std::string& path) {
-        if (::linkat(AT_FDCWD, DescriptorPath().c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return;
-        if (errno != EEXIST)
-            throw FileError(path, LastError());
-        if (Existing == ExistingFile::Keep)
-            throw FileExistsError(path);
+        // A file that was there is most likely there still: no link is tried that would fail.
+        if (Existing == ExistingFile::Keep || !Replacing) {
+            if (::linkat(AT_FDCWD, DescriptorPath().c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return;
+            if (errno != EEXIST)
+                throw FileError(path, LastError());
+            if (Existing == ExistingFile::Keep)
+                throw FileExistsError(path);
+        }
         // Only a rename replaces in one step, and only a file with a name can be renamed.
         for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
             const std::string temp = file_detail::TemporaryNameFor(path);
@@ -229,6 +235,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, ExistingFile existin
     if (there && existing == ExistingFile::Keep)
         throw FileExistsError(path);
     m_temporary->Existing = existing;
+    m_temporary->Replacing = there;
     m_temporary->Fd = CreateUnnamed(path);
     if (m_temporary->Fd < 0)
         m_temporary->Fd = CreateTemporary(path, m_temporary->Name);
@@ -254,29 +261,30 @@ void AtomicFileWriter::Sync() {
     m_temporary->Synced = true;
 }
 
-void AtomicFileWriter::SyncTogether(const std::vector<AtomicFileWriter*>& writers) {
+std::optional<std::uint64_t> AtomicFileWriter::FileSystemId() const {
 #ifdef __linux__
-    if (writers.size() > 1) {
-        std::vector<dev_t> synced;
-        for (AtomicFileWriter* writer : writers) {
-            if (writer->m_temporary == nullptr)
-                throw FileError(writer->m_path, "the file is written already");
-            struct stat info {};
-            if (::fstat(writer->m_temporary->Fd, &info) != 0)
-                throw FileError(writer->m_path, LastError());
-            if (std::find(synced.begin(), synced.end(), info.st_dev) != synced.end())
-                continue;
-            if (::syncfs(writer->m_temporary->Fd) != 0)
-                throw FileError(writer->m_path, LastError());
-            synced.push_back(info.st_dev);
-        }
-        for (AtomicFileWriter* writer : writers)
-            writer->m_temporary->Synced = true;
-        return;
-    }
+    struct stat info {};
+    if (m_temporary != nullptr && ::fstat(m_temporary->Fd, &info) == 0)
+        return static_cast<std::uint64_t>(info.st_dev);
 #endif
-    for (AtomicFileWriter* writer : writers)
-        writer->Sync();
+    return std::nullopt;
+}
+
+void AtomicFileWriter::SyncFileSystem() {
+    if (m_temporary == nullptr)
+        throw FileError(m_path, "the file is written already");
+#ifdef __linux__
+    if (::syncfs(m_temporary->Fd) != 0)
+        throw FileError(m_path, LastError());
+    m_temporary->Synced = true;
+#else
+    Sync();
+#endif
+}
+
+void AtomicFileWriter::MarkSynced() {
+    if (m_temporary != nullptr)
+        m_temporary->Synced = true;
 }
 
 void AtomicFileWriter::Commit() {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -220,9 +221,17 @@ void AtomicFileWriter::Sync() {
 }
 
 // Windows flushes one file at a time.
-void AtomicFileWriter::SyncTogether(const std::vector<AtomicFileWriter*>& writers) {
-    for (AtomicFileWriter* writer : writers)
-        writer->Sync();
+std::optional<std::uint64_t> AtomicFileWriter::FileSystemId() const {
+    return std::nullopt;
+}
+
+void AtomicFileWriter::SyncFileSystem() {
+    Sync();
+}
+
+void AtomicFileWriter::MarkSynced() {
+    if (m_temporary != nullptr)
+        m_temporary->Synced = true;
 }
 
 void AtomicFileWriter::Commit() {

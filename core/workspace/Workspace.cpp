@@ -4,7 +4,6 @@
 #include "workspace/Texts.h"
 
 #include <cstring>
-#include <memory>
 #include <utility>
 
 namespace vorelin {
@@ -73,34 +72,43 @@ Workspace::Workspace() {
         GridCells[0][p + 1] = CkfPartNames[p];
 }
 
-namespace {
-// A fresh workspace with what a load keeps of ws: the player's state, the Repeat box, and the
-// texts of the log window and the play log, which only their own writers empty.
-std::unique_ptr<Workspace> FreshWorkspaceKeeping(Workspace& ws) {
-    auto fresh = std::make_unique<Workspace>();
-    fresh->OutputDevice = ws.OutputDevice;
-    fresh->MidiOutHandle = ws.MidiOutHandle;
-    fresh->StopRequested = ws.StopRequested;
-    fresh->Repeat = ws.Repeat;
-    fresh->ConversionLog = std::move(ws.ConversionLog);
-    fresh->PlayLog = std::move(ws.PlayLog);
-    return fresh;
-}
-} // namespace
-
 // Everything of the style and of the CKF starts as at program start. Kept, a channel that the new
-// style never sets would carry the settings of the style loaded before it into the CKF.
+// style never sets would carry the settings of the style loaded before it into the CKF. What a
+// load keeps: the player's state, the Repeat box, and the texts of the log window and the play
+// log, which only their own writers empty.
 void ResetForLoad(Workspace& ws) {
-    ws = std::move(*FreshWorkspaceKeeping(ws));
-    for (auto& section : ws.StyleParts)
+    // On the stack, and the streams and the listing keep their storage though they start empty: a batch that
+    // loads one style after another in the same workspace then does not make the heap shrink and
+    // grow again for each.
+    Workspace fresh;
+    fresh.OutputDevice = ws.OutputDevice;
+    fresh.MidiOutHandle = ws.MidiOutHandle;
+    fresh.StopRequested = ws.StopRequested;
+    fresh.Repeat = ws.Repeat;
+    fresh.ConversionLog = std::move(ws.ConversionLog);
+    fresh.PlayLog = std::move(ws.PlayLog);
+    for (auto& section : fresh.StyleParts)
         for (auto& part : section)
             part.PartName = Texts::EmptyPartName;
-    for (auto& row : ws.ChannelStreams)
-        for (auto& slot : row)
-            slot.emplace();
-    for (auto& row : ws.PatternStreams)
-        for (auto& slot : row)
-            slot.emplace();
+    auto emptied = [](StreamSlot& from, StreamSlot& to) {
+        if (from.has_value()) {
+            from->Clear();
+            to = std::move(from);
+        } else {
+            to.emplace();
+        }
+    };
+    for (int s = 0; s < MaxStyleSections; ++s)
+        for (int c = 0; c < MidiChannels; ++c)
+            emptied(ws.ChannelStreams[s][c], fresh.ChannelStreams[s][c]);
+    for (int j = 0; j < CkfSections; ++j)
+        for (int p = 0; p < CkfParts; ++p)
+            emptied(ws.PatternStreams[j][p], fresh.PatternStreams[j][p]);
+    fresh.Listing.Track = std::move(ws.Listing.Track);
+    fresh.Listing.Track.clear();
+    fresh.Listing.Checkpoints = std::move(ws.Listing.Checkpoints);
+    fresh.Listing.Checkpoints.clear();
+    ws = std::move(fresh);
 }
 
 } // namespace vorelin

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -107,18 +108,24 @@ TEST_F(FileIoTest, AWriterPutsItsFileInPlaceOnlyOnCommit) {
     EXPECT_EQ(ReadBack("Demo.wav"), "abc");
 }
 
-// Files synced together, as a batch syncs them, are put in place whole, each by its own commit,
-// also one written to after the sync and one that keeps a file another program put there; a
-// writer that is done is no writer to sync.
+// Files synced together from several threads, as a batch syncs them, are put in place whole, each
+// by its own commit, also one written to after the sync and one that keeps a file another program
+// put there; a writer that is done is no writer to sync.
 TEST_F(FileIoTest, FilesSyncedTogetherArePutInPlaceWhole) {
     WriteOld("Taken.ckf", "theirs");
     std::vector<std::unique_ptr<AtomicFileWriter>> files;
     for (const char* name : {"One.ckf", "Two.ckf", "Taken.ckf", "Later.ckf"})
         files.push_back(std::make_unique<AtomicFileWriter>(
             PathOf(name), std::string(name) == "Taken.ckf" ? ExistingFile::Replace : ExistingFile::Keep));
+    GroupSync sync;
+    std::vector<std::thread> threads;
+    // Two threads, the second with three files.
     for (std::size_t i = 0; i < files.size(); ++i)
         files[i]->Write(Bytes(1000 * (i + 1), static_cast<std::uint8_t>('a' + i)));
-    AtomicFileWriter::SyncTogether({files[0].get(), files[1].get(), files[2].get(), files[3].get()});
+    threads.emplace_back([&] { sync.Sync({files[0].get()}); });
+    threads.emplace_back([&] { sync.Sync({files[1].get(), files[2].get(), files[3].get()}); });
+    for (auto& thread : threads)
+        thread.join();
     files[3]->Write({'!'});
     WriteOld("Two.ckf", "made meanwhile");
     files[0]->Commit();
@@ -130,7 +137,7 @@ TEST_F(FileIoTest, FilesSyncedTogetherArePutInPlaceWhole) {
     EXPECT_EQ(ReadBack("Taken.ckf"), std::string(3000, 'c'));
     EXPECT_EQ(ReadBack("Later.ckf"), std::string(4000, 'd') + "!");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Later.ckf", "One.ckf", "Taken.ckf", "Two.ckf"}));
-    EXPECT_THROW(AtomicFileWriter::SyncTogether({files[0].get(), files[2].get()}), FileError);
+    EXPECT_THROW(sync.Sync({files[0].get()}), FileError);
 }
 
 // A save given up half way (an interrupt, a failed render) leaves the folder as it was: the old
