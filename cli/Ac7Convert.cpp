@@ -185,20 +185,16 @@ void PrintText(std::ostream& out, const Result& r) {
         out << "error: " << r.Error << '\n';
 }
 
-json OrNull(const std::string& text) {
-    return text.empty() ? json(nullptr) : json(text);
-}
-
 void PrintJson(std::ostream& out, const Result& r) {
     PrintJsonLine(out, {{"file", r.Input},
                         {"kind", r.Kind},
-                        {"output", OrNull(r.Output)},
+                        {"output", TextOrNull(r.Output)},
                         {"messages", r.Messages},
                         {"elements", r.Elements},
                         {"size", r.Size},
                         {"warnings", r.Warnings},
                         {"problems", r.Problems},
-                        {"error", OrNull(r.Error)}});
+                        {"error", TextOrNull(r.Error)}});
 }
 
 // The tone map's rules; false after saying why on err.

@@ -7,8 +7,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cstring>
 #include <new>
 
@@ -19,17 +17,8 @@ namespace {
 constexpr const char* Ac7Extension = ".ac7";
 constexpr std::size_t MagicBytes = 4;
 
-int Number(const std::string& text) {
-    int value = -1;
-    const char* end = text.data() + text.size();
-    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) ||
-        std::from_chars(text.data(), end, value).ptr != end)
-        return -1;
-    return value;
-}
-
 int ElementOf(const char* option, const std::string& text) {
-    const int number = Number(text);
+    const int number = DecimalNumber(text);
     if (number >= 1 && number <= Ac7MaxElements)
         return number - 1;
     for (int e = 0; number < 0 && e < Ac7MaxElements; ++e)
@@ -42,7 +31,7 @@ int ElementOf(const char* option, const std::string& text) {
 }
 
 int PartOf(const std::string& text) {
-    const int number = Number(text);
+    const int number = DecimalNumber(text);
     if (number >= 0 && number < Ac7Parts)
         return number;
     for (int p = 0; number < 0 && p < Ac7Parts; ++p)

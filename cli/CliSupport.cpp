@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace vorelin::cli {
 
@@ -52,6 +53,19 @@ std::string JsonLineText(const nlohmann::ordered_json& value) {
 
 void PrintJsonLine(std::ostream& out, const nlohmann::ordered_json& value) {
     out << JsonLineText(value);
+}
+
+nlohmann::ordered_json TextOrNull(const std::string& text) {
+    return text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(text);
+}
+
+int DecimalNumber(const std::string& text) {
+    int value = -1;
+    const char* end = text.data() + text.size();
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) ||
+        std::from_chars(text.data(), end, value).ptr != end)
+        return -1;
+    return value;
 }
 
 std::string UnreadableStyleText() {

@@ -49,6 +49,11 @@ void ReportFileError(std::ostream& err, const std::string& path, const std::stri
 void PrintJsonLine(std::ostream& out, const nlohmann::ordered_json& value);
 // The line PrintJsonLine prints, with its newline.
 std::string JsonLineText(const nlohmann::ordered_json& value);
+// A text, or null where it is empty (an output that was not written, an error that did not happen).
+nlohmann::ordered_json TextOrNull(const std::string& text);
+
+// A number in decimal digits only, no sign and nothing after it; -1 for anything else.
+int DecimalNumber(const std::string& text);
 
 // What the CLI says of a load that did not find a style's track and part table.
 std::string UnreadableStyleText();

@@ -236,20 +236,16 @@ std::string TextOf(const Result& result) {
     return out;
 }
 
-json OrNull(const std::string& text) {
-    return text.empty() ? json(nullptr) : json(text);
-}
-
 std::string JsonOf(const Result& result) {
     return JsonLineText({{"file", result.Input},
-                         {"output", OrNull(result.Output)},
+                         {"output", TextOrNull(result.Output)},
                          {"messages", result.Messages},
                          {"grid", result.Grid},
                          {"pattern_bars", result.PatternBars},
                          {"size", result.Size},
                          {"warnings", result.Warnings},
                          {"problems", result.Problems},
-                         {"error", OrNull(result.Error)}});
+                         {"error", TextOrNull(result.Error)}});
 }
 
 Printed PrintedOf(const ConvertOptions& options, const Result& result) {

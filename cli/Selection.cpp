@@ -16,8 +16,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <new>
 
 namespace vorelin::cli {
@@ -30,16 +28,6 @@ bool SameLetters(std::string_view a, std::string_view b) {
     return Lower(std::string(a)) == Lower(std::string(b));
 }
 
-// A number in decimal digits only, no sign and nothing after it; -1 for anything else.
-int Number(const std::string& text) {
-    int value = -1;
-    const char* end = text.data() + text.size();
-    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) ||
-        std::from_chars(text.data(), end, value).ptr != end)
-        return -1;
-    return value;
-}
-
 std::string NameList(const char* const* names, int count) {
     std::string list;
     for (int i = 0; i < count; ++i)
@@ -49,7 +37,7 @@ std::string NameList(const char* const* names, int count) {
 
 // A number from 0 to count - 1, or one of the names (in any case).
 int NumberOrName(const std::string& text, const char* const* names, int count) {
-    const int number = Number(text);
+    const int number = DecimalNumber(text);
     if (number >= 0)
         return number < count ? number : -1;
     for (int i = 0; i < count; ++i)
@@ -77,12 +65,12 @@ int CkfPartOf(const std::string& text) {
 Selection StyleChannelSelection(const std::vector<std::string>& values) {
     Selection selection;
     selection.Kind = SelectionKind::StyleChannel;
-    selection.StyleSection = Number(values[0]);
+    selection.StyleSection = DecimalNumber(values[0]);
     if (selection.StyleSection < 1 || selection.StyleSection >= MaxStyleSections)
         throw CLI::ValidationError("--channel", "'" + values[0] +
                                                     "' is not a style section: give its number as info lists "
                                                     "it, from 1 to the style's section count");
-    selection.Channel = Number(values[1]);
+    selection.Channel = DecimalNumber(values[1]);
     if (!IsChannel(selection.Channel))
         throw CLI::ValidationError("--channel", "'" + values[1] + "' is not a channel: give 0 to 15");
     return selection;

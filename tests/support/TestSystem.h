@@ -42,7 +42,16 @@ class RunningProgram {
 public:
     RunningProgram() = default;
     RunningProgram(RunningProgram&& other) noexcept { *this = std::move(other); }
-    RunningProgram& operator=(RunningProgram&& other) noexcept;
+    // A program still running here is waited for first.
+    RunningProgram& operator=(RunningProgram&& other) noexcept {
+        if (this != &other) {
+            if (Started())
+                Wait();
+            m_process = std::exchange(other.m_process, 0);
+            m_id = std::exchange(other.m_id, 0);
+        }
+        return *this;
+    }
     ~RunningProgram();
 
     bool Started() const { return m_id != 0; }

@@ -66,16 +66,6 @@ HANDLE OutputFile(const std::filesystem::path& path) {
 
 } // namespace
 
-RunningProgram& RunningProgram::operator=(RunningProgram&& other) noexcept {
-    if (this != &other) {
-        if (Started())
-            Wait();
-        m_process = std::exchange(other.m_process, 0);
-        m_id = std::exchange(other.m_id, 0);
-    }
-    return *this;
-}
-
 RunningProgram::~RunningProgram() {
     if (!Started())
         return;
