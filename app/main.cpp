@@ -9,21 +9,44 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QTimer>
+#include <cstring>
 #include <memory>
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vorelin"));
-    QApplication::setApplicationVersion(QStringLiteral(VORELIN_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("vorelin"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vorelin.png")));
+namespace {
+// Whether the command line asks only for the help or the version, which need no display: over a
+// terminal without one they are printed instead of the window failing to start.
+bool AsksForHelpOrVersion(int argc, char* argv[]) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    return false;
+}
 
-    QCommandLineParser parser;
+void DescribeCommandLine(QCommandLineParser& parser) {
+    QCoreApplication::setApplicationName(QStringLiteral("vorelin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VORELIN_VERSION));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QString::fromUtf8(vorelin::Captions::CommandLineStyle),
                                  QString::fromUtf8(vorelin::Captions::CommandLineStyleHelp),
                                  QString::fromUtf8(vorelin::Captions::CommandLineStyleSyntax));
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (AsksForHelpOrVersion(argc, argv)) {
+        QCoreApplication text(argc, argv);
+        QCommandLineParser parser;
+        DescribeCommandLine(parser);
+        parser.process(text); // prints and ends the program
+    }
+    QApplication app(argc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("vorelin"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vorelin.png")));
+
+    QCommandLineParser parser;
+    DescribeCommandLine(parser);
     parser.process(app);
 
     // The ports are listed once, for the whole run, once the window has been painted: the MIDI
