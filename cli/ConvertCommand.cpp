@@ -275,9 +275,11 @@ public:
     void Run(const std::function<void(const Printed&)>& print) {
         unsigned jobs = m_options.Jobs != 0 ? m_options.Jobs : AvailableCores();
         jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, m_inputs.size()));
-        // Enough inputs in a row for a sync to serve several files, few enough that every thread
-        // has some and the files open at once stay few.
-        m_run = std::clamp<std::size_t>(m_inputs.size() / std::max(jobs, 1U) / 4, 1, MaxRun);
+        // Enough inputs in a row that a sync serves many files even on one thread, few enough
+        // that the threads share the work evenly to the end.
+        const std::size_t threads = std::max(jobs, 1U);
+        m_run = std::clamp<std::size_t>(FilesPerSync / threads, 1,
+                                        std::max<std::size_t>(1, m_inputs.size() / threads));
         std::vector<std::thread> pool;
         for (unsigned t = 0; t < jobs; ++t) {
             try {
@@ -298,8 +300,8 @@ public:
     }
 
 private:
-    // How many inputs in a row a thread takes at most.
-    static constexpr std::size_t MaxRun = 16;
+    // How many files the threads together bring to one sync, about.
+    static constexpr std::size_t FilesPerSync = 64;
 
     // Inputs first to end, converted, saved and reported. After an interrupt no new style is
     // begun; the ones under way finish or drop their saves.
