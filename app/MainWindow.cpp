@@ -115,12 +115,15 @@ MainWindow::MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock, PortListin
     : FixedWindow(OuterSize, ControlsEnd, std::nullopt), m_ws(ws),
       m_ui(
           this, [this](View view) { RefreshView(view); }, [this] { ShowViews(); }),
-      m_corePlayback(ws, m_ui, midi, clock), m_midi(midi),
-      m_portsAfterPaint(ports == PortListing::AfterFirstPaint) {
+      m_corePlayback(ws, m_ui, midi, clock), m_midi(midi) {
     setObjectName(QStringLiteral("Form1"));
     setAcceptDrops(true);
     CreateControls();
     Initialise();
+    if (ports == PortListing::AfterFirstPaint)
+        AfterFirstPaint([this] { ListOutputPorts(); });
+    else
+        ListOutputPorts();
     Connect();
 }
 
@@ -162,8 +165,6 @@ void MainWindow::Initialise() {
     setWindowTitle(Text(Captions::Form1));
     ShowViews(); // the grid's corner and header texts, and the start texts of the fields
     m_ws.OutputDevice = 0;
-    if (!m_portsAfterPaint)
-        ListOutputPorts();
 }
 
 void MainWindow::ListOutputPorts() {
@@ -175,12 +176,22 @@ void MainWindow::ListOutputPorts() {
     m_portList->lineEdit()->setCursorPosition(0);
 }
 
+void MainWindow::AfterFirstPaint(std::function<void()> work) {
+    if (m_painted)
+        QTimer::singleShot(0, this, std::move(work));
+    else
+        m_afterFirstPaint.push_back(std::move(work));
+}
+
 // The paint and its flush to the window system are over when the event loop runs again.
 void MainWindow::paintEvent(QPaintEvent* /*event*/) {
-    if (!m_portsAfterPaint)
+    if (m_painted)
         return;
-    m_portsAfterPaint = false;
-    QTimer::singleShot(0, this, [this] { ListOutputPorts(); });
+    m_painted = true;
+    QTimer::singleShot(0, this, [this] {
+        for (const auto& work : std::exchange(m_afterFirstPaint, {}))
+            work();
+    });
 }
 
 void MainWindow::ShutDown() {

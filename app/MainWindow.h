@@ -66,6 +66,9 @@ public:
     // "Load" (Button1): the open dialog, then LoadStyleFile.
     void OpenStyle();
     void LoadStyleFile(const QString& path);
+    // Runs work once the window's first paint is on the screen (at once where it is already):
+    // what can take a while, a load or the port listing, comes after the window is up.
+    void AfterFirstPaint(std::function<void()> work);
     // A line selected in the section list (ListBox1) lists that section's channels; one selected
     // in the channel list (ListBox2) counts its pitch classes, and a double click there plays it.
     void SelectSection();
@@ -124,7 +127,7 @@ private:
     void CreateStylePanel();
     void SetTabOrder();
     void Connect();
-    // The caption, the start texts of the views and the port list, before any handler is connected.
+    // The caption and the start texts of the views, before any handler is connected.
     void Initialise();
     // The output devices in number order, the first selected; no ChooseOutputPort runs.
     void ListOutputPorts();
@@ -160,7 +163,8 @@ private:
     MidiOutput& m_midi;
     std::string m_shownStylePath;
     bool m_loading = false; // within a Load, once the file has been read
-    bool m_portsAfterPaint = false;
+    bool m_painted = false;
+    std::vector<std::function<void()>> m_afterFirstPaint;
     LogWindow* m_logWindow = nullptr;
     SettingsEditor* m_editor = nullptr;
 

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+#include <optional>
 
 namespace vorelin {
 
@@ -48,15 +49,19 @@ bool HasWindowFont() {
 }
 
 QFont WindowFont() {
+    // Looked up once: each look for a family the system lacks asks the font configuration again,
+    // which every window and message box would pay.
+    static const std::optional<FontChoice> chosen = []() -> std::optional<FontChoice> {
+        for (const FontChoice& choice : WindowFonts)
+            if (QFontDatabase::hasFamily(QString::fromLatin1(choice.Family)))
+                return choice;
+        return std::nullopt;
+    }();
     QFont font = QApplication::font();
     font.setPixelSize(FallbackPixels);
-    for (const FontChoice& choice : WindowFonts) {
-        const QString family = QString::fromLatin1(choice.Family);
-        if (QFontDatabase::hasFamily(family)) {
-            font.setFamily(family);
-            font.setPixelSize(choice.Pixels);
-            break;
-        }
+    if (chosen) {
+        font.setFamily(QString::fromLatin1(chosen->Family));
+        font.setPixelSize(chosen->Pixels);
     }
     return font;
 }

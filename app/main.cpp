@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
-#include <QTimer>
 #include <cstring>
 #include <memory>
 
@@ -58,9 +57,9 @@ int main(int argc, char* argv[]) {
     windows->Main.show();
     const QStringList styles = parser.positionalArguments();
     if (!styles.isEmpty()) {
-        // Once the window is up, so the load's messages open over it.
-        QTimer::singleShot(0, &windows->Main,
-                           [&windows, style = styles.front()] { windows->Main.LoadStyleFile(style); });
+        // Once the window is on the screen, so the load's messages open over it.
+        windows->Main.AfterFirstPaint(
+            [&windows, style = styles.front()] { windows->Main.LoadStyleFile(style); });
     }
     return app.exec();
 }

@@ -23,7 +23,7 @@ private slots:
 
 void TestLogWindow::MadeHiddenAsTabled() {
     GuiFixture fixture;
-    LogWindow& window = fixture.Windows->Log;
+    LogWindow& window = fixture.Windows->Log();
     QVERIFY(window.isHidden());
     QVERIFY(window.isWindow());
     QCOMPARE(window.windowTitle(), QStringLiteral("Form2"));
@@ -39,7 +39,7 @@ void TestLogWindow::MadeHiddenAsTabled() {
 
 void TestLogWindow::PlacedAndSizedOnScreen() {
     GuiFixture fixture;
-    LogWindow& window = fixture.Windows->Log;
+    LogWindow& window = fixture.Windows->Log();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_COMPARE(window.frameGeometry(), QRect(188, 191, 544, 375));
@@ -47,7 +47,7 @@ void TestLogWindow::PlacedAndSizedOnScreen() {
 
 void TestLogWindow::ClosingHidesAndKeepsText() {
     GuiFixture fixture;
-    LogWindow& window = fixture.Windows->Log;
+    LogWindow& window = fixture.Windows->Log();
     QPointer<LogWindow> alive = &window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -63,7 +63,7 @@ void TestLogWindow::ClosingHidesAndKeepsText() {
 // A command that writes the log replaces the text; one that does not leaves what was typed.
 void TestLogWindow::ShowsEachNewLogOnly() {
     GuiFixture fixture;
-    LogWindow& window = fixture.Windows->Log;
+    LogWindow& window = fixture.Windows->Log();
     fixture.Load(DemoStyle());
     fixture.Main().ConvertNow();
     const QString log = Shown(ConversionLogLines(fixture.Ws())).join('\n');

@@ -216,11 +216,11 @@ void TestMainWindowCommands::ConvertNowFillsGrid() {
 
 void TestMainWindowCommands::LogWindowShowsLogAfterConversion() {
     GuiFixture fixture;
-    QVERIFY(fixture.Windows->Log.LogText()->toPlainText().isEmpty());
+    QVERIFY(fixture.Windows->Log().LogText()->toPlainText().isEmpty());
     fixture.Load(DemoStyle());
     QTest::mouseClick(fixture.Main().ConvertButton(), Qt::LeftButton);
     QVERIFY(!ConversionLogLines(fixture.Ws()).empty());
-    QCOMPARE(fixture.Windows->Log.LogText()->toPlainText(),
+    QCOMPARE(fixture.Windows->Log().LogText()->toPlainText(),
              Shown(ConversionLogLines(fixture.Ws())).join('\n'));
 }
 
@@ -506,36 +506,36 @@ void TestMainWindowCommands::ClosingEndsRunningPlay() {
     QVERIFY(fixture.ShowMain());
     fixture.Load(DemoStyle());
     QTest::mouseClick(window.RepeatBox(), Qt::LeftButton); // Repeat: the play would never end by itself
-    fixture.Windows->Log.show();
+    fixture.Windows->Log().show();
     QTimer::singleShot(0, &window, [&window] { window.close(); });
     window.PlayStyleChannel();
     QVERIFY(!playback.TimedOut);
     QCOMPARE(playback.Depth, 0);
     QVERIFY(!fixture.Ws().Repeat);
     QVERIFY(window.isHidden());
-    QVERIFY(fixture.Windows->Log.isHidden());
+    QVERIFY(fixture.Windows->Log().isHidden());
     QVERIFY(!fixture.Ws().HasStreams());
 }
 
 void TestMainWindowCommands::LogButtonShowsLogWindowWithoutBlocking() {
     GuiFixture fixture;
     QVERIFY(fixture.ShowMain());
-    QVERIFY(fixture.Windows->Log.isHidden());
+    QVERIFY(fixture.Windows->Log().isHidden());
     QTest::mouseClick(fixture.Main().LogButton(), Qt::LeftButton);
-    QVERIFY(fixture.Windows->Log.isVisible());
-    QVERIFY(!fixture.Windows->Log.isModal());
+    QVERIFY(fixture.Windows->Log().isVisible());
+    QVERIFY(!fixture.Windows->Log().isModal());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QVERIFY(fixture.Windows->Editor.isHidden());
+    QVERIFY(fixture.Windows->Editor().isHidden());
 }
 
 void TestMainWindowCommands::CloseEndsPlayReleasesStreamsAndHidesOthers() {
     GuiFixture fixture;
     QVERIFY(fixture.ShowMain());
     fixture.Load(DemoStyle());
-    fixture.Windows->Log.show();
-    fixture.Windows->Editor.show();
+    fixture.Windows->Log().show();
+    fixture.Windows->Editor().show();
     QTest::mouseClick(fixture.Main().RepeatBox(), Qt::LeftButton);
-    QPointer<QWidget> logWindow = &fixture.Windows->Log;
+    QPointer<QWidget> logWindow = &fixture.Windows->Log();
     QVERIFY(fixture.Main().close());
     QVERIFY(fixture.Ws().StopRequested);
     QVERIFY(!fixture.Ws().Repeat);
@@ -544,8 +544,8 @@ void TestMainWindowCommands::CloseEndsPlayReleasesStreamsAndHidesOthers() {
         for (const auto& slot : section)
             QVERIFY(!slot.has_value());
     QVERIFY(!fixture.Ws().HasStreams());
-    QVERIFY(fixture.Windows->Log.isHidden());
-    QVERIFY(fixture.Windows->Editor.isHidden());
+    QVERIFY(fixture.Windows->Log().isHidden());
+    QVERIFY(fixture.Windows->Editor().isHidden());
     QVERIFY(!logWindow.isNull());
 }
 

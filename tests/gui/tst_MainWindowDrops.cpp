@@ -104,7 +104,7 @@ void TestMainWindowDrops::SectionLineFillsColumn() {
     for (int c = 0; c <= CkfSections; ++c)
         for (int r = 0; r <= CkfParts; ++r)
             QCOMPARE(grid.Cell(c, r), ShownText(fixture.Ws().GridCells[c][r]));
-    QCOMPARE(fixture.Windows->Log.LogText()->toPlainText(),
+    QCOMPARE(fixture.Windows->Log().LogText()->toPlainText(),
              Shown(ConversionLogLines(fixture.Ws())).join('\n'));
 }
 

@@ -40,7 +40,7 @@ private slots:
 
 void TestSettingsEditor::MadeHiddenAsTabled() {
     GuiFixture fixture;
-    SettingsEditor& window = fixture.Windows->Editor;
+    SettingsEditor& window = fixture.Windows->Editor();
     QVERIFY(window.isHidden());
     QVERIFY(window.isWindow());
     QCOMPARE(window.windowTitle(), QStringLiteral("VORELIN Editor"));
@@ -72,7 +72,7 @@ void TestSettingsEditor::MadeHiddenAsTabled() {
 
 void TestSettingsEditor::PlacedAndSizedOnScreen() {
     GuiFixture fixture;
-    SettingsEditor& window = fixture.Windows->Editor;
+    SettingsEditor& window = fixture.Windows->Editor();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_COMPARE(window.frameGeometry(), QRect(62, 203, 598, 375));
@@ -80,7 +80,7 @@ void TestSettingsEditor::PlacedAndSizedOnScreen() {
 
 void TestSettingsEditor::StartsWithIntroA() {
     GuiFixture fixture;
-    SettingsEditor& window = fixture.Windows->Editor;
+    SettingsEditor& window = fixture.Windows->Editor();
     QCOMPARE(window.SectionBox()->currentIndex(), 0);
     QCOMPARE(window.SectionBox()->currentText(), QStringLiteral("Intro A"));
     for (int r = 1; r <= CkfParts; ++r)
@@ -89,7 +89,7 @@ void TestSettingsEditor::StartsWithIntroA() {
 
 void TestSettingsEditor::ChoosingSectionShowsItsSettings() {
     GuiFixture fixture;
-    SettingsEditor& window = fixture.Windows->Editor;
+    SettingsEditor& window = fixture.Windows->Editor();
     fixture.Ws().PatternSettings[9][1] = {32, 1, 100, 64, 40, 10, 2, 3};
     window.SectionBox()->setCurrentIndex(9);
     const QStringList bass = {"", "Acoustic Bass", "32", "1", "100", "64", "40", "10", "2", "3", "", ""};
@@ -100,7 +100,7 @@ void TestSettingsEditor::ChoosingSectionShowsItsSettings() {
 
 void TestSettingsEditor::ShowsNothingNewUntilSectionChosen() {
     GuiFixture fixture;
-    SettingsEditor& window = fixture.Windows->Editor;
+    SettingsEditor& window = fixture.Windows->Editor();
     fixture.Ws().PatternSettings[0][0].Tone = 32;
     window.show();
     QCOMPARE(Row(*window.SettingsGrid(), 1), StartRow);
@@ -111,7 +111,7 @@ void TestSettingsEditor::ShowsNothingNewUntilSectionChosen() {
 
 void TestSettingsEditor::TextOfNoSectionLeavesGrid() {
     GuiFixture fixture;
-    SettingsEditor& window = fixture.Windows->Editor;
+    SettingsEditor& window = fixture.Windows->Editor();
     fixture.Ws().PatternSettings[0][4].Tone = 32;
     window.SectionBox()->setEditText(QStringLiteral("Intro"));
     QCOMPARE(Row(*window.SettingsGrid(), 5), StartRow);
@@ -121,7 +121,7 @@ void TestSettingsEditor::TextOfNoSectionLeavesGrid() {
 
 void TestSettingsEditor::ClosingHides() {
     GuiFixture fixture;
-    SettingsEditor& window = fixture.Windows->Editor;
+    SettingsEditor& window = fixture.Windows->Editor();
     QPointer<SettingsEditor> alive = &window;
     fixture.Main().ShowSettingsEditor();
     QVERIFY(window.isVisible());

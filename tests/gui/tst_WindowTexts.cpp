@@ -94,7 +94,7 @@ void TestWindowTexts::FixedTextsFitTheirControls() {
     }
     CheckGridCells(cuts, QStringLiteral("StringGrid2"), *window.CkfGrid());
 
-    SettingsEditor& editor = fixture.Windows->Editor;
+    SettingsEditor& editor = fixture.Windows->Editor();
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     StringGrid& settings = *editor.SettingsGrid();
