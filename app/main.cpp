@@ -2,6 +2,8 @@
 #include "app/AppWindows.h"
 #include "app/Captions.h"
 #include "app/FirstPaint.h"
+#include "app/QtUiServices.h"
+#include "midi/AudioPlugins.h"
 #include "midi/SystemMidiOutput.h"
 #include "platform/SteadyClock.h"
 
@@ -55,6 +57,16 @@ int main(int argc, char* argv[]) {
     auto windows = std::make_unique<vorelin::AppWindows>(*midi, clock, vorelin::PortListing::AfterFirstPaint);
     vorelin::ReportFirstPaintWhenAsked(windows->Main);
     windows->Main.show();
+    // The port list has asked for both audio plugins by then: one that would not load is said once.
+    windows->Main.AfterFirstPaint([&windows] {
+        QStringList reasons;
+        for (const std::string& reason : vorelin::UnavailableAudioPlugins())
+            reasons << QString::fromStdString(reason);
+        if (!reasons.isEmpty())
+            vorelin::ShowModalMessage(&windows->Main, {QMessageBox::Warning,
+                                                       QString::fromUtf8(vorelin::Captions::MessageTitle),
+                                                       reasons.join(QLatin1Char('\n'))});
+    });
     const QStringList styles = parser.positionalArguments();
     if (!styles.isEmpty()) {
         // Once the window is on the screen, so the load's messages open over it.
