@@ -22,13 +22,13 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 namespace vorelin::cli {
 
@@ -385,16 +385,22 @@ private:
 std::vector<std::string> DistinctOutputs(const ConvertOptions& options, std::vector<Result>& refused) {
     if (!options.Output.empty())
         return options.Inputs;
-    std::map<std::string, std::string> seen;
+    // With -d every output is in the one folder, so the file names alone tell them apart; a batch
+    // of thousands then takes no path apart before its first conversion.
+    auto target = [&](const std::string& input) {
+        return options.Directory.empty() ? PathUtf8(Utf8Path(OutputPath(options, input)).lexically_normal())
+                                         : PresetCkfFileName(input);
+    };
+    std::unordered_map<std::string, std::string> seen;
     std::vector<std::string> unique;
     for (const auto& input : options.Inputs) {
-        const std::string target = PathUtf8(Utf8Path(OutputPath(options, input)).lexically_normal());
-        if (auto [it, added] = seen.emplace(target, input); added) {
+        if (auto [it, added] = seen.emplace(target(input), input); added) {
             unique.push_back(input);
         } else {
             Result result;
             result.Input = input;
-            result.Error = target + ": also the output of " + it->second;
+            result.Error = PathUtf8(Utf8Path(OutputPath(options, input)).lexically_normal()) +
+                           ": also the output of " + it->second;
             refused.push_back(std::move(result));
         }
     }
