@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <initializer_list>
 #include <iostream>
 #include <sstream>
@@ -43,13 +44,22 @@ private:
     }
     static void OnPortRegistration(jack_port_id_t, int registered, void* self) {
         if (registered == 0)
-            static_cast<JackPortWatch*>(self)->m_portsGone = true;
+            static_cast<JackPortWatch*>(self)->m_portGoneAt = NowMs();
+    }
+    static std::int64_t NowMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     }
     jack_client_t* m_client = nullptr;
 #endif
     std::string m_destination;
-    std::atomic<bool> m_lost{false};      // the server stopped, or the destination went away
-    std::atomic<bool> m_portsGone{false}; // some port went away since the last look
+    std::atomic<bool> m_lost{false}; // the server stopped, or the destination went away
+    // When a port last went away (steady milliseconds); the server may tell of it before the
+    // port's name is gone, so the destination is looked for until a while after.
+    std::atomic<std::int64_t> m_portGoneAt{NoPortGone};
+    static constexpr std::int64_t NoPortGone = -1;
+    static constexpr std::int64_t LookForMs = 2000;
 };
 
 #ifdef VORELIN_HAVE_JACK
@@ -74,8 +84,9 @@ JackPortWatch::~JackPortWatch() {
 bool JackPortWatch::Lost() {
     if (m_client == nullptr)
         return false;
-    // A port that went away is looked for once: one of its name that comes back is another.
-    if (!m_lost && m_portsGone.exchange(false) &&
+    // Once the destination is missing it stays lost: a port of its name that comes back is another.
+    const std::int64_t goneAt = m_portGoneAt.load();
+    if (!m_lost && goneAt != NoPortGone && NowMs() - goneAt < LookForMs &&
         jack_port_by_name(m_client, m_destination.c_str()) == nullptr)
         m_lost = true;
     return m_lost;
