@@ -26,6 +26,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -60,6 +61,9 @@ struct Printed {
     std::string Err;
     bool Failed = false;
 };
+
+// About the size of one style's text report: its grid alone is ten lines of some 90 characters.
+constexpr std::size_t TextReserve = 1536;
 
 // How many results the conversions may run ahead of the one printed next.
 constexpr std::size_t MaxAhead = 256;
@@ -212,27 +216,37 @@ Result ConvertGuarded(const ConvertOptions& options, Workspace& ws, const std::s
 // Made as a string on the thread that converted the style: the report of a batch is made in
 // parallel, and a stream per result would share its locale among the threads.
 std::string TextOf(const Result& result) {
-    std::string out = "file: " + result.Input + '\n';
+    std::string out;
+    out.reserve(TextReserve);
+    auto line = [&out](std::initializer_list<std::string_view> pieces) {
+        for (const std::string_view piece : pieces)
+            out.append(piece);
+        out += '\n';
+    };
+    line({"file: ", result.Input});
     for (const auto& message : result.Messages)
-        out += "message: " + OneLine(message) + '\n';
+        line({"message: ", OneLine(message)});
     for (int j = 0; j < CkfSections; ++j) {
         const int bars = result.PatternBars[j];
-        out += "  " + std::string(CkfSectionNames[j]) + " (" + std::to_string(bars) +
-               (bars == 1 ? " bar):" : " bars):");
+        out.append("  ").append(CkfSectionNames[j]).append(" (").append(std::to_string(bars));
+        out.append(bars == 1 ? " bar):" : " bars):");
         for (int p = 0; p < CkfParts; ++p) {
             const std::string& cell = result.Grid[static_cast<std::size_t>(j)][static_cast<std::size_t>(p)];
-            out += (p == 0 ? " " : " | ") + std::string(CkfPartNames[p]) + ' ' + (cell.empty() ? "-" : cell);
+            out.append(p == 0 ? " " : " | ")
+                .append(CkfPartNames[p])
+                .append(" ")
+                .append(cell.empty() ? "-" : cell);
         }
         out += '\n';
     }
     for (const auto& warning : result.Warnings)
-        out += "warning: " + warning + '\n';
+        line({"warning: ", warning});
     for (const auto& problem : result.Problems)
-        out += "problem: " + problem + '\n';
+        line({"problem: ", problem});
     if (result.Error.empty())
-        out += "output: " + result.Output + " (" + std::to_string(result.Size) + " bytes)\n";
+        line({"output: ", result.Output, " (", std::to_string(result.Size), " bytes)"});
     else
-        out += "error: " + result.Error + '\n';
+        line({"error: ", result.Error});
     return out;
 }
 
