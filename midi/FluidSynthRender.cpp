@@ -293,22 +293,6 @@ RenderedWav Render(Prepared& prepared, TimedMessageSource& messages, std::int64_
     return rendered;
 }
 
-// The messages of a list, in turn.
-class ListSource : public TimedMessageSource {
-public:
-    explicit ListSource(const std::vector<TimedMessage>& messages) : m_messages(messages) {}
-    bool Next(TimedMessage& message) override {
-        if (m_next == m_messages.size())
-            return false;
-        message = m_messages[m_next++];
-        return true;
-    }
-
-private:
-    const std::vector<TimedMessage>& m_messages;
-    std::size_t m_next = 0;
-};
-
 } // namespace
 
 RenderStopped::RenderStopped() : std::runtime_error("the render was stopped") {}
@@ -323,7 +307,7 @@ RenderedWav RenderMessagesToWav(const std::vector<TimedMessage>& messages, std::
                                 const RenderOptions& options, const std::string& wavPath) {
     Prepared prepared = Prepare(endMs, options, wavPath);
     AtomicFileWriter wav(wavPath);
-    ListSource source(messages);
+    TimedMessageList source(messages);
     const RenderedWav rendered = Render(prepared, source, endMs, options, &wav, wavPath);
     wav.Commit();
     return rendered;

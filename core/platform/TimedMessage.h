@@ -1,7 +1,9 @@
 #pragma once
 // A short MIDI message at its time since a start: what the player's schedule lists, and what the
 // offline renderer plays, so neither needs the other; and a source that gives them one at a time.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vorelin {
 
@@ -21,6 +23,22 @@ public:
     virtual ~TimedMessageSource() = default;
     // The next message; false after the last.
     virtual bool Next(TimedMessage& message) = 0;
+};
+
+// The messages of a list that outlives it, in turn.
+class TimedMessageList : public TimedMessageSource {
+public:
+    explicit TimedMessageList(const std::vector<TimedMessage>& messages) : m_messages(messages) {}
+    bool Next(TimedMessage& message) override {
+        if (m_next == m_messages.size())
+            return false;
+        message = m_messages[m_next++];
+        return true;
+    }
+
+private:
+    const std::vector<TimedMessage>& m_messages;
+    std::size_t m_next = 0;
 };
 
 } // namespace vorelin

@@ -367,22 +367,6 @@ TEST_F(FluidSynthRenderTest, RefusesAStreamLongerThanAWavFile) {
     EXPECT_FALSE(fs::exists(Path("long.wav")));
 }
 
-// The messages of a list, in turn.
-class ListOfMessages : public TimedMessageSource {
-public:
-    explicit ListOfMessages(std::vector<TimedMessage> messages) : m_messages(std::move(messages)) {}
-    bool Next(TimedMessage& message) override {
-        if (m_next == m_messages.size())
-            return false;
-        message = m_messages[m_next++];
-        return true;
-    }
-
-private:
-    std::vector<TimedMessage> m_messages;
-    std::size_t m_next = 0;
-};
-
 // The level: a gain makes the same samples louder or quieter, one too loud for 16 bits is cut off
 // and said to be, normalizing peaks the file at -1 dBFS, a silent render stays silent, and the
 // peak returned is the file's own.
@@ -435,7 +419,7 @@ TEST_F(FluidSynthRenderTest, TheLevelScalesTheSameSamplesAndThePeakIsTheFiles) {
     }
 
     const std::vector<TimedMessage> silence = {{0, Program, 0, 0}};
-    ListOfMessages measured(silence);
+    TimedMessageList measured(silence);
     options.GainDb = NormalizingGainDb(measured, 500, options, Path("silent.wav"));
     EXPECT_EQ(options.GainDb, 0.0) << "a silent render is made louder";
     const RenderedWav silent = RenderMessagesToWav(silence, 500, options, Path("silent.wav"));
