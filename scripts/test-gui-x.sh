@@ -50,6 +50,22 @@ for test in "${x_tests[@]}"; do
         passed=$((passed + 1))
     fi
 done
+# The window without its audio plugins still starts, and says in a box of its own (captioned as
+# every message box is) which would not load.
+no_plugins=$(mktemp -d)
+VORELIN_PLUGIN_DIR=$no_plugins "$build/vorelin" >"$log" 2>&1 &
+window_pid=$!
+if timeout 20 xdotool search --sync --onlyvisible --limit 1 --name '^VORELIN$' >/dev/null 2>&1; then
+    echo "test-gui-x: without its audio plugins the window starts and says which are missing"
+    passed=$((passed + 1))
+else
+    cat "$log"
+    echo "test-gui-x: without its audio plugins the window showed no message" >&2
+    failed=$((failed + 1))
+fi
+kill "$window_pid" 2>/dev/null || true
+wait "$window_pid" 2>/dev/null || true
+rmdir "$no_plugins"
 echo "test-gui-x: $passed passed, $failed failed"
 if [[ $failed -ne 0 ]]; then
     exit 1
