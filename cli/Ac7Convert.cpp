@@ -5,6 +5,7 @@
 #include "ckf/CkfLoader.h"
 #include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
+#include "cli/Output.h"
 #include "convert/Ac7Conversion.h"
 #include "platform/FileIo.h"
 #include "platform/Utf8Path.h"
@@ -14,17 +15,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
-#include <system_error>
 
 namespace vorelin::cli {
 
 namespace {
 
-namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
 constexpr const char* Ac7Ending = ".ac7";
@@ -52,11 +50,7 @@ bool Begins(const std::vector<std::uint8_t>& bytes, const char* magic, std::size
 }
 
 std::string OutputPath(const ConvertOptions& options, const std::string& input) {
-    if (!options.Output.empty())
-        return options.Output;
-    const fs::path folder =
-        options.Directory.empty() ? Utf8Path(input).parent_path() : Utf8Path(options.Directory);
-    return PathUtf8(folder / Utf8Path(PresetAc7FileName(input)));
+    return ConvertOutputPath(options, input, PresetAc7FileName(input));
 }
 
 // What each element holds: "Variation 1 (4 bars): Drum Main A(9), Bass Main A(10)".
@@ -158,13 +152,13 @@ void ConvertOne(const ConvertOptions& options, const Ac7ToneMap* map, Written& w
         result.Output.clear();
         return;
     }
-    std::error_code ignored;
-    if (!options.Force && fs::exists(Utf8Path(result.Output), ignored)) {
-        result.Error = result.Output + ": exists already (use --force to replace it)";
+    try {
+        WriteFileAtomically(result.Output, file->Bytes, ExistingFor(options.Force));
+    } catch (const FileExistsError&) {
+        result.Error = result.Output + ": " + ExistsAlreadyText();
         result.Output.clear();
         return;
     }
-    WriteFileAtomically(result.Output, file->Bytes);
     written.emplace(target, result.Input);
     result.Size = file->Bytes.size();
 }
@@ -222,14 +216,8 @@ int RunAc7Convert(const ConvertOptions& options, std::ostream& out, std::ostream
     Ac7ToneMap map;
     if (!options.ToneMap.empty() && !ReadToneMap(options.ToneMap, map, err))
         return ExitFailed;
-    if (!options.Directory.empty()) {
-        std::error_code error;
-        fs::create_directories(Utf8Path(options.Directory), error);
-        if (error) {
-            ReportFileError(err, options.Directory, error.message());
-            return ExitFailed;
-        }
-    }
+    if (!MakeOutputFolder(options, err))
+        return ExitFailed;
     int status = ExitOk;
     Written written;
     for (const std::string& input : options.Inputs) {
@@ -240,7 +228,7 @@ int RunAc7Convert(const ConvertOptions& options, std::ostream& out, std::ostream
         } catch (const FileError& error) {
             result.Error = error.Path() + ": " + error.Reason();
         } catch (const std::bad_alloc&) {
-            result.Error = input + ": not enough memory to convert it; nothing was written";
+            result.Error = NotEnoughMemoryText(input);
         }
         if (!result.Error.empty()) {
             status = ExitFailed;

@@ -35,7 +35,6 @@ namespace vorelin::cli {
 
 namespace {
 
-namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
 struct Result {
@@ -55,11 +54,10 @@ struct Result {
     std::size_t PendingSize = 0;
 };
 
-// What is printed of one result, on standard output and on standard error.
+// What is printed of one result, on standard output and on standard error (for a failure only).
 struct Printed {
     std::string Out;
     std::string Err;
-    bool Failed = false;
 };
 
 // About the size of one style's text report: its grid alone is ten lines of some 90 characters.
@@ -70,11 +68,7 @@ constexpr std::size_t MaxAhead = 256;
 
 // Where the CKF goes: -o, or the save dialog's preset name in -d DIR or beside the style.
 std::string OutputPath(const ConvertOptions& options, const std::string& input) {
-    if (!options.Output.empty())
-        return options.Output;
-    const fs::path folder =
-        options.Directory.empty() ? Utf8Path(input).parent_path() : Utf8Path(options.Directory);
-    return PathUtf8(folder / Utf8Path(PresetCkfFileName(input)));
+    return ConvertOutputPath(options, input, PresetCkfFileName(input));
 }
 
 std::string InterruptedText(const std::string& input) {
@@ -109,7 +103,7 @@ void CommitPending(Result& result) {
     } catch (const FileError& error) {
         result.Error = error.Path() + ": " + error.Reason();
     } catch (const std::bad_alloc&) {
-        result.Error = result.Input + ": not enough memory to convert it; nothing was written";
+        result.Error = NotEnoughMemoryText(result.Input);
     }
     if (!result.Error.empty())
         result.Output.clear();
@@ -206,7 +200,7 @@ Result ConvertGuarded(const ConvertOptions& options, Workspace& ws, const std::s
     try {
         return ConvertOne(options, ws, input);
     } catch (const std::bad_alloc&) {
-        result.Error = input + ": not enough memory to convert it; nothing was written";
+        result.Error = NotEnoughMemoryText(input);
     } catch (const std::exception& error) {
         result.Error = input + ": " + error.what() + "; nothing was written";
     }
@@ -264,8 +258,7 @@ std::string JsonOf(const Result& result) {
 
 Printed PrintedOf(const ConvertOptions& options, const Result& result) {
     Printed printed;
-    printed.Failed = !result.Error.empty();
-    if (printed.Failed)
+    if (!result.Error.empty())
         printed.Err = std::string(ProgramName) + ": " + result.Error + '\n';
     printed.Out = options.Json ? JsonOf(result) : TextOf(result);
     return printed;
@@ -427,19 +420,13 @@ int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& e
     CatchInterrupts();
     if (WantsAc7(options))
         return RunAc7Convert(options, out, err);
-    if (!options.Directory.empty()) {
-        std::error_code error;
-        fs::create_directories(Utf8Path(options.Directory), error);
-        if (error) {
-            ReportFileError(err, options.Directory, error.message());
-            return ExitFailed;
-        }
-    }
+    if (!MakeOutputFolder(options, err))
+        return ExitFailed;
     std::vector<Result> refused;
     const std::vector<std::string> inputs = DistinctOutputs(options, refused);
     int status = refused.empty() ? ExitOk : ExitFailed;
     Batch(options, inputs).Run([&](const Printed& printed) {
-        if (printed.Failed)
+        if (!printed.Err.empty())
             status = ExitFailed;
         Print(printed, out, err);
     });

@@ -1,5 +1,6 @@
 #include "cli/Output.h"
 
+#include "cli/CliSupport.h"
 #include "cli/Interrupts.h"
 #include "platform/Utf8Path.h"
 
@@ -22,6 +23,29 @@ constexpr auto LongestHold = std::chrono::minutes(1);
 
 std::string ExistsAlreadyText() {
     return "exists already (use --force to replace it)";
+}
+
+std::string NotEnoughMemoryText(const std::string& input) {
+    return input + ": not enough memory to convert it; nothing was written";
+}
+
+std::string ConvertOutputPath(const ConvertOptions& options, const std::string& input,
+                              const std::string& fileName) {
+    if (!options.Output.empty())
+        return options.Output;
+    const std::filesystem::path folder =
+        options.Directory.empty() ? Utf8Path(input).parent_path() : Utf8Path(options.Directory);
+    return PathUtf8(folder / Utf8Path(fileName));
+}
+
+bool MakeOutputFolder(const ConvertOptions& options, std::ostream& err) {
+    if (options.Directory.empty())
+        return true;
+    std::error_code error;
+    std::filesystem::create_directories(Utf8Path(options.Directory), error);
+    if (error)
+        ReportFileError(err, options.Directory, error.message());
+    return !error;
 }
 
 ExistingFile ExistingFor(bool force) {

@@ -1,9 +1,11 @@
 #pragma once
 // What the CLI writes: its output files, through the core's atomic writer as the command line
 // asks, and its standard output, whose failures it keeps to report.
+#include "cli/Commands.h"
 #include "platform/FileIo.h"
 
 #include <cstdio>
+#include <ostream>
 #include <streambuf>
 #include <string>
 
@@ -14,6 +16,17 @@ std::string ExistsAlreadyText();
 
 // How a save treats a file that is there: --force replaces it, else it is kept.
 ExistingFile ExistingFor(bool force);
+
+// What convert says of a style it ran out of memory on.
+std::string NotEnoughMemoryText(const std::string& input);
+
+// Where convert writes the output named fileName of input: -o, or fileName in -d DIR or beside
+// the input.
+std::string ConvertOutputPath(const ConvertOptions& options, const std::string& input,
+                              const std::string& fileName);
+
+// Makes the -d folder where it is not there yet; false after saying why on err.
+bool MakeOutputFolder(const ConvertOptions& options, std::ostream& err);
 
 // For the tests of interrupts and races, which need a save stopped at a known point: where the
 // environment variable VORELIN_TEST_HOLD_SAVE names a file, a save whose contents are complete

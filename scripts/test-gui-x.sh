@@ -31,7 +31,23 @@ done
 # A build under the sanitizers: the X11 platform's own libraries keep memory to the end.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$repo/tests/gui/lsan-x11.supp}
 log=$(mktemp)
-trap 'x_session_stop; rm -f "$log"' EXIT
+no_plugins=$(mktemp -d)
+window_pid=""
+stop_window() {
+    if [[ -n "$window_pid" ]]; then
+        kill "$window_pid" 2>/dev/null || true
+        wait "$window_pid" 2>/dev/null || true
+        window_pid=""
+    fi
+}
+# The window started below, the X server and the window manager end with the script, a failing
+# test included.
+stop_all() {
+    stop_window
+    x_session_stop
+    rm -rf "$log" "$no_plugins"
+}
+trap stop_all EXIT
 x_session_start
 unset QT_QPA_PLATFORM
 passed=0
@@ -52,7 +68,6 @@ for test in "${x_tests[@]}"; do
 done
 # The window without its audio plugins still starts, and says in a box of its own (captioned as
 # every message box is) which would not load.
-no_plugins=$(mktemp -d)
 VORELIN_PLUGIN_DIR=$no_plugins "$build/vorelin" >"$log" 2>&1 &
 window_pid=$!
 if timeout 20 xdotool search --sync --onlyvisible --limit 1 --name '^VORELIN$' >/dev/null 2>&1; then
@@ -63,9 +78,7 @@ else
     echo "test-gui-x: without its audio plugins the window showed no message" >&2
     failed=$((failed + 1))
 fi
-kill "$window_pid" 2>/dev/null || true
-wait "$window_pid" 2>/dev/null || true
-rmdir "$no_plugins"
+stop_window
 echo "test-gui-x: $passed passed, $failed failed"
 if [[ $failed -ne 0 ]]; then
     exit 1
