@@ -1,11 +1,11 @@
 // vorelin-cli convert --format ac7: each style, CKF file or AC7 file into an AC7 rhythm of the
 // chosen generation, writing only what the program's own AC7 checker accepts.
 #include "ac7/Ac7Loader.h"
-#include "ckf/CkfFormat.h"
 #include "ckf/CkfLoader.h"
 #include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
 #include "cli/Output.h"
+#include "cli/Selection.h"
 #include "convert/Ac7Conversion.h"
 #include "platform/FileIo.h"
 #include "platform/Utf8Path.h"
@@ -25,9 +25,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-constexpr const char* Ac7Ending = ".ac7";
-constexpr const char* CkfEnding = ".ckf";
-
 struct Result {
     std::string Input;
     std::string Kind; // "style", "ckf" or "ac7"
@@ -39,11 +36,6 @@ struct Result {
     std::size_t Size = 0;
     std::string Error;
 };
-
-bool EndsWith(const std::string& path, const char* ending) {
-    const std::size_t n = std::strlen(ending);
-    return path.size() >= n && Lower(path.substr(path.size() - n)) == ending;
-}
 
 bool Begins(const std::vector<std::uint8_t>& bytes, const char* magic, std::size_t size) {
     return bytes.size() >= size && std::memcmp(bytes.data(), magic, size) == 0;
@@ -93,8 +85,7 @@ std::optional<Ac7FileResult> FromCkfOrStyle(const ConvertOptions& options, const
                                             const std::vector<std::uint8_t>& bytes, Result& result) {
     auto ws = std::make_unique<Workspace>();
     MessageLog log;
-    const bool ckf =
-        EndsWith(result.Input, CkfEnding) || Begins(bytes, CkfFormat::Magic, CkfFormat::MagicSize);
+    const bool ckf = IsCkfFile(result.Input, bytes);
     const Ac7ConvertOptions convert{options.Generation == 6 ? Ac7Generation::Six : Ac7Generation::Twelve,
                                     map};
     Ac7Conversion conversion;
@@ -134,8 +125,7 @@ using Written = std::map<std::string, std::string>;
 
 void ConvertOne(const ConvertOptions& options, const Ac7ToneMap* map, Written& written, Result& result) {
     const std::vector<std::uint8_t> bytes = ReadWholeFile(result.Input, MaxStyleFileBytes);
-    const bool ac7 = EndsWith(result.Input, Ac7Ending) ||
-                     Begins(bytes, Ac7Format::Magic, Ac7Format::MagicSize) ||
+    const bool ac7 = IsAc7Name(result.Input) || IsAc7Image(bytes) ||
                      Begins(bytes, Ac7Format::CkfBodyMagic, Ac7Format::MagicSize);
     const auto file = ac7 ? FromAc7(bytes, result) : FromCkfOrStyle(options, map, bytes, result);
     if (!file)
@@ -209,7 +199,7 @@ bool ReadToneMap(const std::string& path, Ac7ToneMap& map, std::ostream& err) {
 } // namespace
 
 bool WantsAc7(const ConvertOptions& options) {
-    return options.Format == "ac7" || (options.Format.empty() && EndsWith(options.Output, Ac7Ending));
+    return options.Format == "ac7" || (options.Format.empty() && IsAc7Name(options.Output));
 }
 
 int RunAc7Convert(const ConvertOptions& options, std::ostream& out, std::ostream& err) {

@@ -82,14 +82,6 @@ void ExpectValues(const char* option, const std::vector<std::string>& values, st
         throw CLI::ValidationError(option, std::string("give ") + what + " once");
 }
 
-bool IsCkfFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::size_t extension = std::char_traits<char>::length(CkfExtension);
-    const bool named = path.size() >= extension &&
-                       SameLetters(std::string_view(path).substr(path.size() - extension), CkfExtension);
-    return named || (bytes.size() >= CkfFormat::MagicSize &&
-                     std::equal(bytes.begin(), bytes.begin() + CkfFormat::MagicSize, CkfFormat::Magic));
-}
-
 int LoadCkfFile(const std::string& path, const std::vector<std::uint8_t>& bytes, LoadedFile& loaded,
                 std::ostream& err) {
     loaded.IsCkf = true;
@@ -155,6 +147,14 @@ int CheckSelection(const std::string& command, const std::string& path, const Se
 }
 
 } // namespace
+
+bool IsCkfFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::size_t extension = std::char_traits<char>::length(CkfExtension);
+    const bool named = path.size() >= extension &&
+                       SameLetters(std::string_view(path).substr(path.size() - extension), CkfExtension);
+    return named || (bytes.size() >= CkfFormat::MagicSize &&
+                     std::equal(bytes.begin(), bytes.begin() + CkfFormat::MagicSize, CkfFormat::Magic));
+}
 
 void AddSelectionOptions(CLI::App& command, SelectionOptions& options) {
     command.add_option("file", options.File, "the style or CKF file (which of the two it is: see below)")

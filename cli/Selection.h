@@ -95,6 +95,9 @@ void PlayInWindow(LoadedFile& loaded, UiServices& ui, MidiOutput& midi, Clock& c
                   const Selection& selection);
 
 // A wrong command line found after parsing, said as the parser says its own.
+// Whether a file is a CKF file: named .ckf (in any case) or beginning as one does.
+bool IsCkfFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
 int UsageError(std::ostream& err, const std::string& command, const std::string& what);
 
 } // namespace vorelin::cli
