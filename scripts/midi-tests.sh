@@ -52,7 +52,9 @@ if [[ -z "$program$cli$demo$checker$recorder" ]]; then
     step "Building the programs the tests run in $build_dir/"
     [[ -f "$build_dir/CMakeCache.txt" ]] || configure "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build "$build_dir" -j "$jobs" --target midi-check vorelin-cli make-demo-style play-check \
-        jack-midi-record
+        jack-midi-record vorelin-synth vorelin-ports
+    # The audio plugins are in the build folder, not beside midi-check, as ctest says too.
+    export VORELIN_PLUGIN_DIR=${VORELIN_PLUGIN_DIR:-$(realpath "$build_dir")}
     program=$build_dir/tests/midi/midi-check
     cli=$build_dir/vorelin-cli
     demo=$build_dir/make-demo-style
@@ -66,6 +68,7 @@ export JACK_NO_START_SERVER=1
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorelin-midi.XXXXXX")
 jackd_pid=
+jack_server= # the name of the server this run started, its own
 dump_pid=
 recorder_pid=
 play_pid= # a play with --repeat never ends by itself
@@ -77,11 +80,19 @@ stop() {
     kill "-$signal" "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 }
+# Stops this run's server, and removes the semaphores of the clients that were still there when
+# it stopped, which no one else removes; the name is this run's own, so no other run's go.
+stop_server() {
+    stop TERM "$jackd_pid"
+    jackd_pid=
+    [[ -z "$jack_server" ]] || rm -f /dev/shm/jack_sem.*_"$jack_server"_*
+}
+
 cleanup() {
     stop KILL "$play_pid"
     stop INT "$recorder_pid"
     stop INT "$dump_pid"
-    stop TERM "$jackd_pid"
+    stop_server
     [[ -n "${VORELIN_KEEP_WORK:-}" ]] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -134,9 +145,9 @@ expected_bytes() {
 rate=48000
 period=${VORELIN_JACK_PERIOD:-512}
 start_server() {
-    local server=vorelin-midi-$$-$RANDOM
-    export JACK_DEFAULT_SERVER=$server
-    jackd --no-realtime -n "$server" -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
+    jack_server=vorelin-midi-$$-$RANDOM
+    export JACK_DEFAULT_SERVER=$jack_server
+    jackd --no-realtime -n "$jack_server" -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
     jackd_pid=$!
     if ! wait_until 10 jack_lsp; then
         cat "$work/jackd.log" >&2
@@ -386,10 +397,7 @@ test_play_port_lost() {
     if [[ $what == server ]]; then
         stop INT "$recorder_pid"
         recorder_pid=
-        stop TERM "$jackd_pid"
-        jackd_pid=
-        # The semaphores of the clients that were still there when it stopped.
-        rm -f /dev/shm/jack_sem.*_"$JACK_DEFAULT_SERVER"_*
+        stop_server
     fi
     if [[ $status -ne 1 ]] || ! grep -qx 'vorelin-cli: ERROR PLAYING' "$work/lost.err"; then
         cat "$work/lost.out" "$work/lost.err" >&2
