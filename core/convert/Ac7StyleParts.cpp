@@ -1,11 +1,11 @@
 #include "convert/Ac7StyleParts.h"
 
+#include "convert/PartConverter.h"
 #include "workspace/MidiBytes.h"
 #include "workspace/NameTables.h"
 #include "workspace/TextFormat.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vorelin {
 
@@ -68,11 +68,6 @@ std::uint8_t Shifted(std::uint8_t key, int shift) {
     return static_cast<std::uint8_t>(k);
 }
 
-std::uint32_t Gap(std::uint32_t gap, float ratio) {
-    const long double ticks = std::trunc(static_cast<long double>(gap) / static_cast<long double>(ratio));
-    return ticks >= 4294967295.0L ? 0xFFFFFFFFu : static_cast<std::uint32_t>(ticks);
-}
-
 bool IsIntroOrEnding(Ac7ElementKind kind) {
     return kind == Ac7ElementKind::Intro || kind == Ac7ElementKind::Ending;
 }
@@ -86,7 +81,7 @@ Ac7TrackPlan ConvertChannel(const Workspace& ws, int s, int c, int part, std::ui
     track.Part = part;
     const bool drum = IsAc7DrumPart(part);
     const int shift = drum ? 0 : ShiftToC(ws.StyleParts[s][c].ChordRoot);
-    const float ratio = static_cast<float>(ws.Ppqn / static_cast<double>(96));
+    const CkfGapScale toCkfTicks(ws.Ppqn);
     std::uint32_t previous = ws.SectionStarts[s];
     std::uint64_t tick = 0;
     int sounding[MaxKey + 1] = {};
@@ -96,7 +91,7 @@ Ac7TrackPlan ConvertChannel(const Workspace& ws, int s, int c, int part, std::ui
     while (ReadTimedEvent(stream, event)) {
         if ((event.Status & Status::ChannelMask) != c || event.Data1 > MaxKey || event.Data2 > MaxKey)
             continue;
-        tick += Gap(event.Time >= previous ? event.Time - previous : 0, ratio);
+        tick += toCkfTicks(event.Time >= previous ? event.Time - previous : 0);
         previous = event.Time;
         const bool off = (event.Status & Status::KindMask) == Status::NoteOff || event.Data2 == 0;
         const std::uint8_t key = Shifted(event.Data1, shift);

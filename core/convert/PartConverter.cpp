@@ -6,6 +6,7 @@
 #include "workspace/Texts.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vorelin {
 
@@ -68,14 +69,6 @@ private:
     std::uint32_t m_events = 0;
 };
 
-// Source gap in CKF ticks: the ratio is held as a 32-bit float and the quotient truncated.
-std::uint32_t CkfGap(std::uint32_t gap, float ratio) {
-    if (ratio <= 0.0f)
-        return 0;
-    const long double ticks = std::trunc(static_cast<long double>(gap) / static_cast<long double>(ratio));
-    return ticks >= 4294967295.0L ? 0xFFFFFFFFu : static_cast<std::uint32_t>(ticks);
-}
-
 std::uint32_t PatternLength(const Workspace& ws, std::uint32_t bars) {
     return CkfBarTicks(ws.TimeSigNum, ws.TimeSigDen) * bars;
 }
@@ -95,11 +88,22 @@ void CopySettings(Workspace& ws, int s, int c, int j, int p) {
 
 } // namespace
 
+CkfGapScale::CkfGapScale(std::uint16_t ppqn) {
+    const float ratio = static_cast<float>(ppqn / static_cast<double>(CkfTicksPerQuarter));
+    if (ratio <= 0.0f)
+        return;
+    int exponent = 0;
+    const float fraction = std::frexp(ratio, &exponent); // ratio = fraction x 2^exponent
+    constexpr int FloatDigits = std::numeric_limits<float>::digits;
+    m_mantissa = static_cast<std::uint32_t>(std::ldexp(fraction, FloatDigits));
+    m_shift = FloatDigits - exponent; // 14 to 30 for 1 to 65535 ticks per quarter
+}
+
 void ConvertPart(Workspace& ws, UiServices& ui, int s, int c, int j, int p) {
     if (!ws.HasStreams() || !IsStyleSection(s) || !IsChannel(c) || !IsCkfSection(j) || !IsCkfPart(p))
         return;
     StartConversionTrace(ws);
-    const float ratio = static_cast<float>(ws.Ppqn / static_cast<double>(CkfTicksPerQuarter));
+    const CkfGapScale toCkfTicks(ws.Ppqn);
     ws.PatternBars[j] = static_cast<std::uint8_t>(ws.SectionBars[s]);
     const std::uint32_t begin = ws.SectionStarts[s];
     AppendStartLine(ws.ConversionLog, begin);
@@ -117,7 +121,7 @@ void ConvertPart(Workspace& ws, UiServices& ui, int s, int c, int j, int p) {
         const std::uint8_t velocity = IsNoteOff(event.Status) ? 0 : event.Data2;
         pattern.PsrLine(previous, event.Data1, velocity);
         // Times only go forward from the section's start; a wrapped clock gives no gap.
-        std::uint32_t delta = CkfGap(event.Time >= previous ? event.Time - previous : 0, ratio);
+        std::uint32_t delta = toCkfTicks(event.Time >= previous ? event.Time - previous : 0);
         previous = event.Time;
         if (delta > MaxDeltaInEvent) {
             pattern.Extensions(delta, true);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -416,6 +418,32 @@ TEST_F(PartConverterTest, GapTooLongForAnyCkfFileIsCutAndReported) {
     // Cut just past the limit: the event that crossed it, the note, the end and a filler.
     EXPECT_LE(Pattern().size(), MaxCkfPatternBytes + 4 * 3);
     EXPECT_EQ(Pattern().size() % 6, 0u);
+}
+
+// The gap in CKF ticks is the style gap divided by the ratio as a 32-bit float, truncated. For every
+// ticks per quarter a style can have, the gaps next to a few multiples of the ratio, 0 and the
+// largest give the quotient worked out in long double, as the conversion did it before.
+TEST(CkfGapScaleTest, TruncatesTheQuotientByTheFloatRatioExactly) {
+    auto quotient = [](std::uint32_t gap, float ratio) {
+        const long double ticks = std::trunc(static_cast<long double>(gap) / static_cast<long double>(ratio));
+        return ticks >= 4294967295.0L ? 0xFFFFFFFFu : static_cast<std::uint32_t>(ticks);
+    };
+    int mismatches = 0;
+    for (std::uint32_t ppqn = 1; ppqn <= 0xFFFF; ++ppqn) {
+        const float ratio = static_cast<float>(ppqn / 96.0);
+        const CkfGapScale scale(static_cast<std::uint16_t>(ppqn));
+        for (const std::uint32_t multiple : {1u, 2u, 3u, 7u, 96u, 383u, 1000u, 65535u, 1234567u}) {
+            const auto near = static_cast<std::uint32_t>(std::min(
+                4294967295.0L, static_cast<long double>(multiple) * static_cast<long double>(ratio)));
+            for (const std::uint32_t gap : {near - 1, near, near + 1, 0u, 0xFFFFFFFFu}) {
+                if (scale(gap) != quotient(gap, ratio) && ++mismatches <= 5)
+                    ADD_FAILURE() << "ppqn " << ppqn << ", gap " << gap << ": " << scale(gap)
+                                  << " instead of " << quotient(gap, ratio);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(CkfGapScale(0)(480), 0u);
 }
 
 TEST(PartConverterBeforeLoadTest, DoesNothing) {
