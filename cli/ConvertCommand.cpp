@@ -287,6 +287,7 @@ public:
         const std::size_t threads = std::max(jobs, 1U);
         m_run = std::clamp<std::size_t>(FilesPerSync / threads, 1,
                                         std::max<std::size_t>(1, m_inputs.size() / threads));
+        KeepHeapForBatch();
         std::vector<std::thread> pool;
         for (unsigned t = 0; t < jobs; ++t) {
             try {

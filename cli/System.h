@@ -15,6 +15,12 @@ void CatchInterrupts();
 // stream. Nothing to do on Windows, whose files never take the standard streams' places.
 void GuardStandardStreams();
 
+// For a batch: the heap keeps what is freed and grows in large steps. Otherwise each thread's share
+// of the heap shrinks and grows again with every style, and on many threads each change of its size
+// holds up the page faults of all the others. Nothing to do where the C library has no such
+// settings.
+void KeepHeapForBatch();
+
 // The cores this process may run on, which can be fewer than the machine has.
 unsigned AvailableCores();
 

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sched.h>
 #include <signal.h>
 #include <thread>
@@ -36,6 +39,18 @@ void GuardStandardStreams() {
             ::close(standIn);
         }
     }
+}
+
+void KeepHeapForBatch() {
+#if defined(__GLIBC__)
+    constexpr int MB = 1 << 20;
+    // Blocks of up to 32 MB (a style's image, its streams) come from the heap, which grows 16 MB
+    // at a time and gives back only what exceeds 64 MB free at its top. The mmap threshold is set
+    // too, as the library stops adjusting it by itself once either of the others is set.
+    ::mallopt(M_MMAP_THRESHOLD, 32 * MB);
+    ::mallopt(M_TOP_PAD, 16 * MB);
+    ::mallopt(M_TRIM_THRESHOLD, 64 * MB);
+#endif
 }
 
 unsigned AvailableCores() {

@@ -20,6 +20,8 @@ void CatchInterrupts() {
 
 void GuardStandardStreams() {}
 
+void KeepHeapForBatch() {}
+
 unsigned AvailableCores() {
     DWORD_PTR process = 0;
     DWORD_PTR system = 0;
