@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Whole-process times of vorelin-cli, by hand (not part of the tests), with hyperfine: the start of
-# a command that needs no audio library (--version: the target is a median of at most 4 ms), a
-# convert of the real styles on one thread, and a batch of 44 copies of them on tmpfs on one
-# thread and on every core (the target: at least 25,000 styles a second, 11 times one thread).
-# Prints hyperfine's summary and each median.
+# Whole-process times of vorelin-cli, by hand (not part of the tests). With hyperfine: the start of
+# a command that needs no audio library (--version: the target is a median of at most 4 ms) and a
+# convert of the real styles on one thread. Then a batch of 44 copies of them on tmpfs, on one
+# thread and on every core in turn (the targets: at least 25,000 styles a second, 11 times one
+# thread). Prints hyperfine's summary and each median.
 #
 #   scripts/speed-bench.sh [BUILD_DIR [RUNS]]
 #
@@ -44,15 +44,34 @@ median_ms() {
 
 version=$(median_ms version "$cli --version")
 convert=$(median_ms convert "$cli convert -j 1 --force -d $work/out -- $(echo "$work"/*.sty)")
-batch_one=$(median_ms batch-one "$cli convert -j 1 --force -d $batch/out -- $(echo "$batch"/in/*.sty)")
-batch_all=$(median_ms batch-all "$cli convert -j $cores --force -d $batch/out -- $(echo "$batch"/in/*.sty)")
 echo "vorelin-cli --version: median $version ms (target <= $version_target_ms ms)"
 echo "vorelin-cli convert -j 1 of $(ls "$work"/*.sty | wc -l) styles: median $convert ms"
-python3 -c 'import sys
-styles, one, every, cores = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
-print("vorelin-cli convert of %d styles: -j 1 median %.1f ms, %.0f styles/s; -j %s median %.1f ms, %.0f styles/s, %.1f times one thread"
-      % (styles, one, styles / one * 1000, cores, every, styles / every * 1000, one / every))' \
-    "$batch_styles" "$batch_one" "$batch_all" "$cores"
+
+# The batch on one thread and on every core, in pairs one after the other: the speed of one core of
+# this machine changes from one minute to the next (by up to 1.7 times), so a ratio of two medians
+# taken minutes apart says more of the machine than of the program.
+python3 - "$cli" "$batch" "$cores" "$runs" <<'PY'
+import glob, statistics, subprocess, sys, time
+cli, batch, cores, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+inputs = sorted(glob.glob(batch + "/in/*.sty"))
+def seconds(jobs):
+    start = time.perf_counter()
+    subprocess.run([cli, "convert", "-j", jobs, "--force", "-d", batch + "/out", "--"] + inputs,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.perf_counter() - start
+for _ in range(3):
+    seconds("1"), seconds(cores)
+pairs = [(seconds("1"), seconds(cores)) for _ in range(max(10, runs // 4))]
+one = statistics.median(p[0] for p in pairs)
+every = statistics.median(p[1] for p in pairs)
+ratios = sorted(p[0] / p[1] for p in pairs)
+quartiles = statistics.quantiles(ratios, n=4)
+print("vorelin-cli convert of %d styles, %d pairs: -j 1 median %.1f ms, %.0f styles/s; -j %s median %.1f ms, "
+      "%.0f styles/s (target >= 25000); one thread / every core in each pair: median %.1f, quartiles %.1f-%.1f, "
+      "range %.1f-%.1f (target >= 11)"
+      % (len(inputs), len(pairs), one * 1000, len(inputs) / one, cores, every * 1000, len(inputs) / every,
+         statistics.median(ratios), quartiles[0], quartiles[2], ratios[0], ratios[-1]))
+PY
 if python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) <= $version_target_ms else 1)" "$version"; then
     echo "speed-bench: --version within its target"
 else
