@@ -72,6 +72,35 @@ print("vorelin-cli convert of %d styles, %d pairs: -j 1 median %.1f ms, %.0f sty
       % (len(inputs), len(pairs), one * 1000, len(inputs) / one, cores, every * 1000, len(inputs) / every,
          statistics.median(ratios), quartiles[0], quartiles[2], ratios[0], ratios[-1]))
 PY
+# What the machine itself allows: the conversion alone (no files, no process start) of the real
+# styles, in one process, in as many processes at once as there are cores, and on that many
+# threads of one process, in turn. Where the processes at once are as slow as the threads, the
+# shortfall of the threads against one core is the machine's, not the program's.
+bench=$(dirname "$cli")/bench/vorelin_bench
+if [ -x "$bench" ]; then
+    python3 - "$bench" "$cores" <<'PY'
+import statistics, subprocess, sys
+bench, cores = sys.argv[1], int(sys.argv[2])
+def start(name):
+    return subprocess.Popen([bench, "--benchmark_filter=" + name, "--benchmark_min_time=1",
+                             "--benchmark_format=csv"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+def cpu_per_pass(process):
+    lines = process.communicate()[0].strip().splitlines()
+    header = [l for l in lines if l.startswith("name")][0].split(",")
+    row = lines[-1].split(",")
+    return float(row[header.index("cpu_time")]), float(row[header.index("items_per_second")])
+alone, together, threaded = [], [], []
+for _ in range(3):
+    alone.append(cpu_per_pass(start("BM_BatchAll$"))[0])
+    runs = [start("BM_BatchAll$") for _ in range(cores)]
+    together.append(statistics.median(cpu_per_pass(r)[0] for r in runs))
+    threaded.append(cpu_per_pass(start("BM_BatchAllThreads"))[0])
+print("conversion alone, CPU per pass over the styles: one process %s ms; %d processes at once %s ms; "
+      "%d threads %s ms" % (" / ".join("%.2f" % v for v in alone), cores,
+                            " / ".join("%.2f" % v for v in together), cores,
+                            " / ".join("%.2f" % v for v in threaded)))
+PY
+fi
 if python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) <= $version_target_ms else 1)" "$version"; then
     echo "speed-bench: --version within its target"
 else
