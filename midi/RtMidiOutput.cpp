@@ -212,6 +212,20 @@ bool IsOwnPort(const std::string& clientName, const std::string& name) {
     return client.rfind(renamed, 0) == 0 && IsDigits(client.substr(renamed.size()));
 }
 
+// With the port closed, a process callback that begins returns at once; one that began before
+// has finished by the time JACK has moved on a few periods.
+void ClosePortFirst::operator()(RtMidiOut* out) const {
+    try {
+        if (out->isPortOpen()) {
+            out->closePort();
+            LetJackSettle(*out);
+        }
+    } catch (const RtMidiError&) {
+        // Deleted all the same: the error callback has kept what went wrong.
+    }
+    delete out;
+}
+
 RtMidiOutput::RtMidiOutput(RtMidiOptions options) : m_options(std::move(options)) {
     QuietAudioLibraries();
     for (const MidiSystem system : m_options.Systems)
@@ -220,7 +234,7 @@ RtMidiOutput::RtMidiOutput(RtMidiOptions options) : m_options(std::move(options)
 
 RtMidiOutput::~RtMidiOutput() = default;
 
-std::unique_ptr<RtMidiOut> RtMidiOutput::NewClient(MidiSystem system) {
+RtMidiClient RtMidiOutput::NewClient(MidiSystem system) {
     // Asked for a system it was built without, RtMidi takes another one instead, whose ports would
     // then be listed twice.
     std::vector<RtMidi::Api> built;
@@ -232,7 +246,7 @@ std::unique_ptr<RtMidiOut> RtMidiOutput::NewClient(MidiSystem system) {
     }
     const CerrCaptured quiet;
     try {
-        auto out = std::make_unique<RtMidiOut>(ToApi(system), m_options.ClientName);
+        RtMidiClient out(new RtMidiOut(ToApi(system), m_options.ClientName));
         // A JACK client that found no server only warns, and tries again at its next call, which
         // costs as long again: it is given up at once instead.
         if (system == MidiSystem::Jack && !quiet.Text().empty()) {
@@ -248,7 +262,7 @@ std::unique_ptr<RtMidiOut> RtMidiOutput::NewClient(MidiSystem system) {
 }
 
 void RtMidiOutput::ListPorts(MidiSystem system) {
-    const std::unique_ptr<RtMidiOut> lister = NewClient(system);
+    const RtMidiClient lister = NewClient(system);
     if (lister == nullptr)
         return;
     try {
@@ -281,7 +295,7 @@ bool RtMidiOutput::Open(std::int32_t device, MidiHandle& handle) {
     if (device < 0 || device >= DeviceCount())
         return false;
     const Port& port = m_ports[static_cast<std::size_t>(device)];
-    std::unique_ptr<RtMidiOut> out = NewClient(port.System);
+    RtMidiClient out = NewClient(port.System);
     if (out == nullptr)
         return false;
     try {
@@ -333,7 +347,7 @@ void RtMidiOutput::Reset(MidiHandle handle) {
     OpenPort* port = m_open.Find(handle);
     if (port == nullptr)
         return;
-    std::unique_ptr<RtMidiOut>* out = &port->Out;
+    RtMidiClient* out = &port->Out;
     for (std::uint8_t channel = 0; channel < ChannelsPerPort; ++channel) {
         const auto status = static_cast<std::uint8_t>(Status::Controller | channel);
         for (const std::uint8_t controller : {Cc::AllNotesOff, Cc::AllSoundOff, Cc::ResetAllControllers}) {

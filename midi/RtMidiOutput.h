@@ -26,6 +26,13 @@ struct RtMidiOptions {
     std::string ClientName = "VORELIN";
 };
 
+// Deletes an RtMidiOut once its port is closed and JACK is done with it: RtMidi's JACK client frees
+// its message queue before it stops its process callback, which may be reading the queue then.
+struct ClosePortFirst {
+    void operator()(RtMidiOut* out) const;
+};
+using RtMidiClient = std::unique_ptr<RtMidiOut, ClosePortFirst>;
+
 // What RtMidi reported through its error callback, instead of throwing or printing it.
 struct RtMidiErrors {
     std::string Last;
@@ -68,12 +75,12 @@ private:
         std::string Name;
     };
     struct OpenPort {
-        std::unique_ptr<RtMidiOut> Out;
+        RtMidiClient Out;
         std::unique_ptr<JackPortWatch> Watch; // none where the port is not JACK's or JACK cannot say
     };
 
     void ListPorts(MidiSystem system);
-    std::unique_ptr<RtMidiOut> NewClient(MidiSystem system);
+    RtMidiClient NewClient(MidiSystem system);
     bool Send(RtMidiOut& out, const std::uint8_t* bytes, std::size_t count);
 
     RtMidiOptions m_options;

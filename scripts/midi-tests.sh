@@ -210,6 +210,33 @@ test_jack() {
     fi
     pass "jack: $(wc -l <<<"$expected") messages arrived as sent ($(head -n 1 "$work/send.out"))"
     test_synth_on_jack
+    test_jack_closes
+}
+
+# A port closed while JACK calls its client every third of a millisecond: RtMidi's client frees
+# its message queue before it stops those calls, which crashed the program one close in a few
+# when the port was deleted at once. On a server of its own, stopped after.
+test_jack_closes() {
+    local times=30 usual_period=$period
+    stop INT "$dump_pid"
+    dump_pid=
+    stop_server
+    period=16
+    if ! start_jack; then
+        period=$usual_period
+        fail "jack: no JACK server at 16 frames a period"
+        return
+    fi
+    if ! "$program" send midi-monitor:input "$times" >"$work/closes.out" 2>"$work/closes.err"; then
+        cat "$work/closes.out" "$work/closes.err" >&2
+        fail "jack: $times opens and closes of a port at 16 frames a period did not all end well"
+    else
+        pass "jack: $times opens and closes of a port at 16 frames a period"
+    fi
+    stop INT "$dump_pid"
+    dump_pid=
+    stop_server
+    period=$usual_period
 }
 
 # Whether a port of the synthesizer's JACK client is connected to a playback port.

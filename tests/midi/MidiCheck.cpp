@@ -1,7 +1,8 @@
 // What scripts/midi-tests.sh runs against the real backends:
 //   midi-check list                  the program's device list, number, name and full name
-//   midi-check send PORT             opens PORT (a device's full name) in the program's list and
-//                                    sends note on, note off and a controller, then resets and closes
+//   midi-check send PORT [TIMES]     opens PORT (a device's full name) in the program's list and
+//                                    sends note on, note off and a controller, then resets and
+//                                    closes; TIMES times over (once by default)
 //   midi-check sound MS             the built-in synthesizer on the sound card: a C major chord
 //                                    held for MS milliseconds, with the audio driver it opened
 //   midi-check render WAV chord|program [SOUNDFONT]
@@ -10,6 +11,7 @@
 #include "midi/FluidSynthOutput.h"
 #include "midi/SystemMidiOutput.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -33,8 +35,9 @@ void Pause(int ms) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: midi-check list | send PORT | sound MS | render WAV chord|program [SOUNDFONT]\n");
+    std::fprintf(
+        stderr,
+        "usage: midi-check list | send PORT [TIMES] | sound MS | render WAV chord|program [SOUNDFONT]\n");
     return 2;
 }
 
@@ -56,7 +59,7 @@ bool SendAll(MidiOutput& midi, MidiHandle handle, const std::vector<std::uint32_
     return true;
 }
 
-int Send(const std::string& port) {
+int Send(const std::string& port, int times) {
     const std::unique_ptr<MidiOutput> midi = MakeSystemMidiOutput();
     if (midi->DeviceCount() < 1 || midi->DeviceName(0) != BuiltInSynthName) {
         std::fprintf(stderr, "midi-check: the built-in synthesizer is not device 0\n");
@@ -70,16 +73,21 @@ int Send(const std::string& port) {
         return 1;
     }
     std::printf("device %d: %s\n", device, midi->DeviceFullName(device).c_str());
-    MidiHandle handle = NoMidiHandle;
-    if (!midi->Open(device, handle)) {
-        std::fprintf(stderr, "midi-check: cannot open device %d\n", device);
-        return 1;
+    for (int time = 0; time < times; ++time) {
+        MidiHandle handle = NoMidiHandle;
+        if (!midi->Open(device, handle)) {
+            std::fprintf(stderr, "midi-check: cannot open device %d\n", device);
+            return 1;
+        }
+        const bool sent =
+            SendAll(*midi, handle,
+                    {ShortMessage(0x90, 60, 100), ShortMessage(0x80, 60, 0), ShortMessage(0xB0, 7, 90)});
+        midi->Reset(handle);
+        midi->Close(handle);
+        if (!sent)
+            return 1;
     }
-    const bool sent = SendAll(
-        *midi, handle, {ShortMessage(0x90, 60, 100), ShortMessage(0x80, 60, 0), ShortMessage(0xB0, 7, 90)});
-    midi->Reset(handle);
-    midi->Close(handle);
-    return sent ? 0 : 1;
+    return 0;
 }
 
 int Sound(int holdMs) {
@@ -134,8 +142,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && args[0] == "list")
         return List();
-    if (args.size() == 2 && args[0] == "send")
-        return Send(args[1]);
+    if ((args.size() == 2 || args.size() == 3) && args[0] == "send")
+        return Send(args[1], args.size() == 3 ? std::max(1, std::atoi(args[2].c_str())) : 1);
     if (args.size() == 2 && args[0] == "sound")
         return Sound(std::atoi(args[1].c_str()));
     if ((args.size() == 3 || args.size() == 4) && args[0] == "render" &&
