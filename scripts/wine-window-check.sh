@@ -8,15 +8,12 @@
 # VORELIN_WINDOW_CHECK_SECONDS changes the minute.
 set -euo pipefail
 
-if [[ -z ${VORELIN_WINDOW_CHECK_DISPLAY:-} ]]; then
-    # Again, inside an Xvfb that xvfb-run starts on a free display and stops afterwards.
-    export VORELIN_WINDOW_CHECK_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-
 shot=$1 expected=$2 title=$3
 shift 3
-wine_run=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-run.sh
+scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+wine_run=$scripts/wine-run.sh
+# shellcheck source=x-session.sh
+source "$scripts/x-session.sh"
 seconds=${VORELIN_WINDOW_CHECK_SECONDS:-60}
 text=${shot%.png}.txt
 log=${shot%.png}.log
@@ -25,11 +22,14 @@ log=${shot%.png}.log
 # keep its desktop without one, where no window can be made: it ends first, and the program and
 # Wine's server end with the check.
 export WINEPREFIX="${VORELIN_WINEPREFIX:-${WINEPREFIX:-${TMPDIR:-/tmp}/vorelin-wine-$(id -u)}}"
+program=""
+trap '[[ -z $program ]] || kill "$program" 2>/dev/null || true; wineserver -k 2>/dev/null || true; x_session_stop' EXIT
+# An X server of the check's own, on a display no one else has, without a window manager.
+x_session_start --no-window-manager
 wineserver -k 2>/dev/null || true
 wineserver -w
 "$wine_run" "$@" >"$log" 2>&1 &
 program=$!
-trap 'kill "$program" 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
 
 window=""
 for ((waited = 0; waited < seconds; ++waited)); do

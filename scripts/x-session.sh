@@ -1,7 +1,8 @@
 # Sourced by the scripts that show windows: an X server of their own (Xvfb, on a free display)
 # with a real window manager (openbox), so the windows get a frame and a caption as on a desktop.
-# x_session_start exports DISPLAY once both are ready; x_session_stop ends both and is safe to
-# call twice, so a caller's EXIT trap can call it on every path.
+# x_session_start [--no-window-manager] exports DISPLAY once both (or the server alone) are ready;
+# x_session_stop ends both and is safe to call twice, so a caller's EXIT trap can call it on every
+# path.
 x_server_pid=""
 x_wm_pid=""
 
@@ -43,6 +44,7 @@ x_session_start() {
     fi
     export DISPLAY=":$(cat "$display_file")"
     rm -f "$display_file"
+    [[ ${1:-} != --no-window-manager ]] || return 0
     openbox --sm-disable >/dev/null 2>&1 &
     x_wm_pid=$!
     # A window manager that follows the desktop conventions names itself on the root window.
