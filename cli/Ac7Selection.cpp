@@ -1,8 +1,8 @@
 // The AC7 selections of play, audition and render.
-#include "ac7/Ac7Audition.h"
 #include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
 #include "platform/FileIo.h"
+#include "playback/Ac7Audition.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,7 +1,6 @@
 #include "ckf/CkfWriter.h"
 
-#include "convert/PartConverter.h"
-#include "platform/FileIo.h"
+#include "style/StyleLoader.h"
 #include "workspace/TextFormat.h"
 #include "workspace/Texts.h"
 
@@ -64,14 +63,23 @@ void PutStyleName(std::uint8_t* at, const std::string& name) {
 
 } // namespace
 
-std::string StyleNameOf(const std::string& path) {
-    // A backslash is a letter of a POSIX file name, and a folder's end only on Windows.
-    const std::size_t slash = path.find_last_of(PathSeparators);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos)
-        name.resize(dot);
-    return name;
+void FillEmptyPattern(Workspace& ws, int j, int p, std::uint16_t bars) {
+    if (!IsCkfSection(j) || !IsCkfPart(p) || !ws.PatternStreams[j][p])
+        return;
+    MemoryStream& target = *ws.PatternStreams[j][p];
+    target.Clear();
+    std::uint32_t rest = CkfBarTicks(ws.TimeSigNum, ws.TimeSigDen) * bars;
+    std::uint32_t events = 0;
+    // Always at least one extension, even for a short rest.
+    do {
+        const std::uint32_t part = rest < MaxTimeExtension ? rest : MaxTimeExtension;
+        WritePatternEvent(target, TimeExtension(part));
+        ++events;
+        rest -= part;
+    } while (rest > 0);
+    WritePatternEvent(target, {0, EndOfPatternCode, 0});
+    if (++events % 2 == 1)
+        WritePatternEvent(target, {0, TimeExtensionCode, 0});
 }
 
 std::string PresetCkfFileName(const std::string& stylePath) {

@@ -17,9 +17,8 @@ namespace vorelin {
 // a CKF file, and nothing before any style has been loaded.
 std::optional<std::vector<std::uint8_t>> BuildCkfImage(Workspace& ws, UiServices& ui);
 
-// The style's name: the file name without its directory and without its last extension. Folders
-// end in '/', and on Windows in a backslash too, as the system's paths say.
-std::string StyleNameOf(const std::string& path);
+// Replaces PatternStreams[j][p] by a rest of the given number of bars and an end event.
+void FillEmptyPattern(Workspace& ws, int j, int p, std::uint16_t bars);
 
 // The name the save dialog proposes for the style loaded from stylePath, or for the style
 // loaded last: the style's full name followed by ".ckf".

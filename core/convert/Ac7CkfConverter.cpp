@@ -1,7 +1,7 @@
 #include "convert/Ac7Conversion.h"
 
-#include "ckf/CkfWriter.h"
 #include "convert/Ac7StyleParts.h"
+#include "style/StyleLoader.h"
 #include "workspace/NameTables.h"
 #include "workspace/TextFormat.h"
 

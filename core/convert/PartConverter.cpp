@@ -149,23 +149,4 @@ void ConvertPart(Workspace& ws, UiServices& ui, int s, int c, int j, int p) {
     CopySettings(ws, s, c, j, p);
 }
 
-void FillEmptyPattern(Workspace& ws, int j, int p, std::uint16_t bars) {
-    if (!IsCkfSection(j) || !IsCkfPart(p) || !ws.PatternStreams[j][p])
-        return;
-    MemoryStream& target = *ws.PatternStreams[j][p];
-    target.Clear();
-    std::uint32_t rest = PatternLength(ws, bars);
-    std::uint32_t events = 0;
-    // Always at least one extension, even for a short rest.
-    do {
-        const std::uint32_t part = rest < MaxTimeExtension ? rest : MaxTimeExtension;
-        WritePatternEvent(target, TimeExtension(part));
-        ++events;
-        rest -= part;
-    } while (rest > 0);
-    WritePatternEvent(target, {0, EndOfPatternCode, 0});
-    if (++events % 2 == 1)
-        WritePatternEvent(target, {0, TimeExtensionCode, 0});
-}
-
 } // namespace vorelin

@@ -31,7 +31,4 @@ private:
 // PatternSettings[j][p], and rewrites the conversion log. Does nothing before a style is loaded.
 void ConvertPart(Workspace& ws, UiServices& ui, int s, int c, int j, int p);
 
-// Replaces PatternStreams[j][p] by a rest of the given number of bars and an end event.
-void FillEmptyPattern(Workspace& ws, int j, int p, std::uint16_t bars);
-
 } // namespace vorelin

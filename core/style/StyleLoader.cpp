@@ -73,4 +73,14 @@ LoadFindings LoadStyleImage(Workspace& ws, UiServices& ui, const std::string& pa
     return ReadStyle(ws, ui, file);
 }
 
+std::string StyleNameOf(const std::string& path) {
+    // A backslash is a letter of a POSIX file name, and a folder's end only on Windows.
+    const std::size_t slash = path.find_last_of(PathSeparators);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.resize(dot);
+    return name;
+}
+
 } // namespace vorelin

@@ -36,4 +36,8 @@ LoadFindings LoadStyleImage(Workspace& ws, UiServices& ui, const std::string& pa
 // part table, section list and the channel list of the fourth section. The caller has reset.
 LoadFindings ReadStyle(Workspace& ws, UiServices& ui, const std::vector<std::uint8_t>& file);
 
+// The style's name: the file name without its directory and without its last extension. Folders
+// end in '/', and on Windows in a backslash too, as the system's paths say.
+std::string StyleNameOf(const std::string& path);
+
 } // namespace vorelin

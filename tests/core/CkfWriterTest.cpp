@@ -3,6 +3,7 @@
 
 #include "ckf/CkfWriter.h"
 #include "platform/FileIo.h"
+#include "style/StyleLoader.h"
 #include "tests/support/RecordingUi.h"
 #include "tests/support/TestFolder.h"
 

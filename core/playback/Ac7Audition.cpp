@@ -1,4 +1,4 @@
-#include "ac7/Ac7Audition.h"
+#include "playback/Ac7Audition.h"
 
 #include "ac7/Ac7Events.h"
 #include "workspace/MidiBytes.h"
