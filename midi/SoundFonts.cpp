@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace vorelin {
@@ -71,26 +73,33 @@ bool IsRegularFile(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(Utf8Path(path), error);
 }
 
+using RiffHeader = std::array<unsigned char, RiffHeaderBytes>;
+
+bool HasText(const RiffHeader& header, std::size_t offset, const char* text) {
+    return std::equal(text, text + 4, header.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+// The length of the file that its header gives: the RIFF size, counted from after itself.
+std::uint64_t ToldLength(const RiffHeader& header) {
+    std::uint64_t size = 0;
+    for (std::size_t i = RiffSizeOffset; i-- > 4;)
+        size = size << 8 | header[i];
+    return size + RiffSizeOffset;
+}
+
 // Why the file's header is not a sound font's, or empty when it is one.
 std::string HeaderFault(const std::string& path) {
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(Utf8Path(path), error);
+    const std::uintmax_t length = std::filesystem::file_size(Utf8Path(path), error);
     std::ifstream file(Utf8Path(path), std::ios::binary);
-    std::array<unsigned char, RiffHeaderBytes> header{};
-    if (error || !file.read(reinterpret_cast<char*>(header.data()), header.size()))
+    RiffHeader header{};
+    if (error || !file.read(reinterpret_cast<char*>(header.data()), header.size()) ||
+        !HasText(header, 0, "RIFF") ||
+        std::none_of(std::begin(SoundFontForms), std::end(SoundFontForms),
+                     [&header](const char* form) { return HasText(header, RiffSizeOffset, form); }))
         return "not a sound font";
-    const auto is = [&header](std::size_t offset, const char* text) {
-        return std::equal(text, text + 4, header.begin() + static_cast<std::ptrdiff_t>(offset));
-    };
-    const bool riff = is(0, "RIFF");
-    if (!riff || std::none_of(std::begin(SoundFontForms), std::end(SoundFontForms),
-                              [&is](const char* form) { return is(RiffSizeOffset, form); }))
-        return "not a sound font";
-    std::uint64_t told = 0;
-    for (int i = 3; i >= 0; --i)
-        told = told << 8 | header[4 + static_cast<std::size_t>(i)];
-    if (told + RiffSizeOffset > size)
-        return "cut short (" + std::to_string(size) + " of " + std::to_string(told + RiffSizeOffset) +
+    if (ToldLength(header) > length)
+        return "cut short (" + std::to_string(length) + " of " + std::to_string(ToldLength(header)) +
                " bytes)";
     return {};
 }
