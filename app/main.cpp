@@ -57,11 +57,14 @@ int main(int argc, char* argv[]) {
     auto windows = std::make_unique<vorelin::AppWindows>(*midi, clock, vorelin::PortListing::AfterFirstPaint);
     vorelin::ReportFirstPaintWhenAsked(windows->Main);
     windows->Main.show();
-    // The port list has asked for both audio plugins by then: one that would not load is said once.
+    // The port list has asked for both audio plugins by then: one that would not load is said once,
+    // and so is a sound font that the built-in synthesizer skips or the lack of one that loads.
     windows->Main.AfterFirstPaint([&windows] {
         QStringList reasons;
         for (const std::string& reason : vorelin::UnavailableAudioPlugins())
             reasons << QString::fromStdString(reason);
+        for (const std::string& warning : vorelin::SoundFontWarnings())
+            reasons << QString::fromStdString(warning);
         if (!reasons.isEmpty())
             vorelin::ShowModalMessage(&windows->Main, {QMessageBox::Warning,
                                                        QString::fromUtf8(vorelin::Captions::MessageTitle),

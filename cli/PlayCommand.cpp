@@ -39,6 +39,8 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
             why += "; " + reason;
         return UsageError(err, CommandName, "--port: " + why);
     }
+    for (const std::string& warning : SoundFontWarnings(*midi, ws.OutputDevice))
+        out << "warning: " << warning << '\n';
     ws.Repeat = options.Repeat;
     SelectInWindow(ws, loaded.Chosen);
     out << "playing " << SelectionText(ws, loaded.Chosen) << " of " << options.Given.File << " on device "

@@ -46,8 +46,8 @@ const SynthPlugin& Synth(const RenderCommandOptions& options) {
 }
 
 std::string WriteWav(const SynthPlugin& synth, const RenderCommandOptions& options, PlayableStream& built,
-                     std::int64_t endMs, AtomicFileWriter& file) {
-    RenderOptions render; // no sound font named: the synthesizer's own
+                     std::int64_t endMs, AtomicFileWriter& file, std::ostream& out) {
+    RenderOptions render; // no sound font named: the synthesizer's own choice, else that one alone
     if (!options.SoundFont.empty())
         render.SoundFonts = {options.SoundFont};
     render.Stop = &InterruptSignal;
@@ -58,6 +58,8 @@ std::string WriteWav(const SynthPlugin& synth, const RenderCommandOptions& optio
     }
     ScheduleReader schedule(std::move(built.Stream), built.Ppqn, built.Bpm, options.Passes);
     const RenderedWav wav = synth.RenderToWav(schedule, endMs, render, file);
+    for (const std::string& warning : wav.SoundFont.Warnings())
+        out << "warning: " << warning << '\n';
     return Format(" (%.2f s, ", wav.Seconds) +
            (std::isinf(wav.PeakDbfs) ? std::string("silent") : Format("peak %.1f dBFS", wav.PeakDbfs)) +
            (wav.Clipped ? ", clipped" : "") + ")";
@@ -87,7 +89,7 @@ int Render(const RenderCommandOptions& options, PlayableStream& built, std::ostr
         written = WriteMidiFile(options, built, file);
 #ifdef VORELIN_WITH_FLUIDSYNTH
     else
-        written = WriteWav(*synth, options, built, size.EndMs, file);
+        written = WriteWav(*synth, options, built, size.EndMs, file, out);
 #endif
     if (!CommitUnlessInterrupted(file))
         return Interrupted(options, err);

@@ -1,5 +1,6 @@
 #include "midi/AudioPlugins.h"
 
+#include "midi/FluidSynthOutput.h"
 #include "midi/SharedLibrary.h"
 #include "platform/Utf8Path.h"
 
@@ -104,6 +105,21 @@ std::vector<std::string> UnavailableAudioPlugins() {
     Unavailable& list = UnavailableList();
     const std::lock_guard<std::mutex> lock(list.Mutex);
     return list.Reasons;
+}
+
+std::vector<std::string> SoundFontWarnings() {
+#ifdef VORELIN_WITH_FLUIDSYNTH
+    std::string reason;
+    if (const SynthPlugin* synth = LoadSynthPlugin(reason))
+        return synth->FindSoundFont().Warnings();
+#endif
+    return {};
+}
+
+std::vector<std::string> SoundFontWarnings(MidiOutput& list, std::int32_t device) {
+    if (list.DeviceName(device) != BuiltInSynthName)
+        return {};
+    return SoundFontWarnings();
 }
 
 } // namespace vorelin

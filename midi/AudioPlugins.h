@@ -7,6 +7,7 @@
 // A plugin is found in the folder named by VORELIN_PLUGIN_DIR where that is set (the build's
 // tests), otherwise beside the program (the build folder) and in the folder it is installed in.
 #include "midi/FluidSynthRender.h"
+#include "midi/SoundFonts.h"
 #include "platform/FileIo.h"
 #include "platform/MidiOutput.h"
 #include "platform/TimedMessage.h"
@@ -25,9 +26,10 @@
 namespace vorelin {
 
 // A plugin and the program that loads it are built together; another build's is refused.
-inline constexpr int AudioPluginVersion = 1;
+inline constexpr int AudioPluginVersion = 2;
 
-// What the synthesizer's plugin gives: FluidSynthOutput, RenderMessagesToWav and NormalizingGainDb.
+// What the synthesizer's plugin gives: FluidSynthOutput, RenderMessagesToWav, NormalizingGainDb,
+// and the sound font choice of the program's own candidates made without loading (ChooseSoundFont).
 struct SynthPlugin {
     int Version = 0;
     std::unique_ptr<MidiOutput> (*MakeOutput)() = nullptr;
@@ -35,6 +37,7 @@ struct SynthPlugin {
                                AtomicFileWriter& wav) = nullptr;
     double (*NormalizingGainDb)(TimedMessageSource& messages, std::int64_t endMs,
                                 const RenderOptions& options, const std::string& wavPath) = nullptr;
+    SoundFontChoice (*FindSoundFont)() = nullptr;
 };
 
 // What the MIDI ports' plugin gives: RtMidiOutput, its ports listed.
@@ -55,5 +58,12 @@ const PortsPlugin* LoadPortsPlugin(std::string& reason);
 
 // Why each plugin that was asked for so far could not be loaded, in the order they were asked.
 std::vector<std::string> UnavailableAudioPlugins();
+
+// What the front ends say of the built-in synthesizer's sound font (SoundFontChoice::Warnings), as
+// the name of its device was chosen: the sound fonts it skips, or why none loads. Empty when its
+// plugin was not loaded (a device list loads it when it is first asked). With a list and a device:
+// only when that device is the built-in synthesizer.
+std::vector<std::string> SoundFontWarnings();
+std::vector<std::string> SoundFontWarnings(MidiOutput& list, std::int32_t device);
 
 } // namespace vorelin

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace vorelin {
@@ -18,30 +17,6 @@ constexpr const char* JackClientName = "VORELIN";
 // Tried after FluidSynth's default, in this order, where FluidSynth was built with them.
 constexpr const char* FallbackDrivers[] = {"pulseaudio", "pipewire", "alsa", "jack"};
 constexpr int AllChannels = -1;
-
-bool IsRegularFile(const std::string& path) {
-    std::error_code error;
-    return !path.empty() && std::filesystem::is_regular_file(path, error);
-}
-
-std::string FirstExisting(const std::vector<std::string>& paths) {
-    const auto found = std::find_if(paths.begin(), paths.end(), IsRegularFile);
-    return found == paths.end() ? std::string() : *found;
-}
-
-std::string FluidDefaultSoundFont() {
-    InstallFluidLog();
-    fluid_settings_t* settings = new_fluid_settings();
-    if (settings == nullptr)
-        return {};
-    char* path = nullptr;
-    std::string result;
-    if (fluid_settings_getstr_default(settings, "synth.default-soundfont", &path) == FLUID_OK &&
-        path != nullptr)
-        result = path;
-    delete_fluid_settings(settings);
-    return result;
-}
 
 void CollectOption(void* data, const char* /*name*/, const char* option) {
     static_cast<std::vector<std::string>*>(data)->push_back(option);
@@ -83,19 +58,6 @@ std::string Joined(const std::vector<std::string>& names) {
 
 } // namespace
 
-std::vector<std::string> DefaultSoundFonts() {
-    std::vector<std::string> paths = {
-        "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-        "/usr/share/sounds/sf2/TimGM6mb.sf2",
-        "/usr/share/sounds/sf2/default-GM.sf2",
-        "/usr/share/sounds/sf3/default-GM.sf3",
-    };
-    const std::string fluidDefault = FluidDefaultSoundFont();
-    if (!fluidDefault.empty() && std::find(paths.begin(), paths.end(), fluidDefault) == paths.end())
-        paths.push_back(fluidDefault);
-    return paths;
-}
-
 // One open device: deleted in the reverse order of making, the audio output first so that it
 // no longer calls into the synthesizer.
 struct FluidSynthOutput::Synth {
@@ -117,7 +79,7 @@ struct FluidSynthOutput::Synth {
 };
 
 FluidSynthOutput::FluidSynthOutput(FluidSynthOptions options)
-    : m_options(std::move(options)), m_soundFont(FirstExisting(m_options.SoundFonts)) {
+    : m_options(std::move(options)), m_choice(ChooseSoundFont(m_options.SoundFonts, nullptr)) {
     InstallFluidLog();
     QuietAudioLibraries();
 }
@@ -131,7 +93,7 @@ std::string FluidSynthOutput::DeviceName(std::int32_t device) {
 std::string FluidSynthOutput::DeviceFullName(std::int32_t device) {
     if (device != 0)
         return {};
-    const std::string font = std::filesystem::path(m_soundFont).filename().string();
+    const std::string font = std::filesystem::path(m_choice.Font).filename().string();
     return font.empty() ? std::string(BuiltInSynthName) : std::string(BuiltInSynthName) + " (" + font + ")";
 }
 
@@ -144,9 +106,6 @@ bool FluidSynthOutput::Open(std::int32_t device, MidiHandle& handle) {
     handle = NoMidiHandle;
     if (device != 0)
         return Fail("no such device");
-    if (m_soundFont.empty())
-        return Fail(
-            "no General MIDI sound font found (fluid-soundfont-gm or timgm6mb-soundfont installs one)");
     TakeFluidError();
 
     auto synth = std::make_unique<Synth>();
@@ -157,9 +116,9 @@ bool FluidSynthOutput::Open(std::int32_t device, MidiHandle& handle) {
     synth->Engine = new_fluid_synth(synth->Settings);
     if (synth->Engine == nullptr)
         return Fail(WithFluidError("cannot make the synthesizer"));
-    UseOneSynthThread();
-    if (fluid_synth_sfload(synth->Engine, m_soundFont.c_str(), 1) == FLUID_FAILED)
-        return Fail(WithFluidError("cannot load the sound font " + m_soundFont));
+    m_choice = ChooseSoundFont(m_options.SoundFonts, synth->Engine);
+    if (m_choice.Font.empty())
+        return Fail(m_choice.Failure);
 
     if (!StartAudio(*synth))
         return false;

@@ -3,6 +3,7 @@
 // sound font from the system's packages, on the sound card (or into a WAV file, for tests).
 // The synthesizer and its audio output are made when the device is opened, not before, so a
 // machine without a sound card starts as well as any other and only a play fails to open.
+#include "midi/SoundFonts.h"
 #include "platform/MidiOutput.h"
 #include "platform/OpenHandles.h"
 
@@ -16,14 +17,9 @@ namespace vorelin {
 // Shown whole in the port list.
 inline constexpr const char* BuiltInSynthName = "VORELIN built-in synthesizer";
 
-// The General MIDI sound fonts the synthesizer looks for, best first: FluidR3_GM
-// (fluid-soundfont-gm), TimGM6mb (timgm6mb-soundfont), the system's default GM sound font, and
-// the one FluidSynth itself was built to know.
-std::vector<std::string> DefaultSoundFonts();
-
 struct FluidSynthOptions {
-    // Tried in order; the first that is a regular file is loaded.
-    std::vector<std::string> SoundFonts = DefaultSoundFonts();
+    // Tried in order, and the first that loads is played (SoundFonts.h); empty: the program's own.
+    std::vector<std::string> SoundFonts;
     // When set, each open renders into this WAV file (FluidSynth's "file" audio driver, in real
     // time) instead of playing on the sound card; the file is complete once the handle is closed.
     std::string WavFile;
@@ -40,7 +36,8 @@ public:
     std::string DeviceName(std::int32_t device) override;
     // The name with the sound font it plays: "VORELIN built-in synthesizer (TimGM6mb.sf2)".
     std::string DeviceFullName(std::int32_t device) override;
-    // Makes a synthesizer, loads the sound font into it and starts its audio output: FluidSynth's
+    // Makes a synthesizer, loads the first sound font that loads into it (ChooseSoundFont, each
+    // open again, so the name then says what it plays) and starts its audio output: FluidSynth's
     // default audio driver first, then PulseAudio, PipeWire, ALSA and JACK, the first that opens
     // (on JACK connected to the system's playback ports).
     bool Open(std::int32_t device, MidiHandle& handle) override;
@@ -52,8 +49,11 @@ public:
     // Stops the audio output and deletes the synthesizer.
     void Close(MidiHandle handle) override;
 
-    // The sound font an open loads; empty when none of the options' files exists.
-    const std::string& SoundFont() const { return m_soundFont; }
+    // The sound font the last open loaded; before one, the one it will most likely load (the
+    // choice without loading). Empty when none loads.
+    const std::string& SoundFont() const { return m_choice.Font; }
+    // The sound fonts that choice skipped, and why.
+    const std::vector<SkippedSoundFont>& SkippedSoundFonts() const { return m_choice.Skipped; }
     // Why the last open failed, for a diagnostic listing; empty after one that succeeded.
     const std::string& LastError() const { return m_lastError; }
     // FluidSynth's name of the audio driver the last open that succeeded plays through ("alsa",
@@ -67,7 +67,7 @@ private:
     bool StartAudio(Synth& synth);
 
     FluidSynthOptions m_options;
-    std::string m_soundFont;
+    SoundFontChoice m_choice;
     std::string m_lastError;
     std::string m_audioDriver;
     OpenHandles<std::unique_ptr<Synth>> m_open;

@@ -2,17 +2,15 @@
 
 #include "midi/AudioLibraries.h"
 #include "midi/FluidSynthEngine.h"
-#include "midi/FluidSynthOutput.h"
+#include "midi/SoundFonts.h"
 #include "platform/FileIo.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <memory>
-#include <system_error>
 
 namespace vorelin {
 namespace {
@@ -42,8 +40,6 @@ constexpr std::uint16_t PcmFormat = 1;
 constexpr std::uint64_t MaxDataBytes = 0xFFFFFFFFull - (WavHeaderBytes - RiffHeaderBytes);
 constexpr std::int64_t MaxFrames = static_cast<std::int64_t>(MaxDataBytes / BytesPerFrame);
 
-constexpr const char* MissingFontHint = "fluid-soundfont-gm or timgm6mb-soundfont installs one";
-
 // A synthesizer without an audio output: the renderer asks it for frames. Deleted in the reverse
 // order of making.
 struct Engine {
@@ -60,13 +56,6 @@ struct Engine {
             delete_fluid_settings(Settings);
     }
 };
-
-std::string Joined(const std::vector<std::string>& texts, const char* separator) {
-    std::string joined;
-    for (const std::string& text : texts)
-        joined += (joined.empty() ? "" : separator) + text;
-    return joined;
-}
 
 // The synthesizer's settings are the live output's but for the sample rate, the gain (see
 // RenderGain), and two that only matter there: its API is called from this thread alone, and
@@ -93,31 +82,12 @@ std::unique_ptr<Engine> MakeEngine(int sampleRate, const std::string& wavPath) {
     return engine;
 }
 
-bool IsRegularFile(const std::string& path) {
-    std::error_code error;
-    return !path.empty() && std::filesystem::is_regular_file(path, error);
-}
-
-// Loads the first of the sound fonts that loads; the reason names every one tried.
-void LoadSoundFont(Engine& engine, const RenderOptions& options, const std::string& wavPath) {
-    const std::vector<std::string> fonts =
-        options.SoundFonts.empty() ? DefaultSoundFonts() : options.SoundFonts;
-    std::vector<std::string> failures;
-    UseOneSynthThread();
-    for (const std::string& font : fonts) {
-        if (!IsRegularFile(font))
-            continue;
-        TakeFluidError();
-        if (fluid_synth_sfload(engine.Synth, font.c_str(), 1) != FLUID_FAILED)
-            return;
-        failures.push_back(WithFluidError(font + " does not load"));
-    }
-    if (!failures.empty())
-        throw FileError(wavPath, "no sound font loads (" + Joined(failures, "; ") + ")");
-    std::string reason = "no sound font found (tried " + Joined(fonts, ", ") + ")";
-    if (options.SoundFonts.empty())
-        reason = "no General MIDI sound font found (" + std::string(MissingFontHint) + ")";
-    throw FileError(wavPath, reason);
+// Loads the first of the sound fonts that loads (ChooseSoundFont), or FileError with why none does.
+SoundFontChoice LoadSoundFont(Engine& engine, const RenderOptions& options, const std::string& wavPath) {
+    SoundFontChoice choice = ChooseSoundFont(options.SoundFonts, engine.Synth);
+    if (choice.Font.empty())
+        throw FileError(wavPath, choice.Failure);
+    return choice;
 }
 
 std::int64_t FrameAt(std::int64_t ms, int sampleRate) {
@@ -255,6 +225,7 @@ private:
 struct Prepared {
     std::unique_ptr<Engine> Synth;
     std::int64_t TotalFrames = 0;
+    SoundFontChoice SoundFont;
 };
 
 Prepared Prepare(std::int64_t endMs, const RenderOptions& options, const std::string& wavPath) {
@@ -263,7 +234,7 @@ Prepared Prepare(std::int64_t endMs, const RenderOptions& options, const std::st
     Prepared prepared;
     prepared.Synth = MakeEngine(options.SampleRate, wavPath);
     prepared.TotalFrames = TotalFrames(endMs, options, wavPath);
-    LoadSoundFont(*prepared.Synth, options, wavPath);
+    prepared.SoundFont = LoadSoundFont(*prepared.Synth, options, wavPath);
     return prepared;
 }
 
@@ -290,6 +261,7 @@ RenderedWav Render(Prepared& prepared, TimedMessageSource& messages, std::int64_
     rendered.PeakDbfs = writer.Peak() > 0 ? DbPerDecade * std::log10(writer.Peak() / FullScale)
                                           : -std::numeric_limits<double>::infinity();
     rendered.Clipped = writer.Clipped();
+    rendered.SoundFont = prepared.SoundFont;
     return rendered;
 }
 

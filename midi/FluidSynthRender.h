@@ -2,6 +2,7 @@
 // The built-in synthesizer offline: timed messages (the player's schedule of a play stream)
 // rendered into a WAV file as the built-in synthesizer would play them, much faster than real time
 // and without a sound card.
+#include "midi/SoundFonts.h"
 #include "platform/FileIo.h"
 #include "platform/TimedMessage.h"
 
@@ -14,7 +15,7 @@
 namespace vorelin {
 
 struct RenderOptions {
-    // Tried in order, and the first that loads is played; empty: DefaultSoundFonts().
+    // Tried in order, and the first that loads is played (SoundFonts.h); empty: the program's own.
     std::vector<std::string> SoundFonts;
     // Frames per second, 8000 to 96000 (what FluidSynth takes).
     int SampleRate = 44100;
@@ -38,6 +39,8 @@ struct RenderedWav {
     double PeakDbfs = 0;
     // Whether a sample went past full scale and was cut off there: a level too loud.
     bool Clipped = false;
+    // The sound font it was rendered with, and those skipped before it.
+    SoundFontChoice SoundFont;
 };
 
 // A render that RenderOptions::Stop ended; nothing of it is put in place.
@@ -60,7 +63,7 @@ public:
 //
 // The file is written as it is rendered, into wav, which the caller commits: a render that fails
 // or is stopped leaves what was there, and nothing of the file is held in memory. Throws
-// FileError(wav.Path(), reason) when no sound font loads (the reason names each one tried), the
+// FileError(wav.Path(), reason) when no sound font loads (SoundFontChoice::Failure), the
 // sample rate or the tail is out of range, the file would pass the 4 GiB a WAV file can hold (all
 // checked before anything is rendered), or the file cannot be written. Nothing is printed.
 RenderedWav RenderMessagesToWav(TimedMessageSource& messages, std::int64_t endMs,

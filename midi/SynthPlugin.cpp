@@ -2,6 +2,7 @@
 #include "midi/AudioPlugins.h"
 #include "midi/FluidSynthOutput.h"
 #include "midi/FluidSynthRender.h"
+#include "midi/SoundFonts.h"
 
 namespace {
 
@@ -9,8 +10,12 @@ std::unique_ptr<vorelin::MidiOutput> MakeOutput() {
     return std::make_unique<vorelin::FluidSynthOutput>();
 }
 
+vorelin::SoundFontChoice FindSoundFont() {
+    return vorelin::ChooseSoundFont({}, nullptr);
+}
+
 const vorelin::SynthPlugin Plugin{vorelin::AudioPluginVersion, MakeOutput, vorelin::RenderMessagesToWav,
-                                  vorelin::NormalizingGainDb};
+                                  vorelin::NormalizingGainDb, FindSoundFont};
 
 } // namespace
 

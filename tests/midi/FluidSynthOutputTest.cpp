@@ -66,13 +66,20 @@ TEST_F(FluidSynthOutputTest, IsOneDeviceWithItsWholeName) {
     EXPECT_EQ(synth.DeviceFullName(1), "");
 }
 
-TEST_F(FluidSynthOutputTest, TakesTheFirstSoundFontThatExists) {
+// Its name says the sound font it will play before it is opened: what is no file is passed over,
+// and what is no sound font skipped.
+TEST_F(FluidSynthOutputTest, IsNamedAfterTheFirstSoundFontThatLooksLikeOne) {
+    const std::string real = FluidSynthOutput().SoundFont();
+    ASSERT_NE(real, "") << "no General MIDI sound font: run scripts/install-deps.sh";
     std::ofstream(Path("second.sf2")) << "x";
-    std::ofstream(Path("third.sf2")) << "x";
+    fs::create_symlink(real, Path("third.sf2"));
     fs::create_directory(Path("folder.sf2"));
     FluidSynthOutput synth(FluidSynthOptions{
-        {Path("missing.sf2"), Path("folder.sf2"), Path("second.sf2"), Path("third.sf2")}, {}});
-    EXPECT_EQ(synth.SoundFont(), Path("second.sf2"));
+        {Path("missing.sf2"), Path("folder.sf2"), Path("second.sf2"), Path("third.sf2"), real}, {}});
+    EXPECT_EQ(synth.SoundFont(), Path("third.sf2"));
+    EXPECT_EQ(synth.DeviceFullName(0), "VORELIN built-in synthesizer (third.sf2)");
+    ASSERT_EQ(synth.SkippedSoundFonts().size(), 1u);
+    EXPECT_EQ(synth.SkippedSoundFonts()[0].Text(), Path("second.sf2") + " does not load: not a sound font");
 }
 
 TEST_F(FluidSynthOutputTest, MissingSoundFontFailsTheOpenQuietly) {
@@ -91,21 +98,28 @@ TEST_F(FluidSynthOutputTest, MissingSoundFontFailsTheOpenQuietly) {
     EXPECT_FALSE(fs::exists(Path("out.wav")));
 }
 
-// FluidSynth itself finds these faults, and it and the libraries under it would say so on stderr
-// if they were let: a file that is no sound font, one cut short, a WAV file that cannot be made.
+// A file that is no sound font, one cut short, one whose inside only FluidSynth finds broken (it
+// and the libraries under it would say so on stderr if they were let), a WAV file that cannot be made.
 TEST_F(FluidSynthOutputTest, BrokenSoundFontOrWavFileFailsTheOpenQuietly) {
     std::ofstream(Path("broken.sf2")) << "RIFF this is no sound font";
     const std::string real = FluidSynthOutput().SoundFont();
     ASSERT_NE(real, "") << "no General MIDI sound font: run scripts/install-deps.sh";
     CopyStart(real, Path("short.sf2"), 5000);
+    // A RIFF sound font's header, true to the file's length, over bytes that are no chunks.
+    std::ofstream(Path("inside.sf2"), std::ios::binary)
+        << std::string("RIFF\x10\0\0\0sfbk", 12) << "no chunks!!!";
     struct Case {
         std::string SoundFont;
         std::string WavFile;
         std::string Reason;
     };
     const std::vector<Case> cases = {
-        {Path("broken.sf2"), Path("out.wav"), "cannot load the sound font " + Path("broken.sf2")},
-        {Path("short.sf2"), Path("out.wav"), "cannot load the sound font " + Path("short.sf2")},
+        {Path("broken.sf2"), Path("out.wav"),
+         "no sound font loads (" + Path("broken.sf2") + " does not load: not a sound font)"},
+        {Path("short.sf2"), Path("out.wav"),
+         "no sound font loads (" + Path("short.sf2") + " does not load: cut short (5000 of "},
+        {Path("inside.sf2"), Path("out.wav"),
+         "no sound font loads (" + Path("inside.sf2") + " does not load: "},
         {real, Path("no-such-folder/out.wav"), "no audio output could be opened (tried file)"},
     };
     for (const Case& test : cases) {
