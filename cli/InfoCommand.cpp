@@ -85,6 +85,14 @@ json SectionJson(const Workspace& ws, int s) {
             {"channels", ChannelLines(ws, s)}};
 }
 
+void PrintLoadLog(JsonLine& line, const char* key, const Workspace& ws) {
+    line.Key(key);
+    line.BeginArray();
+    for (const auto& text : ws.LoadLog)
+        line.Value(Utf8(text));
+    line.End();
+}
+
 void PrintJson(JsonLine& line, const InfoOptions& options, const std::string& path, const Loaded& loaded) {
     const Workspace& ws = *loaded.Ws;
     line.BeginObject();
@@ -108,13 +116,11 @@ void PrintJson(JsonLine& line, const InfoOptions& options, const std::string& pa
             line.Value(ListingRowTexts(ws, row));
         line.End();
     }
-    if (options.LoadLog) {
-        line.Key("memo1");
-        line.BeginArray();
-        for (const auto& text : ws.LoadLog)
-            line.Value(Utf8(text));
-        line.End();
-    }
+    // The load log under the name of the control that shows it, kept for the scripts that read
+    // it, and under its own.
+    if (options.LoadLog)
+        for (const char* key : {"memo1", "log"})
+            PrintLoadLog(line, key, ws);
     line.End();
 }
 

@@ -10,6 +10,8 @@ else()
   install(FILES README.md DESTINATION . RENAME README.txt)
 endif()
 install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+# The rest of the manual, which the README links to.
+install(DIRECTORY docs/ DESTINATION docs)
 
 # What the programs carry of others' code, each with its licence as Debian ships it: the command
 # line and JSON libraries, and mingw-w64's C++ runtime, C runtime and threads.

@@ -85,10 +85,12 @@ TEST_F(Cli, InfoShowsTheEventListingAndTheLoadLogOnRequest) {
     const std::vector<json> lines = run.Json();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["listing"], rows);
-    EXPECT_EQ(lines[0]["memo1"], ws->LoadLog);
+    EXPECT_EQ(lines[0]["log"], ws->LoadLog);
+    EXPECT_EQ(lines[0]["memo1"], ws->LoadLog); // the old name, for scripts that read it
 
     const CliRun plain = Run({"info", "--json", m_demo});
-    EXPECT_FALSE(plain.Json().at(0).contains("listing"));
+    for (const char* key : {"listing", "log", "memo1"})
+        EXPECT_FALSE(plain.Json().at(0).contains(key)) << key;
     const CliRun text = Run({"info", "--listing", m_demo});
     EXPECT_TRUE(Contains(text.Out, "event:\t1\t001:1:0000\t"));
 }
