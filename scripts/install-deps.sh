@@ -132,11 +132,13 @@ explain_removals() {
     local gone=() new=()
     mapfile -t gone < <(removals "$1" | tr ' ' '=')
     mapfile -t new < <(installs "$1")
-    apt-cache show "${gone[@]}" "${new[@]}" 2>/dev/null |
+    # A package apt-cache cannot show is still named, without its reasons.
+    { apt-cache show "${gone[@]}" "${new[@]}" 2>/dev/null || true; } |
         awk -v gone="$(removals "$1" | tr '\n' ' ')" "$explain_program"
 }
 # The stanzas' Package, Provides, Conflicts, Breaks and Depends are read; for each package that
 # goes ("NAME VERSION" pairs in gone), one line with its reasons.
+# shellcheck disable=SC2016 # an awk program, expanded by awk
 explain_program='
     # names VALUE: the packages a relation field names, without versions or architectures.
     function names(value,    parts, n, i, out, name) {

@@ -29,17 +29,21 @@ stanza libjack-jackd2-dev 'Provides: libjack-dev, libjack-dev-session, libjack0.
 stanza librtmidi-dev 'Depends: libasound2-dev, libjack-dev | libjack-jackd2-dev, librtaudio-dev'
 cat >"$work/bin/apt-cache" <<EOF
 #!/usr/bin/env bash
-# apt-cache show NAME=VERSION...: the stanzas above, a blank line after each.
+# apt-cache show NAME=VERSION...: the stanzas above, a blank line after each; status 100, as
+# apt-cache's, when it knows none of them.
 shift
+found=100
 for package in "\$@"; do
     file="$work/packages/\${package%%=*}"
-    [[ -f \$file ]] && cat "\$file" && echo
+    [[ -f \$file ]] && cat "\$file" && echo && found=0
 done
-exit 0
+exit \$found
 EOF
 chmod +x "$work/bin/apt-cache"
 
-jack1_dev_for_jack2='Reading package lists...
+# apt's answers, by name
+declare -A answers
+answers[jack1_dev_for_jack2]='Reading package lists...
 The following packages will be REMOVED:
   jackd2 libjack-jackd2-0
 0 upgraded, 5 newly installed, 2 to remove and 135 not upgraded.
@@ -51,7 +55,7 @@ Inst librtmidi-dev (5.0.0-3 Debian:12.15/oldstable [amd64])
 Conf libjack0 (1:0.126.0-2 Debian:12.15/oldstable [amd64])
 Conf libjack-dev (1:0.126.0-2 Debian:12.15/oldstable [amd64])
 Conf librtmidi-dev (5.0.0-3 Debian:12.15/oldstable [amd64])'
-jack2_dev_named='Reading package lists...
+answers[jack2_dev_named]='Reading package lists...
 The following NEW packages will be installed:
   libjack-jackd2-dev librtmidi-dev
 0 upgraded, 2 newly installed, 0 to remove and 135 not upgraded.
@@ -59,15 +63,16 @@ Inst libjack-jackd2-dev (1.9.21~dfsg-3 Debian:12.15/oldstable [amd64])
 Inst librtmidi-dev (5.0.0-3 Debian:12.15/oldstable [amd64])
 Conf libjack-jackd2-dev (1.9.21~dfsg-3 Debian:12.15/oldstable [amd64])
 Conf librtmidi-dev (5.0.0-3 Debian:12.15/oldstable [amd64])'
-jack2_server_for_jack1='Remv jackd1 [1:0.126.0-2]
+answers[jack2_server_for_jack1]='Remv jackd1 [1:0.126.0-2]
 Remv libjack0 [1:0.126.0-2]
 Inst libjack-jackd2-0 (1.9.21~dfsg-3 Debian:12.15/oldstable [amd64])
 Inst jackd2 (1.9.21~dfsg-3 Debian:12.15/oldstable [amd64])'
-upgrade='Inst libjack-jackd2-0 [1.9.20~dfsg-1] (1.9.21~dfsg-3 Debian:12.15/oldstable [amd64])
+answers[upgrade]='Inst libjack-jackd2-0 [1.9.20~dfsg-1] (1.9.21~dfsg-3 Debian:12.15/oldstable [amd64])
 Conf libjack-jackd2-0 (1.9.21~dfsg-3 Debian:12.15/oldstable [amd64])'
-purge='Purg libjack-dev [1:0.126.0-2]
+answers[purge]='Purg libjack-dev [1:0.126.0-2]
 Inst libjack-jackd2-dev (1.9.21~dfsg-3 Debian:12.15/oldstable [amd64])'
-nothing='0 upgraded, 0 newly installed, 0 to remove and 135 not upgraded.'
+answers[unknown]='Remv vorelin-plugins [0.9]'
+answers[nothing]='0 upgraded, 0 newly installed, 0 to remove and 135 not upgraded.'
 
 # name|answer|status|what the message must say, lines separated by ';'
 cases=(
@@ -76,6 +81,7 @@ cases=(
     "JACK 2's server on a machine with JACK 1|jack2_server_for_jack1|1|jackd1 1:0.126.0-2: conflicts with jackd2, which would be installed;libjack0 1:0.126.0-2: conflicts with libjack-jackd2-0, which would be installed"
     "an upgrade removes nothing|upgrade|0|"
     "a purge is a removal|purge|1|libjack-dev 1:0.126.0-2: conflicts with libjack-jackd2-dev, which would be installed"
+    "a package apt-cache cannot show is named all the same|unknown|1|vorelin-plugins 0.9"
     "nothing to do|nothing|0|"
 )
 
@@ -83,7 +89,7 @@ passed=0
 failed=0
 for entry in "${cases[@]}"; do
     IFS='|' read -r name answer expected_status expected <<<"$entry"
-    printf '%s\n' "${!answer}" >"$work/answer"
+    printf '%s\n' "${answers[$answer]}" >"$work/answer"
     status=0
     PATH="$work/bin:$PATH" bash "$script" --check-simulation "$work/answer" >"$work/out" 2>&1 || status=$?
     problems=()
