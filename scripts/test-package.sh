@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: made by cpack in the build folder, with its metainfo and
-# desktop entry validated, installed on this machine with apt-get, its programs run (the version,
+# The Debian package as a user gets it: made by cpack in the build folder, checked by lintian
+# (an error or a warning fails), with its metainfo and desktop entry validated, installed on this
+# machine with apt-get, its programs run (the version, the plugins found where they are installed,
 # and a conversion of the demo style that must give the build's own CKF), the desktop's MIME
 # database asked for the type of a style and of a TeX style file, which share the ending, and the
 # package removed again on every path. Needs root or sudo. Expects a built build folder:
@@ -56,13 +57,17 @@ dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|' >"$work/contents"
 for path in /usr/bin/vorelin /usr/bin/vorelin-cli /usr/share/applications/vorelin.desktop \
     /usr/share/mime/packages/vorelin.xml /usr/share/icons/hicolor/scalable/apps/vorelin.svg \
     /usr/share/metainfo/org.vorelin.vorelin.metainfo.xml /usr/share/man/man1/vorelin.1.gz \
-    /usr/share/man/man1/vorelin-cli.1.gz /usr/share/doc/vorelin/copyright; do
+    /usr/share/man/man1/vorelin-cli.1.gz /usr/share/doc/vorelin/copyright \
+    /usr/share/doc/vorelin/changelog.gz; do
     grep -qx -- "$path" "$work/contents" || fail "the package has no $path"
 done
 depends=$(dpkg-deb --field "$deb" Depends)
 for library in libqt6widgets6 libfluidsynth3 libstdc++6 timgm6mb-soundfont; do
     [[ $depends == *"$library"* ]] || fail "the package does not depend on $library: $depends"
 done
+# Debian's own checks; its informational and pedantic notes are shown but pass.
+lintian --fail-on error,warning --display-info --pedantic "$deb" ||
+    fail "lintian finds errors or warnings in $(basename "$deb")"
 dpkg-deb --extract "$deb" "$work/root"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.vorelin.vorelin.metainfo.xml"
 desktop-file-validate "$work/root/usr/share/applications/vorelin.desktop"
@@ -84,6 +89,11 @@ step "The installed programs"
 grep -q -- "$version" "$work/version.txt" || fail "vorelin-cli --version does not say $version"
 QT_QPA_PLATFORM=offscreen /usr/bin/vorelin --version | tee "$work/window-version.txt"
 grep -q -- "$version" "$work/window-version.txt" || fail "vorelin --version does not say $version"
+# The built-in synthesizer is a plugin, which the installed program finds beside it or in the
+# package's library folder; a plugin it cannot load is named on stderr.
+/usr/bin/vorelin-cli ports 2>"$work/ports-errors.txt" | tee "$work/ports.txt"
+[[ ! -s $work/ports-errors.txt ]] || fail "vorelin-cli ports: $(cat "$work/ports-errors.txt")"
+grep -q 'built-in synthesizer' "$work/ports.txt" || fail "vorelin-cli ports lists no built-in synthesizer"
 "$build/make-demo-style" "$work/Demo.sty"
 (cd "$work" && /usr/bin/vorelin-cli convert -o Demo.ckf Demo.sty)
 "$build/vorelin-cli" convert -o "$work/Demo-build.ckf" "$work/Demo.sty" >/dev/null
