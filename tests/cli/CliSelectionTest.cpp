@@ -71,7 +71,7 @@ struct SelectionCase {
     Kind File;
     std::vector<std::string> Options;
     int Status;
-    std::string Said; // the selection's text, or what err says
+    std::string Said;  // the selection's text, or what err says
     int Note = NoNote; // an AC7 part's: the only note its listing may play
 };
 
@@ -109,15 +109,33 @@ TEST_F(CliSelection, EachKindOfFileReadsTheOptionsItsOwnWay) {
     const std::string ac7Kinds = "an AC7 file has elements and parts: choose --element E or --part E P";
     const SelectionCase cases[] = {
         // An AC7 file known only by its bytes takes its own names and numbers.
-        {Kind::Ac7ByBytes, {"--part", "1", "Drum"}, ExitOk, "Drum of Intro (element 1, part 1)", NoteOf(0, 1)},
-        {Kind::Ac7ByBytes, {"--part", "Variation 1", "chord 1"}, ExitOk,
-         "Chord 1 of Variation 1 (element 2, part 3)", NoteOf(1, 3)},
-        {Kind::Ac7ByBytes, {"--part", "6", "7"}, ExitOk, "Chord 5 of Ending (element 6, part 7)", NoteOf(5, 7)},
-        {Kind::Ac7ByBytes, {"--part", "1", "BASS"}, ExitOk, "Bass of Intro (element 1, part 2)", NoteOf(0, 2)},
+        {Kind::Ac7ByBytes,
+         {"--part", "1", "Drum"},
+         ExitOk,
+         "Drum of Intro (element 1, part 1)",
+         NoteOf(0, 1)},
+        {Kind::Ac7ByBytes,
+         {"--part", "Variation 1", "chord 1"},
+         ExitOk,
+         "Chord 1 of Variation 1 (element 2, part 3)",
+         NoteOf(1, 3)},
+        {Kind::Ac7ByBytes,
+         {"--part", "6", "7"},
+         ExitOk,
+         "Chord 5 of Ending (element 6, part 7)",
+         NoteOf(5, 7)},
+        {Kind::Ac7ByBytes,
+         {"--part", "1", "BASS"},
+         ExitOk,
+         "Bass of Intro (element 1, part 2)",
+         NoteOf(0, 2)},
         {Kind::Ac7ByBytes, {"--part", "1", "DRUMS"}, ExitUsage, "--part: 'DRUMS' " + notAc7Part},
         {Kind::Ac7ByBytes, {"--part", "1", "CHORD1"}, ExitUsage, "--part: 'CHORD1' " + notAc7Part},
         {Kind::Ac7ByBytes, {"--part", "1", "8"}, ExitUsage, "--part: '8' " + notAc7Part},
-        {Kind::Ac7ByBytes, {"--part", "0", "1"}, ExitUsage, "--part: '0' is not an AC7 element: give 1 to 12"},
+        {Kind::Ac7ByBytes,
+         {"--part", "0", "1"},
+         ExitUsage,
+         "--part: '0' is not an AC7 element: give 1 to 12"},
         {Kind::Ac7ByBytes, {"--part", "Main A", "Drum"}, ExitUsage, "--part: 'Main A' is not an AC7 element"},
         {Kind::Ac7ByBytes, {"--element", "Ending"}, ExitOk, "Ending (element 6)"},
         {Kind::Ac7ByBytes, {"--element", "7"}, ExitUsage, "rhythm.bin has 6 elements, not 7"},
@@ -126,7 +144,10 @@ TEST_F(CliSelection, EachKindOfFileReadsTheOptionsItsOwnWay) {
         {Kind::Ac7ByBytes, {}, ExitUsage, "give one of --element E and --part E P for an AC7 file"},
         // Named .ac7 in any case, the same.
         {Kind::Ac7Named, {"--part", "1", "Drum"}, ExitOk, "Drum of Intro (element 1, part 1)", NoteOf(0, 1)},
-        {Kind::Ac7Named, {"--part", "2", "5"}, ExitOk, "Chord 3 of Variation 1 (element 2, part 5)",
+        {Kind::Ac7Named,
+         {"--part", "2", "5"},
+         ExitOk,
+         "Chord 3 of Variation 1 (element 2, part 5)",
          NoteOf(1, 5)},
         {Kind::Ac7Named, {"--part", "1", "DRUMS"}, ExitUsage, "--part: 'DRUMS' " + notAc7Part},
         {Kind::Ac7Named, {"--element", "12"}, ExitUsage, "Rhythm.AC7 has 6 elements, not 12"},
@@ -173,7 +194,8 @@ TEST_F(CliSelection, EachKindOfFileReadsTheOptionsItsOwnWay) {
 
 // Render reads the options as audition does: one reading for every command.
 TEST_F(CliSelection, RenderTakesAnAc7FilesPartByItsName) {
-    const CliRun drum = Run({"render", "--part", "1", "Drum", "-o", "drum.mid", m_files.at(Kind::Ac7ByBytes)});
+    const CliRun drum =
+        Run({"render", "--part", "1", "Drum", "-o", "drum.mid", m_files.at(Kind::Ac7ByBytes)});
     EXPECT_EQ(drum.Status, ExitOk) << drum.Err;
     EXPECT_TRUE(fs::exists(m_folder / "drum.mid"));
     const CliRun drums =
