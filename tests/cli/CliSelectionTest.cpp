@@ -176,7 +176,9 @@ TEST_F(CliSelection, EachKindOfFileReadsTheOptionsItsOwnWay) {
             line += " '" + option + "'";
         SCOPED_TRACE(line);
         const CliRun run = Run(args);
-        ASSERT_EQ(run.Status, c.Status) << run.Err;
+        EXPECT_EQ(run.Status, c.Status) << run.Err;
+        if (run.Status != c.Status)
+            continue;
         if (c.Status != ExitOk) {
             EXPECT_TRUE(Contains(run.Err, c.Said)) << run.Err;
             if (c.Status == ExitUsage) {
