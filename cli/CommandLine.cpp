@@ -29,10 +29,12 @@ constexpr const char* ProgramFooter =
     "stopped (128 + the signal: 143 for SIGTERM, 129 for SIGHUP).\n"
     "Put -- before file names that begin with '-'.";
 constexpr const char* SelectionFooter =
-    "FILE is a CKF file when it begins with \"CASIO Music Lib\" or its name ends in .ckf, otherwise a\n"
-    "style; in a style, --part and --section hear what \"Convert now!\" makes of it. Choose one of\n"
-    "--channel S C (a style's section S, numbered from 1 as info lists them, and its channel C),\n"
-    "--part J P (a CKF section and part) and --section J (all five parts of a CKF section).";
+    "FILE is an AC7 file when its name ends in .ac7, --element is given or it begins with AC07; a CKF\n"
+    "file when it begins with \"CASIO Music Lib\" or its name ends in .ckf; otherwise a style. In a\n"
+    "style, --part and --section hear what \"Convert now!\" makes of it. Choose one of --channel S C\n"
+    "(a style's section S, numbered from 1 as info lists them, and its channel C), --part J P (a CKF\n"
+    "section and part) and --section J (all five parts of a CKF section); of an AC7 file, one of\n"
+    "--element E (all its parts) and --part E P (an element and one part).";
 
 struct FileKind {
     const char* TypeName;

@@ -268,7 +268,8 @@ bool IsCkfFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 void AddSelectionOptions(CLI::App& command, SelectionOptions& options) {
-    command.add_option("file", options.File, "the style or CKF file (which of the two it is: see below)")
+    command
+        .add_option("file", options.File, "the style, CKF or AC7 file (which of the three it is: see below)")
         ->required()
         ->type_name("FILE");
     command
@@ -277,9 +278,9 @@ void AddSelectionOptions(CLI::App& command, SelectionOptions& options) {
         ->expected(2)
         ->type_name("S C");
     command
-        .add_option(
-            "--part", options.Part,
-            "CKF section J (0 to 9 or its name, as \"Main A\") and part P (0 to 4 or its name, as BASS)")
+        .add_option("--part", options.Part,
+                    "CKF section J (0 to 9 or its name, as \"Main A\") and part P (0 to 4 or its name, as "
+                    "BASS), or an AC7 file's element E and part P (0 to 7 or its name, as Drum)")
         ->expected(2)
         ->type_name("J P");
     command.add_option("--section", options.Section, "the five parts of CKF section J (0 to 9 or its name)")
