@@ -27,15 +27,16 @@ bool IsAc7Name(const std::string& path);
 bool IsAc7Image(const std::vector<std::uint8_t>& bytes);
 
 // --element E and --part E P for an AC7 file: E from 1 to 12 or an element's name ("Variation 1"),
-// P from 0 to 7 or a part's name ("Drum"). Throws CLI::ValidationError as ParseSelection does.
+// P from 0 to 7 or a part's name ("Drum"). Throws CLI::ValidationError with the reason.
 Selection ParseAc7Selection(const SelectionOptions& options);
-// Reads and checks the AC7 file into loaded.Ac7, and the element against its element count.
-// Checks the AC7 file read from path and the element selected in it, as LoadSelection does.
-int LoadAc7Selection(const std::string& command, const std::string& path,
-                     const std::vector<std::uint8_t>& bytes, const Selection& selection, LoadedFile& loaded,
-                     std::ostream& err);
+// Reads the AC7 file into loaded.Ac7; ExitFailed, after listing its problems on err, for one the
+// program cannot play. LoadSelection then checks the element against the file's element count.
+int LoadAc7File(const std::string& path, const std::vector<std::uint8_t>& bytes, LoadedFile& loaded,
+                std::ostream& err);
 // "Variation 1 (element 2)", "Drum of Variation 1 (element 2, part 1)".
-std::string Ac7SelectionText(const Selection& selection);
-PlayableStream Ac7SelectionStream(const LoadedFile& loaded, const Selection& selection);
+std::string Ac7SelectionText(const Ac7ElementSelection& selection);
+std::string Ac7SelectionText(const Ac7PartSelection& selection);
+PlayableStream Ac7SelectionStream(const LoadedAc7& ac7, const Ac7ElementSelection& selection);
+PlayableStream Ac7SelectionStream(const LoadedAc7& ac7, const Ac7PartSelection& selection);
 
 } // namespace vorelin::cli

@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* Ac7Extension = ".ac7";
 constexpr std::size_t MagicBytes = 4;
+constexpr int WholeElement = -1; // Ac7ElementPlay's part for every part of the element
 
 int ElementOf(const char* option, const std::string& text) {
     const int number = DecimalNumber(text);
@@ -43,6 +44,11 @@ int PartOf(const std::string& text) {
                                    "Chord 1 .. Chord 5");
 }
 
+// "Variation 1 (element 2", to be closed by the caller.
+std::string ElementText(int element) {
+    return std::string(Ac7ElementName(Ac7MaxElements, element)) + " (element " + std::to_string(element + 1);
+}
+
 } // namespace
 
 bool IsAc7Name(const std::string& path) {
@@ -61,24 +67,15 @@ Selection ParseAc7Selection(const SelectionOptions& options) {
     if (options.Element.empty() == options.Part.empty())
         throw CLI::ValidationError("--element, --part",
                                    "give one of --element E and --part E P for an AC7 file");
-    Selection selection;
-    selection.Ac7 = true;
-    if (!options.Element.empty()) {
-        selection.Kind = SelectionKind::CkfSection;
-        selection.CkfSection = ElementOf("--element", options.Element.front());
-        return selection;
-    }
+    if (!options.Element.empty())
+        return Ac7ElementSelection{ElementOf("--element", options.Element.front())};
     if (options.Part.size() != 2)
         throw CLI::ValidationError("--part", "give E P once");
-    selection.Kind = SelectionKind::CkfPart;
-    selection.CkfSection = ElementOf("--part", options.Part[0]);
-    selection.CkfPart = PartOf(options.Part[1]);
-    return selection;
+    return Ac7PartSelection{ElementOf("--part", options.Part[0]), PartOf(options.Part[1])};
 }
 
-int LoadAc7Selection(const std::string& command, const std::string& path,
-                     const std::vector<std::uint8_t>& bytes, const Selection& selection, LoadedFile& loaded,
-                     std::ostream& err) {
+int LoadAc7File(const std::string& path, const std::vector<std::uint8_t>& bytes, LoadedFile& loaded,
+                std::ostream& err) {
     auto ac7 = std::make_shared<LoadedAc7>();
     ac7->Report = ReadAc7(bytes, ac7->Image);
     if (!ac7->Report.Valid()) {
@@ -91,26 +88,25 @@ int LoadAc7Selection(const std::string& command, const std::string& path,
             err << "problem: " << problem << '\n';
         return ExitFailed;
     }
-    if (selection.CkfSection >= ac7->Report.ElementCount)
-        return UsageError(err, command,
-                          path + " has " + std::to_string(ac7->Report.ElementCount) + " elements, not " +
-                              std::to_string(selection.CkfSection + 1));
     loaded.Ac7 = std::move(ac7);
     return ExitOk;
 }
 
-std::string Ac7SelectionText(const Selection& selection) {
-    const std::string element = std::string(Ac7ElementName(Ac7MaxElements, selection.CkfSection)) +
-                                " (element " + std::to_string(selection.CkfSection + 1);
-    if (selection.Kind == SelectionKind::CkfPart)
-        return std::string(Ac7PartName(selection.CkfPart)) + " of " + element + ", part " +
-               std::to_string(selection.CkfPart) + ")";
-    return element + ")";
+std::string Ac7SelectionText(const Ac7ElementSelection& selection) {
+    return ElementText(selection.Element) + ")";
 }
 
-PlayableStream Ac7SelectionStream(const LoadedFile& loaded, const Selection& selection) {
-    const int part = selection.Kind == SelectionKind::CkfPart ? selection.CkfPart : -1;
-    return Ac7ElementPlay(loaded.Ac7->Image, loaded.Ac7->Report, selection.CkfSection, part);
+std::string Ac7SelectionText(const Ac7PartSelection& selection) {
+    return std::string(Ac7PartName(selection.Part)) + " of " + ElementText(selection.Element) + ", part " +
+           std::to_string(selection.Part) + ")";
+}
+
+PlayableStream Ac7SelectionStream(const LoadedAc7& ac7, const Ac7ElementSelection& selection) {
+    return Ac7ElementPlay(ac7.Image, ac7.Report, selection.Element, WholeElement);
+}
+
+PlayableStream Ac7SelectionStream(const LoadedAc7& ac7, const Ac7PartSelection& selection) {
+    return Ac7ElementPlay(ac7.Image, ac7.Report, selection.Element, selection.Part);
 }
 
 } // namespace vorelin::cli

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <variant>
 #include <vector>
 
 namespace vorelin::cli {
@@ -43,28 +44,50 @@ template <typename Visit> PassTotals EachRecord(PlayableStream& built, Visit vis
     return totals;
 }
 
-const char* KindName(SelectionKind kind) {
-    switch (kind) {
-    case SelectionKind::StyleChannel:
-        return "channel";
-    case SelectionKind::CkfPart:
-        return "part";
-    case SelectionKind::CkfSection:
-        break;
-    }
+// The JSON gives an AC7 element and its part as it gives a CKF section and part.
+const char* KindName(const StyleChannelSelection&) {
+    return "channel";
+}
+const char* KindName(const CkfPartSelection&) {
+    return "part";
+}
+const char* KindName(const CkfSectionSelection&) {
     return "section";
+}
+const char* KindName(const Ac7ElementSelection&) {
+    return "section";
+}
+const char* KindName(const Ac7PartSelection&) {
+    return "part";
+}
+
+void AddNumbers(json& value, const StyleChannelSelection& selection) {
+    value["style_section"] = selection.Section;
+    value["channel"] = selection.Channel;
+}
+void AddNumbers(json& value, const CkfPartSelection& selection) {
+    value["ckf_section"] = selection.Section;
+    value["ckf_part"] = selection.Part;
+}
+void AddNumbers(json& value, const CkfSectionSelection& selection) {
+    value["ckf_section"] = selection.Section;
+}
+void AddNumbers(json& value, const Ac7ElementSelection& selection) {
+    value["ckf_section"] = selection.Element;
+}
+void AddNumbers(json& value, const Ac7PartSelection& selection) {
+    value["ckf_section"] = selection.Element;
+    value["ckf_part"] = selection.Part;
 }
 
 json SelectionJson(const Workspace& ws, const Selection& selection) {
-    json value = {{"kind", KindName(selection.Kind)}, {"text", SelectionText(ws, selection)}};
-    if (selection.Kind == SelectionKind::StyleChannel) {
-        value["style_section"] = selection.StyleSection;
-        value["channel"] = selection.Channel;
-    } else {
-        value["ckf_section"] = selection.CkfSection;
-        if (selection.Kind == SelectionKind::CkfPart)
-            value["ckf_part"] = selection.CkfPart;
-    }
+    json value;
+    std::visit(
+        [&](const auto& chosen) {
+            value = {{"kind", KindName(chosen)}, {"text", SelectionText(ws, selection)}};
+            AddNumbers(value, chosen);
+        },
+        selection);
     return value;
 }
 
@@ -117,7 +140,7 @@ void List(const AuditionOptions& options, LoadedFile& loaded, JsonLine& line, st
     Workspace& ws = *loaded.Ws;
     SelectInWindow(ws, loaded.Chosen);
     PlayableStream built = BuildSelectionStream(loaded, loaded.Chosen);
-    const bool logged = loaded.Chosen.Kind == SelectionKind::CkfSection;
+    const bool logged = std::holds_alternative<CkfSectionSelection>(loaded.Chosen);
     if (options.Json)
         PrintJson(line, options, loaded, built, logged ? ConversionLogLines(ws) : std::vector<std::string>{});
     else
@@ -128,7 +151,7 @@ void List(const AuditionOptions& options, LoadedFile& loaded, JsonLine& line, st
 
 int RunAudition(const AuditionOptions& options, std::ostream& out, std::ostream& err) {
     LoadedFile loaded;
-    const int status = LoadSelection(CommandName, options.Given, options.Chosen, loaded, err);
+    const int status = LoadSelection(CommandName, options.Given, loaded, err);
     if (status != ExitOk)
         return status;
     JsonLine line(out);

@@ -29,10 +29,12 @@ constexpr const char* ProgramFooter =
     "stopped (128 + the signal: 143 for SIGTERM, 129 for SIGHUP).\n"
     "Put -- before file names that begin with '-'.";
 constexpr const char* SelectionFooter =
-    "FILE is a CKF file when it begins with \"CASIO Music Lib\" or its name ends in .ckf, otherwise a\n"
-    "style; in a style, --part and --section hear what \"Convert now!\" makes of it. Choose one of\n"
-    "--channel S C (a style's section S, numbered from 1 as info lists them, and its channel C),\n"
-    "--part J P (a CKF section and part) and --section J (all five parts of a CKF section).";
+    "FILE is an AC7 file when its name ends in .ac7, --element is given or it begins with AC07; a CKF\n"
+    "file when it begins with \"CASIO Music Lib\" or its name ends in .ckf; otherwise a style. In a\n"
+    "style, --part and --section hear what \"Convert now!\" makes of it. Choose one of --channel S C\n"
+    "(a style's section S, numbered from 1 as info lists them, and its channel C), --part J P (a CKF\n"
+    "section and part) and --section J (all five parts of a CKF section); of an AC7 file, one of\n"
+    "--element E (all its parts) and --part E P (an element and one part).";
 
 struct FileKind {
     const char* TypeName;
@@ -82,12 +84,11 @@ void AddConvertOptions(CLI::App& convert, ConvertOptions& options) {
 
 // A command on a file and one thing in it to hear (--channel, --part, --section).
 CLI::App* AddSelectionCommand(CLI::App& app, const char* name, const char* description,
-                              SelectionOptions& given, Selection& chosen) {
+                              SelectionOptions& given) {
     CLI::App* command = app.add_subcommand(name, description);
     command->set_version_flag("--version", VersionText);
     command->footer(SelectionFooter);
-    AddSelectionOptions(*command, given);
-    command->callback([&given, &chosen] { chosen = ParseSelection(given); });
+    AddSelectionOptions(*command, given); // read once the file's kind is known
     return command;
 }
 
@@ -131,7 +132,6 @@ void AddRenderOptions(CLI::App& render, RenderCommandOptions& options) {
         ->excludes(gain);
     render.add_flag("--force", options.Force, "replace the output file if it exists");
     render.callback([&options, &render] {
-        options.Chosen = ParseSelection(options.Given);
         if (EndsWith(options.Output, ".wav"))
             options.Kind = RenderKind::Wav;
         else if (EndsWith(options.Output, ".mid") || EndsWith(options.Output, ".midi"))
@@ -190,20 +190,20 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     portsCommand->add_flag("--json", ports.Json, "print one JSON object instead of text");
 
     PlayOptions play;
-    CLI::App* playCommand = AddSelectionCommand(
-        app, "play", "play a style channel, a CKF part or a CKF section", play.Given, play.Chosen);
+    CLI::App* playCommand =
+        AddSelectionCommand(app, "play", "play a style channel, a CKF part or a CKF section", play.Given);
     AddPlayOptions(*playCommand, play);
 
     AuditionOptions audition;
     CLI::App* auditionCommand = AddSelectionCommand(
-        app, "audition", "print the stream play would play, with the wait before each record", audition.Given,
-        audition.Chosen);
+        app, "audition", "print the stream play would play, with the wait before each record",
+        audition.Given);
     auditionCommand->add_flag("--json", audition.Json, "print one JSON object instead of text");
 
     RenderCommandOptions render;
     CLI::App* renderCommand = AddSelectionCommand(
         app, "render", "render what play would play into a WAV file, or write it as a MIDI file",
-        render.Given, render.Chosen);
+        render.Given);
     AddRenderOptions(*renderCommand, render);
 
     try {

@@ -43,15 +43,13 @@ struct PortsOptions {
 };
 
 struct PlayOptions {
-    SelectionOptions Given;
-    Selection Chosen;       // what Given names, set once the command line is parsed
+    SelectionOptions Given; // read for the file's kind once it is known (LoadSelection)
     std::string Port = "0"; // a device number or name
     bool Repeat = false;
 };
 
 struct AuditionOptions {
     SelectionOptions Given;
-    Selection Chosen;
     bool Json = false;
 };
 
@@ -59,7 +57,6 @@ enum class RenderKind { Wav, MidiFile };
 
 struct RenderCommandOptions {
     SelectionOptions Given;
-    Selection Chosen;
     std::string Output; // -o: a WAV or a MIDI file, by its extension
     RenderKind Kind = RenderKind::Wav;
     int Passes = 1;

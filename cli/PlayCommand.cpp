@@ -26,7 +26,7 @@ void PrintMessages(std::ostream& out, const std::vector<std::string>& messages) 
 
 int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     LoadedFile loaded;
-    const int status = LoadSelection(CommandName, options.Given, options.Chosen, loaded, err);
+    const int status = LoadSelection(CommandName, options.Given, loaded, err);
     if (status != ExitOk)
         return status;
     Workspace& ws = *loaded.Ws;

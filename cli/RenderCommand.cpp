@@ -109,7 +109,7 @@ int RunRender(const RenderCommandOptions& options, std::ostream& out, std::ostre
 #endif
     CatchInterrupts();
     LoadedFile loaded;
-    const int status = LoadSelection(CommandName, options.Given, options.Chosen, loaded, err);
+    const int status = LoadSelection(CommandName, options.Given, loaded, err);
     if (status != ExitOk)
         return status;
     for (const auto& message : loaded.Log.Messages)

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <new>
+#include <variant>
 
 namespace vorelin::cli {
 
@@ -62,11 +63,10 @@ int CkfPartOf(const std::string& text) {
     return p;
 }
 
-Selection StyleChannelSelection(const std::vector<std::string>& values) {
-    Selection selection;
-    selection.Kind = SelectionKind::StyleChannel;
-    selection.StyleSection = DecimalNumber(values[0]);
-    if (selection.StyleSection < 1 || selection.StyleSection >= MaxStyleSections)
+Selection ParseStyleChannel(const std::vector<std::string>& values) {
+    StyleChannelSelection selection;
+    selection.Section = DecimalNumber(values[0]);
+    if (selection.Section < 1 || selection.Section >= MaxStyleSections)
         throw CLI::ValidationError("--channel", "'" + values[0] +
                                                     "' is not a style section: give its number as info lists "
                                                     "it, from 1 to the style's section count");
@@ -80,6 +80,39 @@ void ExpectValues(const char* option, const std::vector<std::string>& values, st
                   const char* what) {
     if (values.size() != count)
         throw CLI::ValidationError(option, std::string("give ") + what + " once");
+}
+
+// --channel S C, --part J P or --section J, for a style or a CKF file: exactly one of the three, with
+// numbers and names in range. A style section number can only be checked against the file.
+Selection ParseWorkspaceSelection(const SelectionOptions& options) {
+    const int given = static_cast<int>(!options.Channel.empty()) + static_cast<int>(!options.Part.empty()) +
+                      static_cast<int>(!options.Section.empty());
+    if (given == 0)
+        throw CLI::RequiredError("one of --channel S C, --part J P and --section J");
+    if (given > 1)
+        throw CLI::ValidationError("--channel, --part and --section", "give only one of them");
+    if (!options.Channel.empty()) {
+        ExpectValues("--channel", options.Channel, 2, "S C");
+        return ParseStyleChannel(options.Channel);
+    }
+    if (!options.Part.empty()) {
+        ExpectValues("--part", options.Part, 2, "J P");
+        return CkfPartSelection{CkfSectionOf("--part", options.Part[0]), CkfPartOf(options.Part[1])};
+    }
+    ExpectValues("--section", options.Section, 1, "J");
+    return CkfSectionSelection{CkfSectionOf("--section", options.Section[0])};
+}
+
+// Reads the options into loaded.Chosen as the file's kind takes them; says why on err, as the parser
+// says its own, when they name nothing of that kind.
+int ReadSelection(const std::string& command, const SelectionOptions& options, bool ac7, LoadedFile& loaded,
+                  std::ostream& err) {
+    try {
+        loaded.Chosen = ac7 ? ParseAc7Selection(options) : ParseWorkspaceSelection(options);
+    } catch (const CLI::Error& error) {
+        return UsageError(err, command, error.what());
+    }
+    return ExitOk;
 }
 
 int LoadCkfFile(const std::string& path, const std::vector<std::uint8_t>& bytes, LoadedFile& loaded,
@@ -96,55 +129,133 @@ int LoadCkfFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
     return ExitFailed;
 }
 
-int LoadStyleFile(const std::string& path, const std::vector<std::uint8_t>& bytes, const Selection& selection,
-                  LoadedFile& loaded, std::ostream& err) {
+int LoadStyleFile(const std::string& path, const std::vector<std::uint8_t>& bytes, LoadedFile& loaded,
+                  std::ostream& err) {
     const LoadFindings found = LoadStyleImage(*loaded.Ws, loaded.Log, path, bytes);
     if (!found.TrackComplete) {
         ReportFileError(err, path, UnreadableStyleText());
         return ExitFailed;
     }
-    if (selection.Kind != SelectionKind::StyleChannel)
+    if (!std::holds_alternative<StyleChannelSelection>(loaded.Chosen))
         ConvertStyle(*loaded.Ws, loaded.Log);
     return ExitOk;
 }
 
-// An AC7 file given with a CKF part's --part J P, known for AC7 by its bytes: the part is read again
-// as an AC7 element's part.
-int LoadAc7File(const std::string& command, const SelectionOptions& options, const Selection& selection,
-                const std::vector<std::uint8_t>& bytes, LoadedFile& loaded, std::ostream& err) {
-    loaded.Chosen = selection;
-    if (!selection.Ac7) {
-        try {
-            loaded.Chosen = ParseAc7Selection(options);
-        } catch (const CLI::ValidationError& error) {
-            return UsageError(err, command, error.what());
-        }
-    }
-    return LoadAc7Selection(command, options.File, bytes, loaded.Chosen, loaded, err);
+// The file read for the selection: its kind is known by now.
+int LoadFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool ac7, LoadedFile& loaded,
+             std::ostream& err) {
+    if (ac7)
+        return LoadAc7File(path, bytes, loaded, err);
+    return IsCkfFile(path, bytes) ? LoadCkfFile(path, bytes, loaded, err)
+                                  : LoadStyleFile(path, bytes, loaded, err);
 }
 
-int CheckSelection(const std::string& command, const std::string& path, const Selection& selection,
-                   const LoadedFile& loaded, std::ostream& err) {
-    if (selection.Kind != SelectionKind::StyleChannel)
+// Whether the file loaded has what the selection names.
+struct SelectionCheck {
+    const std::string& Command;
+    const std::string& Path;
+    const LoadedFile& Loaded;
+    std::ostream& Err;
+
+    int operator()(const StyleChannelSelection& selection) const {
+        const Workspace& ws = *Loaded.Ws;
+        if (Loaded.IsCkf)
+            return UsageError(Err, Command,
+                              "--channel: " + Path +
+                                  " is a CKF file, which has no style channels; choose --part or "
+                                  "--section");
+        if (selection.Section > ws.SectionCount)
+            return UsageError(Err, Command,
+                              "--channel: " + Path + " has no section " + std::to_string(selection.Section) +
+                                  ": it has " + std::to_string(ws.SectionCount) + " (see vorelin-cli info)");
+        if (ws.StyleParts[selection.Section][selection.Channel].PartName == Texts::EmptyPartName) {
+            ReportFileError(Err, Path,
+                            SelectionText(ws, selection) + " is " + Texts::EmptyPartName +
+                                " in the style's part table: nothing to play");
+            return ExitFailed;
+        }
         return ExitOk;
-    const Workspace& ws = *loaded.Ws;
-    if (loaded.IsCkf)
-        return UsageError(err, command,
-                          "--channel: " + path +
-                              " is a CKF file, which has no style channels; choose --part or "
-                              "--section");
-    if (selection.StyleSection > ws.SectionCount)
-        return UsageError(err, command,
-                          "--channel: " + path + " has no section " + std::to_string(selection.StyleSection) +
-                              ": it has " + std::to_string(ws.SectionCount) + " (see vorelin-cli info)");
-    if (ws.StyleParts[selection.StyleSection][selection.Channel].PartName == Texts::EmptyPartName) {
-        ReportFileError(err, path,
-                        SelectionText(ws, selection) + " is " + Texts::EmptyPartName +
-                            " in the style's part table: nothing to play");
-        return ExitFailed;
     }
-    return ExitOk;
+    // Every CKF file and every converted style has all ten sections of five parts.
+    int operator()(const CkfPartSelection&) const { return ExitOk; }
+    int operator()(const CkfSectionSelection&) const { return ExitOk; }
+    int operator()(const Ac7ElementSelection& selection) const { return HasElement(selection.Element); }
+    int operator()(const Ac7PartSelection& selection) const { return HasElement(selection.Element); }
+
+    int HasElement(int element) const {
+        const int count = Loaded.Ac7->Report.ElementCount;
+        if (element < count)
+            return ExitOk;
+        return UsageError(Err, Command,
+                          Path + " has " + std::to_string(count) + " elements, not " +
+                              std::to_string(element + 1));
+    }
+};
+
+std::string TextOf(const Workspace& ws, const StyleChannelSelection& selection) {
+    return "channel " + std::to_string(selection.Channel) + " of section " +
+           std::to_string(selection.Section) + " (" + Utf8(ws.SectionNames[selection.Section]) + ")";
 }
+
+std::string TextOf(const Workspace&, const CkfPartSelection& selection) {
+    return std::string(CkfPartNames[selection.Part]) + " of " + CkfSectionNames[selection.Section] +
+           " (CKF section " + std::to_string(selection.Section) + ", part " + std::to_string(selection.Part) +
+           ")";
+}
+
+std::string TextOf(const Workspace&, const CkfSectionSelection& selection) {
+    return std::string(CkfSectionNames[selection.Section]) + " (CKF section " +
+           std::to_string(selection.Section) + ")";
+}
+
+std::string TextOf(const Workspace&, const Ac7ElementSelection& selection) {
+    return Ac7SelectionText(selection);
+}
+
+std::string TextOf(const Workspace&, const Ac7PartSelection& selection) {
+    return Ac7SelectionText(selection);
+}
+
+PlayableStream StreamOf(LoadedFile& loaded, const StyleChannelSelection&) {
+    Workspace& ws = *loaded.Ws;
+    return StyleChannelPlay(ws, SectionOfLine(ws.SectionLineIndex), ws.ChannelLineIndex);
+}
+
+PlayableStream StreamOf(LoadedFile& loaded, const CkfPartSelection& selection) {
+    return CkfPartPlay(*loaded.Ws, selection.Section, selection.Part);
+}
+
+PlayableStream StreamOf(LoadedFile& loaded, const CkfSectionSelection& selection) {
+    return CkfSectionPlay(*loaded.Ws, selection.Section);
+}
+
+PlayableStream StreamOf(LoadedFile& loaded, const Ac7ElementSelection& selection) {
+    return Ac7SelectionStream(*loaded.Ac7, selection);
+}
+
+PlayableStream StreamOf(LoadedFile& loaded, const Ac7PartSelection& selection) {
+    return Ac7SelectionStream(*loaded.Ac7, selection);
+}
+
+// The window's own command for each kind; an AC7 file's element or part plays its stream.
+struct WindowPlay {
+    LoadedFile& Loaded;
+    UiServices& Ui;
+    MidiOutput& Midi;
+    Clock& Time;
+
+    void operator()(const StyleChannelSelection&) const { PlayStyleChannel(*Loaded.Ws, Ui, Midi, Time); }
+    void operator()(const CkfPartSelection& selection) const {
+        PlayCkfPart(*Loaded.Ws, Ui, Midi, Time, selection.Section + 1, selection.Part + 1);
+    }
+    void operator()(const CkfSectionSelection& selection) const {
+        PlayCkfSection(*Loaded.Ws, Ui, Midi, Time, selection.Section);
+    }
+    template <typename Ac7Selection> void operator()(const Ac7Selection& selection) const {
+        PlayableStream play = StreamOf(Loaded, selection);
+        PlayStream(*Loaded.Ws, Ui, Midi, Time, play.Stream, play.Ppqn, play.Bpm);
+    }
+};
 
 } // namespace
 
@@ -157,7 +268,8 @@ bool IsCkfFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 void AddSelectionOptions(CLI::App& command, SelectionOptions& options) {
-    command.add_option("file", options.File, "the style or CKF file (which of the two it is: see below)")
+    command
+        .add_option("file", options.File, "the style, CKF or AC7 file (which of the three it is: see below)")
         ->required()
         ->type_name("FILE");
     command
@@ -166,9 +278,9 @@ void AddSelectionOptions(CLI::App& command, SelectionOptions& options) {
         ->expected(2)
         ->type_name("S C");
     command
-        .add_option(
-            "--part", options.Part,
-            "CKF section J (0 to 9 or its name, as \"Main A\") and part P (0 to 4 or its name, as BASS)")
+        .add_option("--part", options.Part,
+                    "CKF section J (0 to 9 or its name, as \"Main A\") and part P (0 to 4 or its name, as "
+                    "BASS), or an AC7 file's element E and part P (0 to 7 or its name, as Drum)")
         ->expected(2)
         ->type_name("J P");
     command.add_option("--section", options.Section, "the five parts of CKF section J (0 to 9 or its name)")
@@ -181,64 +293,25 @@ void AddSelectionOptions(CLI::App& command, SelectionOptions& options) {
         ->type_name("E");
 }
 
-Selection ParseSelection(const SelectionOptions& options) {
-    // A file named otherwise is known for AC7 only once it is read (LoadSelection).
-    if (!options.Element.empty() || IsAc7Name(options.File))
-        return ParseAc7Selection(options);
-    const int given = static_cast<int>(!options.Channel.empty()) + static_cast<int>(!options.Part.empty()) +
-                      static_cast<int>(!options.Section.empty());
-    if (given == 0)
-        throw CLI::RequiredError("one of --channel S C, --part J P and --section J");
-    if (given > 1)
-        throw CLI::ValidationError("--channel, --part and --section", "give only one of them");
-    if (!options.Channel.empty()) {
-        ExpectValues("--channel", options.Channel, 2, "S C");
-        return StyleChannelSelection(options.Channel);
-    }
-    Selection selection;
-    if (!options.Part.empty()) {
-        ExpectValues("--part", options.Part, 2, "J P");
-        selection.Kind = SelectionKind::CkfPart;
-        selection.CkfSection = CkfSectionOf("--part", options.Part[0]);
-        selection.CkfPart = CkfPartOf(options.Part[1]);
-        return selection;
-    }
-    ExpectValues("--section", options.Section, 1, "J");
-    selection.Kind = SelectionKind::CkfSection;
-    selection.CkfSection = CkfSectionOf("--section", options.Section[0]);
-    return selection;
-}
-
 std::string SelectionText(const Workspace& ws, const Selection& selection) {
-    if (selection.Ac7)
-        return Ac7SelectionText(selection);
-    const std::string j = std::to_string(selection.CkfSection);
-    switch (selection.Kind) {
-    case SelectionKind::StyleChannel:
-        return "channel " + std::to_string(selection.Channel) + " of section " +
-               std::to_string(selection.StyleSection) + " (" + Utf8(ws.SectionNames[selection.StyleSection]) +
-               ")";
-    case SelectionKind::CkfPart:
-        return std::string(CkfPartNames[selection.CkfPart]) + " of " + CkfSectionNames[selection.CkfSection] +
-               " (CKF section " + j + ", part " + std::to_string(selection.CkfPart) + ")";
-    case SelectionKind::CkfSection:
-        break;
-    }
-    return std::string(CkfSectionNames[selection.CkfSection]) + " (CKF section " + j + ")";
+    return std::visit([&ws](const auto& chosen) { return TextOf(ws, chosen); }, selection);
 }
 
-int LoadSelection(const std::string& command, const SelectionOptions& options, const Selection& selection,
-                  LoadedFile& loaded, std::ostream& err) {
+int LoadSelection(const std::string& command, const SelectionOptions& options, LoadedFile& loaded,
+                  std::ostream& err) {
     const std::string& path = options.File;
+    // Named so, or given an element: the options are an AC7 file's, and wrong before the file is read.
+    const bool ac7ByName = !options.Element.empty() || IsAc7Name(path);
+    if (ac7ByName && ReadSelection(command, options, true, loaded, err) != ExitOk)
+        return ExitUsage;
     int status = ExitOk;
-    loaded.Chosen = selection;
     try {
         loaded.Ws = std::make_unique<Workspace>();
         const std::vector<std::uint8_t> bytes = ReadWholeFile(path, MaxStyleFileBytes);
-        if (selection.Ac7 || IsAc7Image(bytes))
-            return LoadAc7File(command, options, selection, bytes, loaded, err);
-        status = IsCkfFile(path, bytes) ? LoadCkfFile(path, bytes, loaded, err)
-                                        : LoadStyleFile(path, bytes, selection, loaded, err);
+        const bool ac7 = ac7ByName || IsAc7Image(bytes);
+        if (!ac7ByName && ReadSelection(command, options, ac7, loaded, err) != ExitOk)
+            return ExitUsage;
+        status = LoadFile(path, bytes, ac7, loaded, err);
     } catch (const FileError& error) {
         ReportFileError(err, error.Path(), error.Reason());
         return ExitFailed;
@@ -246,53 +319,25 @@ int LoadSelection(const std::string& command, const SelectionOptions& options, c
         ReportFileError(err, path, "not enough memory to load it");
         return ExitFailed;
     }
-    return status == ExitOk ? CheckSelection(command, path, selection, loaded, err) : status;
+    return status == ExitOk ? std::visit(SelectionCheck{command, path, loaded, err}, loaded.Chosen) : status;
 }
 
 void SelectInWindow(Workspace& ws, const Selection& selection) {
-    if (selection.Kind != SelectionKind::StyleChannel)
+    const auto* channel = std::get_if<StyleChannelSelection>(&selection);
+    if (channel == nullptr)
         return;
-    ws.SectionLineIndex = selection.StyleSection - 1;
+    ws.SectionLineIndex = channel->Section - 1;
     ListSectionParts(ws);
-    ws.ChannelLineIndex = selection.Channel;
-}
-
-PlayableStream BuildSelectionStream(Workspace& ws, const Selection& selection) {
-    switch (selection.Kind) {
-    case SelectionKind::StyleChannel:
-        return StyleChannelPlay(ws, SectionOfLine(ws.SectionLineIndex), ws.ChannelLineIndex);
-    case SelectionKind::CkfPart:
-        return CkfPartPlay(ws, selection.CkfSection, selection.CkfPart);
-    case SelectionKind::CkfSection:
-        break;
-    }
-    return CkfSectionPlay(ws, selection.CkfSection);
-}
-
-void PlayInWindow(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, const Selection& selection) {
-    switch (selection.Kind) {
-    case SelectionKind::StyleChannel:
-        PlayStyleChannel(ws, ui, midi, clock);
-        return;
-    case SelectionKind::CkfPart:
-        PlayCkfPart(ws, ui, midi, clock, selection.CkfSection + 1, selection.CkfPart + 1);
-        return;
-    case SelectionKind::CkfSection:
-        PlayCkfSection(ws, ui, midi, clock, selection.CkfSection);
-        return;
-    }
+    ws.ChannelLineIndex = channel->Channel;
 }
 
 PlayableStream BuildSelectionStream(LoadedFile& loaded, const Selection& selection) {
-    return loaded.Ac7 ? Ac7SelectionStream(loaded, selection) : BuildSelectionStream(*loaded.Ws, selection);
+    return std::visit([&loaded](const auto& chosen) { return StreamOf(loaded, chosen); }, selection);
 }
 
 void PlayInWindow(LoadedFile& loaded, UiServices& ui, MidiOutput& midi, Clock& clock,
                   const Selection& selection) {
-    if (!loaded.Ac7)
-        return PlayInWindow(*loaded.Ws, ui, midi, clock, selection);
-    PlayableStream play = Ac7SelectionStream(loaded, selection);
-    PlayStream(*loaded.Ws, ui, midi, clock, play.Stream, play.Ppqn, play.Bpm);
+    std::visit(WindowPlay{loaded, ui, midi, clock}, selection);
 }
 
 int UsageError(std::ostream& err, const std::string& command, const std::string& what) {

@@ -1,7 +1,7 @@
 #pragma once
-// What play, audition and render take from their command line: a style or CKF file and one thing
-// in it to hear (a style channel, a CKF part, a whole CKF section), and how each is loaded, checked
-// and turned into the stream the window's command would play.
+// What play, audition and render take from their command line: a style, CKF or AC7 file and one
+// thing in it to hear (a style channel, a CKF part, a whole CKF section, an AC7 element or one part
+// of it), and how each is loaded, checked and turned into the stream the window's command would play.
 #include "cli/CliSupport.h"
 #include "platform/Clock.h"
 #include "platform/MidiOutput.h"
@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace CLI {
@@ -21,36 +22,43 @@ class App;
 
 namespace vorelin::cli {
 
-// As the command line gave them.
+// As the command line gave them: their meaning depends on the file's kind, so they are read into a
+// Selection only once the kind is known (LoadSelection).
 struct SelectionOptions {
     std::string File;
     std::vector<std::string> Channel; // S C
-    std::vector<std::string> Part;    // J P
+    std::vector<std::string> Part;    // J P, or E P of an AC7 file
     std::vector<std::string> Section; // J
     std::vector<std::string> Element; // E, of an AC7 file
 };
 
-enum class SelectionKind { StyleChannel, CkfPart, CkfSection };
-
-struct Selection {
-    SelectionKind Kind = SelectionKind::CkfSection;
-    int StyleSection = 0; // S: the section list's line + 1, as info numbers the sections
-    int Channel = 0;      // C, 0 to 15
-    int CkfSection = 0;   // J, 0 to 9
-    int CkfPart = 0;      // P, 0 to 4
-    bool Ac7 = false;     // an AC7 file's element (as CkfSection, 0-based) or part (as CkfPart, 0 to 7)
+// The one thing to hear, of each kind its own type.
+struct StyleChannelSelection {
+    int Section = 1; // S: the section list's line + 1, as info numbers the sections
+    int Channel = 0; // C, 0 to 15
 };
+struct CkfPartSelection {
+    int Section = 0; // J, 0 to 9
+    int Part = 0;    // P, 0 to 4
+};
+struct CkfSectionSelection {
+    int Section = 0; // J, 0 to 9
+};
+struct Ac7ElementSelection {
+    int Element = 0; // E - 1: 0 to 11, checked against the file's element count once it is read
+};
+struct Ac7PartSelection {
+    int Element = 0; // E - 1
+    int Part = 0;    // 0 to 7
+};
+using Selection = std::variant<StyleChannelSelection, CkfPartSelection, CkfSectionSelection,
+                               Ac7ElementSelection, Ac7PartSelection>;
 
-// Adds FILE, --channel S C, --part J P and --section J to a command.
+// Adds FILE, --channel S C, --part J P, --section J and --element E to a command.
 void AddSelectionOptions(CLI::App& command, SelectionOptions& options);
 
-// Reads the options into a selection: exactly one of the three, with numbers and names in range.
-// Throws CLI::ValidationError (CLI::RequiredError for none) with the reason; the command's callback
-// calls it, so the parser reports it as a wrong command line. A style section number can only be
-// checked against the file, by CheckSelection.
-Selection ParseSelection(const SelectionOptions& options);
-
-// "Main A (CKF section 2)", "BASS of Main A (CKF section 2, part 1)", "channel 9 of section 4 (Main A)".
+// "Main A (CKF section 2)", "BASS of Main A (CKF section 2, part 1)", "channel 9 of section 4 (Main A)",
+// "Variation 1 (element 2)", "Drum of Variation 1 (element 2, part 1)".
 std::string SelectionText(const Workspace& ws, const Selection& selection);
 
 struct LoadedAc7; // cli/Ac7Cli.h
@@ -61,43 +69,40 @@ struct LoadedFile {
     MessageLog Log;
     bool IsCkf = false;
     std::shared_ptr<const LoadedAc7> Ac7; // an AC7 file, read instead of the workspace
-    // The selection as it applies to the file read: an AC7 file known only by its bytes takes a
-    // CKF part's --part J P as its element's part.
-    Selection Chosen;
+    Selection Chosen;                     // what the options name in the file read
 };
 
-// Loads the file: a CKF file (one that begins with "CASIO Music Lib", or whose name ends in .ckf
-// in any case) into the CKF tables, any other as a style, followed by "Convert now!" when a CKF part
-// or section is selected, as the window's user would have to. Then checks the selection against
-// what was loaded. Returns ExitOk; or, after saying why on err, ExitFailed for a file that cannot be
-// read, is not a readable style or a valid CKF file, or whose selected channel is "EMPTY", and
-// ExitUsage for a selection the file does not have. The commands go on with loaded.Chosen.
-int LoadSelection(const std::string& command, const SelectionOptions& options, const Selection& selection,
-                  LoadedFile& loaded, std::ostream& err);
+// Loads the file and reads the options into loaded.Chosen for its kind. An AC7 file is one named
+// .ac7 (in any case) or given --element, whose options are read before the file, or one whose bytes
+// begin with AC07; a CKF file is one that begins with "CASIO Music Lib" or is named .ckf; any other
+// is a style, followed by "Convert now!" when a CKF part or section is selected, as the window's
+// user would have to. Then checks the selection against what was loaded. Returns ExitOk; or, after
+// saying why on err, ExitFailed for a file that cannot be read, is not a readable style or a valid
+// CKF or AC7 file, or whose selected channel is "EMPTY", and ExitUsage for options that name
+// nothing of the file's kind or a selection the file does not have.
+int LoadSelection(const std::string& command, const SelectionOptions& options, LoadedFile& loaded,
+                  std::ostream& err);
 
 // Makes the selection in the workspace as the window's user would before the command: for a
 // style channel, the section's line in the section list (whose channels are then listed) and the
-// channel's line in the channel list.
+// channel's line in the channel list. Nothing for any other kind.
 void SelectInWindow(Workspace& ws, const Selection& selection);
 
 // The stream the window's command plays for the selection (after SelectInWindow), at the
-// resolution and tempo it plays it; the section's log is in the conversion log after it.
-PlayableStream BuildSelectionStream(Workspace& ws, const Selection& selection);
-
-// The same for any loaded file, an AC7 file's element or part included.
+// resolution and tempo it plays it; a CKF section's log is in the conversion log after it. An AC7
+// file's element or part is its stream as Ac7ElementPlay builds it.
 PlayableStream BuildSelectionStream(LoadedFile& loaded, const Selection& selection);
 
 // Plays the selection (after SelectInWindow) with the window's own command: the double click on
-// the channel list, the click on a part cell, or the click on a section's name in the grid.
-void PlayInWindow(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, const Selection& selection);
-// The same for any loaded file; an AC7 file's element or part plays its stream (Ac7ElementPlay).
+// the channel list, the click on a part cell, or the click on a section's name in the grid; an AC7
+// file's element or part plays its stream.
 void PlayInWindow(LoadedFile& loaded, UiServices& ui, MidiOutput& midi, Clock& clock,
                   const Selection& selection);
 
-// A wrong command line found after parsing, said as the parser says its own.
 // Whether a file is a CKF file: named .ckf (in any case) or beginning as one does.
 bool IsCkfFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
+// A wrong command line found after parsing, said as the parser says its own.
 int UsageError(std::ostream& err, const std::string& command, const std::string& what);
 
 } // namespace vorelin::cli

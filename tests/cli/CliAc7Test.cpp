@@ -108,8 +108,8 @@ TEST_F(Cli, AuditionPlaysAnElementOrOnePartOfIt) {
     EXPECT_EQ(Run({"audition", "--part", "Variation 1", "Melody", file}).Status, ExitUsage);
 }
 
-// A file known for AC7 only by its first bytes takes --part J P, given in numbers, as an element's
-// part once it is read.
+// A file known for AC7 only by its first bytes takes --part E P as an element's part once it is read
+// (names too: see CliSelectionTest.cpp).
 TEST_F(Cli, AnAc7FileNamedOtherwiseIsKnownByItsBytes) {
     ASSERT_EQ(Run({"convert", "--format", "ac7", m_demo}).Status, ExitOk);
     const std::vector<std::uint8_t> bytes = ReadWholeFile(PathUtf8(m_folder / "Demo.ac7"));

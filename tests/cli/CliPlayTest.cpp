@@ -63,29 +63,21 @@ private:
 
 // The demo style as play leaves it before it plays a CKF part or section, with a line in PlayLog
 // from before the play.
-std::unique_ptr<LoadedStyle> ConvertedDemo() {
+LoadedFile ConvertedDemo() {
     auto loaded = LoadBytes(DemoStyle());
     ConvertStyle(loaded->ws, loaded->ui);
     loaded->ws.PlayLog.push_back("a line from before the play");
-    return loaded;
+    LoadedFile file;
+    file.Ws = std::make_unique<Workspace>(loaded->ws);
+    return file;
 }
 
 class CliPlayTest : public ::testing::Test {
 protected:
-    CliPlayTest() : loaded(ConvertedDemo()), ws(loaded->ws) {}
+    CliPlayTest() : file(ConvertedDemo()), ws(*file.Ws) {}
 
-    Selection Section(int j) const {
-        Selection selection;
-        selection.Kind = SelectionKind::CkfSection;
-        selection.CkfSection = j;
-        return selection;
-    }
-    Selection Part(int j, int p) const {
-        Selection selection = Section(j);
-        selection.Kind = SelectionKind::CkfPart;
-        selection.CkfPart = p;
-        return selection;
-    }
+    static Selection Section(int j) { return CkfSectionSelection{j}; }
+    static Selection Part(int j, int p) { return CkfPartSelection{j, p}; }
     int StyleSectionNamed(const std::string& name) const {
         for (int s = 1; s <= ws.SectionCount; ++s)
             if (ws.SectionNames[s] == name)
@@ -95,13 +87,14 @@ protected:
     }
     void Play(const Selection& selection) {
         SelectInWindow(ws, selection);
-        PlayInWindow(ws, host, midi, clock, selection);
+        PlayInWindow(file, host, midi, clock, selection);
     }
     // What audition lists for the selection: the messages of one pass, rests left out.
     std::vector<std::uint32_t> Listed(const Selection& selection) {
-        auto twin = std::make_unique<Workspace>(ws);
-        SelectInWindow(*twin, selection);
-        PlayableStream built = BuildSelectionStream(*twin, selection);
+        LoadedFile twin;
+        twin.Ws = std::make_unique<Workspace>(ws);
+        SelectInWindow(*twin.Ws, selection);
+        PlayableStream built = BuildSelectionStream(twin, selection);
         std::vector<std::uint32_t> messages;
         built.Stream.Seek(0);
         for (TimedEvent event; ReadTimedEvent(built.Stream, event);)
@@ -124,7 +117,7 @@ protected:
         return kinds;
     }
 
-    std::unique_ptr<LoadedStyle> loaded;
+    LoadedFile file;
     Workspace& ws;
     std::atomic<int> interrupt{0};
     std::ostringstream out;
@@ -136,11 +129,8 @@ protected:
 
 TEST_F(CliPlayTest, PlaysWhatAuditionListsWithTheWindowsCommands) {
     const int mainA = StyleSectionNamed("Main A");
-    Selection channel;
-    channel.Kind = SelectionKind::StyleChannel;
-    channel.StyleSection = mainA;
-    channel.Channel = 10;
-    const Selection selections[] = {channel, Part(2, 1), Part(4, 0), Section(2), Section(9)};
+    const Selection selections[] = {StyleChannelSelection{mainA, 10}, Part(2, 1), Part(4, 0), Section(2),
+                                    Section(9)};
     for (const Selection& selection : selections) {
         SCOPED_TRACE(SelectionText(ws, selection));
         midi.Calls.clear();
