@@ -93,13 +93,6 @@ private:
 };
 
 void TrackReader::Run() {
-    for (auto& counts : m_ws.NoteOnCounts)
-        for (auto& count : counts)
-            count = 0;
-    for (auto& section : m_ws.PitchCounts)
-        for (auto& channel : section)
-            for (auto& count : channel)
-                count = 0;
     m_ws.SectionCount = 0;
     m_ws.SectionStarts[0] = 0;
     StartListing();
