@@ -14,13 +14,6 @@ namespace {
 void ForgetStyle(Workspace& ws) {
     ResetForLoad(ws);
     ws.SectionCount = 0;
-    for (auto& counts : ws.NoteOnCounts)
-        for (auto& count : counts)
-            count = 0;
-    for (auto& section : ws.PitchCounts)
-        for (auto& channel : section)
-            for (auto& count : channel)
-                count = 0;
     ListSectionParts(ws);
 }
 

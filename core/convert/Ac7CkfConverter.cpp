@@ -43,7 +43,7 @@ Ac7TrackPlan TrackOfPattern(const MemoryStream& stream, int part, std::uint32_t 
     track.Part = part;
     std::uint64_t position = 0;
     bool ended = false;
-    int sounding[MaxKey + 1] = {};
+    Ac7TrackNotes notes(track, source, length);
     ForEachPatternEvent(stream.Bytes(), [&](const PatternEvent& event) {
         if (ended)
             return;
@@ -53,25 +53,10 @@ Ac7TrackPlan TrackOfPattern(const MemoryStream& stream, int part, std::uint32_t 
             ended = event.Key == EndOfPatternCode;
             return;
         }
-        if (event.Key > MaxKey)
-            return;
-        if (event.Value > 0) {
-            if (position >= length) {
-                ++source.Dropped;
-                return;
-            }
-            ++sounding[event.Key];
-            ++source.Notes;
-            track.Events.push_back({static_cast<std::uint32_t>(position), event.Key, event.Value});
-        } else if (sounding[event.Key] > 0) {
-            --sounding[event.Key];
-            track.Events.push_back(
-                {static_cast<std::uint32_t>(position < length ? position : length), event.Key, 0});
-        }
+        if (event.Key <= MaxKey)
+            notes.Add(position, event.Key, event.Value);
     });
-    for (int key = 0; !IsAc7DrumPart(part) && key <= MaxKey; ++key)
-        for (; sounding[key] > 0; --sounding[key])
-            track.Events.push_back({length, static_cast<std::uint8_t>(key), 0});
+    notes.Finish();
     return track;
 }
 

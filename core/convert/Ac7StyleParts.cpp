@@ -73,8 +73,7 @@ bool IsIntroOrEnding(Ac7ElementKind kind) {
 }
 
 // Channel c's own notes (channel 9's stream also carries channel 8's), timed as the CKF
-// conversion times them: each gap divided by the 32-bit ratio and truncated. Note-ons at or past
-// the element's end are left out; a melodic note still sounding there is released at the end.
+// conversion times them: each gap divided by the 32-bit ratio and truncated.
 Ac7TrackPlan ConvertChannel(const Workspace& ws, int s, int c, int part, std::uint32_t length,
                             Ac7TrackSource& source) {
     Ac7TrackPlan track;
@@ -84,7 +83,7 @@ Ac7TrackPlan ConvertChannel(const Workspace& ws, int s, int c, int part, std::ui
     const CkfGapScale toCkfTicks(ws.Ppqn);
     std::uint32_t previous = ws.SectionStarts[s];
     std::uint64_t tick = 0;
-    int sounding[MaxKey + 1] = {};
+    Ac7TrackNotes notes(track, source, length);
     MemoryStream stream = *ws.ChannelStreams[s][c];
     stream.Seek(0);
     TimedEvent event;
@@ -94,24 +93,9 @@ Ac7TrackPlan ConvertChannel(const Workspace& ws, int s, int c, int part, std::ui
         tick += toCkfTicks(event.Time >= previous ? event.Time - previous : 0);
         previous = event.Time;
         const bool off = (event.Status & Status::KindMask) == Status::NoteOff || event.Data2 == 0;
-        const std::uint8_t key = Shifted(event.Data1, shift);
-        if (!off) {
-            if (tick >= length) {
-                ++source.Dropped;
-                continue;
-            }
-            ++sounding[key];
-            ++source.Notes;
-            track.Events.push_back({static_cast<std::uint32_t>(tick), key, event.Data2});
-        } else if (sounding[key] > 0) {
-            --sounding[key];
-            track.Events.push_back(
-                {static_cast<std::uint32_t>(std::min<std::uint64_t>(tick, length)), key, 0});
-        }
+        notes.Add(tick, Shifted(event.Data1, shift), off ? std::uint8_t{0} : event.Data2);
     }
-    for (int key = 0; !drum && key <= MaxKey; ++key)
-        for (; sounding[key] > 0; --sounding[key])
-            track.Events.push_back({length, static_cast<std::uint8_t>(key), 0});
+    notes.Finish();
     return track;
 }
 
@@ -168,6 +152,28 @@ Chosen ChooseChannels(const Workspace& ws, int s, int part, std::vector<int>& le
 }
 
 } // namespace
+
+void Ac7TrackNotes::Add(std::uint64_t tick, std::uint8_t key, std::uint8_t velocity) {
+    if (velocity > 0) {
+        if (tick >= m_length) {
+            ++m_source.Dropped;
+            return;
+        }
+        ++m_sounding[key];
+        ++m_source.Notes;
+        m_track.Events.push_back({static_cast<std::uint32_t>(tick), key, velocity});
+    } else if (m_sounding[key] > 0) {
+        --m_sounding[key];
+        m_track.Events.push_back(
+            {static_cast<std::uint32_t>(std::min<std::uint64_t>(tick, m_length)), key, 0});
+    }
+}
+
+void Ac7TrackNotes::Finish() {
+    for (int key = 0; !IsAc7DrumPart(m_track.Part) && key < Keys; ++key)
+        for (; m_sounding[key] > 0; --m_sounding[key])
+            m_track.Events.push_back({m_length, static_cast<std::uint8_t>(key), 0});
+}
 
 std::array<std::uint8_t, 3> Ac7Starter(const ttrack& entry, int part, Ac7ElementKind kind) {
     const std::uint8_t* settings = entry.ExtraBytes.data();

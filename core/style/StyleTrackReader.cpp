@@ -26,15 +26,7 @@ public:
     // A record for channel c of section s; the records held must be flushed before s changes.
     void Add(int s, int c, const TimedEvent& event) {
         m_section = s;
-        // The bytes of WriteTimedEvent: the time little-endian, status, key, velocity and 0.
-        m_records[c][m_counts[c]++] = {static_cast<std::uint8_t>(event.Time),
-                                       static_cast<std::uint8_t>(event.Time >> 8),
-                                       static_cast<std::uint8_t>(event.Time >> 16),
-                                       static_cast<std::uint8_t>(event.Time >> 24),
-                                       event.Status,
-                                       event.Data1,
-                                       event.Data2,
-                                       0};
+        m_records[c][m_counts[c]++] = EncodeTimedEvent(event);
         if (m_counts[c] == BlockRecords)
             Write(c);
     }
@@ -46,8 +38,8 @@ public:
     }
 
 private:
-    using Record = std::array<std::uint8_t, TimedEventSize>;
-    static_assert(sizeof(Record) == TimedEventSize);
+    using Record = TimedEventRecord;
+    static_assert(sizeof(Record) == TimedEventSize); // the blocks are written as one run of bytes
     static constexpr std::size_t BlockRecords = 256;
 
     void Write(int c) {
@@ -101,13 +93,6 @@ private:
 };
 
 void TrackReader::Run() {
-    for (auto& counts : m_ws.NoteOnCounts)
-        for (auto& count : counts)
-            count = 0;
-    for (auto& section : m_ws.PitchCounts)
-        for (auto& channel : section)
-            for (auto& count : channel)
-                count = 0;
     m_ws.SectionCount = 0;
     m_ws.SectionStarts[0] = 0;
     StartListing();

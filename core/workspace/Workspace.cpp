@@ -28,15 +28,8 @@ std::size_t MemoryStream::Read(void* data, std::size_t count) {
 }
 
 void WriteTimedEvent(MemoryStream& stream, const TimedEvent& event) {
-    const std::uint8_t bytes[TimedEventSize] = {static_cast<std::uint8_t>(event.Time),
-                                                static_cast<std::uint8_t>(event.Time >> 8),
-                                                static_cast<std::uint8_t>(event.Time >> 16),
-                                                static_cast<std::uint8_t>(event.Time >> 24),
-                                                event.Status,
-                                                event.Data1,
-                                                event.Data2,
-                                                0};
-    stream.Write(bytes, sizeof bytes);
+    const TimedEventRecord bytes = EncodeTimedEvent(event);
+    stream.Write(bytes.data(), bytes.size());
 }
 
 void WritePatternEvent(MemoryStream& stream, const PatternEvent& event) {

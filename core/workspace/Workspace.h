@@ -55,6 +55,19 @@ struct TimedEvent {
     std::uint8_t Reserved = 0;
 };
 constexpr std::size_t TimedEventSize = 8;
+using TimedEventRecord = std::array<std::uint8_t, TimedEventSize>;
+
+// The record's bytes: the time little-endian, status, data 1, data 2, and 0 for Reserved.
+constexpr TimedEventRecord EncodeTimedEvent(const TimedEvent& event) {
+    return {static_cast<std::uint8_t>(event.Time),
+            static_cast<std::uint8_t>(event.Time >> 8),
+            static_cast<std::uint8_t>(event.Time >> 16),
+            static_cast<std::uint8_t>(event.Time >> 24),
+            event.Status,
+            event.Data1,
+            event.Data2,
+            0};
+}
 
 void WriteTimedEvent(MemoryStream& stream, const TimedEvent& event);
 // Reads the record at the stream's position; false when fewer than 8 bytes are left.

@@ -58,6 +58,19 @@ TEST_F(Cli, TwoInputsOfOneNameDoNotOverwriteEachOthersAc7File) {
     EXPECT_NE(run.Err.find("also the output of " + m_demo), std::string::npos) << run.Err;
 }
 
+TEST_F(Cli, AnAc7FileMadeInCodeConvertsBackToTheSameBytes) {
+    const std::pair<const char*, Bytes> files[] = {{"Twelve.ac7", Ac7FixtureFile(Ac7Generation::Twelve)},
+                                                   {"Six.ac7", Ac7FixtureFile(Ac7Generation::Six)},
+                                                   {"Tiny.ac7", HandLaidAc7File()}};
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const std::string file = Write(name, bytes);
+        const CliRun run = Run({"convert", "--force", "--format", "ac7", "-o", "Again.ac7", file});
+        ASSERT_EQ(run.Status, ExitOk) << run.Err;
+        EXPECT_EQ(ReadWholeFile(PathUtf8(m_folder / "Again.ac7")), bytes);
+    }
+}
+
 TEST_F(Cli, AnAc7FileConvertsBackToTheSameBytes) {
     const auto files = RealAc7Files();
     if (files.empty())

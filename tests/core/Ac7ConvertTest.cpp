@@ -6,6 +6,7 @@
 #include "ckf/CkfWriter.h"
 #include "convert/Ac7Conversion.h"
 #include "convert/SectionAssignment.h"
+#include "demo/DemoStyle.h"
 #include "demo/StyleBuilder.h"
 #include "style/StyleLoader.h"
 #include "tests/support/RecordingUi.h"
@@ -195,17 +196,43 @@ void ExpectPartsHoldTheirChannels(const Workspace& ws, const Ac7Conversion& conv
     }
 }
 
+// Each file written is valid, and every part holds exactly the notes of its source channel.
+void ExpectBothGenerationsHoldTheirChannels(const Workspace& ws) {
+    for (Ac7Generation generation : {Ac7Generation::Twelve, Ac7Generation::Six}) {
+        SCOPED_TRACE(generation == Ac7Generation::Twelve ? "12" : "6");
+        const Ac7Conversion conversion = ConvertStyleToAc7(ws, {generation, nullptr});
+        const Ac7FileResult file = Ac7FileOf(conversion);
+        ASSERT_TRUE(file.Ok()) << file.Refusal;
+        const Ac7Report report = ReadAc7(file.Bytes);
+        ASSERT_TRUE(report.Valid());
+        ExpectPartsHoldTheirChannels(ws, conversion, report);
+    }
+}
+
+TEST(Ac7Convert, TheDemoStyleConvertsToBothGenerationsWithEveryNoteInItsPart) {
+    auto loaded = LoadBytes(DemoStyle());
+    ExpectBothGenerationsHoldTheirChannels(loaded->ws);
+}
+
+std::vector<fs::path> RealStyles() {
+    std::vector<fs::path> styles;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(VORELIN_STYLES_DIR, error))
+        if (entry.path().extension() == ".sty")
+            styles.push_back(entry.path());
+    return styles;
+}
+
 TEST(Ac7Convert, EveryRealStyleConvertsToBothGenerationsOrIsRefusedWithAReason) {
-    if (!fs::exists(VORELIN_STYLES_DIR))
+    const std::vector<fs::path> styles = RealStyles();
+    if (styles.empty())
         GTEST_SKIP() << "no styles at " << VORELIN_STYLES_DIR;
     std::size_t written = 0;
-    for (const auto& entry : fs::directory_iterator(VORELIN_STYLES_DIR)) {
-        if (entry.path().extension() != ".sty")
-            continue;
-        SCOPED_TRACE(entry.path().string());
+    for (const fs::path& path : styles) {
+        SCOPED_TRACE(path.string());
         auto ws = std::make_unique<Workspace>();
         RecordingUi ui;
-        if (!LoadStyle(*ws, ui, entry.path().string()).TrackComplete)
+        if (!LoadStyle(*ws, ui, path.string()).TrackComplete)
             continue;
         for (Ac7Generation generation : {Ac7Generation::Twelve, Ac7Generation::Six}) {
             const Ac7Conversion conversion = ConvertStyleToAc7(*ws, {generation, nullptr});

@@ -1,4 +1,5 @@
-// The AC7 checker, loader and writer on the real files and on damaged copies of them.
+// The AC7 checker, loader and writer on files made in code and on the real files, and on damaged
+// copies of both.
 #include "ac7/Ac7Reader.h"
 #include "ac7/Ac7Loader.h"
 #include "ac7/Ac7Writer.h"
@@ -16,7 +17,9 @@ namespace vorelin {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::Ac7FixtureFile;
 using testing::FileBytes;
+using testing::HandLaidAc7File;
 using testing::RealAc7Files;
 
 constexpr std::size_t RealAc7Count = 219;
@@ -37,8 +40,89 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+// A good file: read without problems, loaded, and written back byte for byte.
+void ExpectReadsCleanAndWritesBack(const Bytes& file) {
+    const Ac7Report report = ReadAc7(file);
+    ASSERT_TRUE(report.Valid()) << Joined(report.Problems);
+    EXPECT_EQ(report.Mixer.size(), static_cast<std::size_t>(8 * report.ElementCount));
+    Ac7Image image;
+    ASSERT_TRUE(LoadAc7(file, image).empty());
+    std::string why;
+    const auto written = SerializeAc7(image, why);
+    ASSERT_TRUE(written) << why;
+    EXPECT_TRUE(*written == file);
+    // A good file is also one the checked writer accepts as read.
+    EXPECT_TRUE(BuildAc7File(image, Ac7Lengths::AsRead).Ok());
+}
+
+struct MadeFile {
+    std::string Name;
+    Bytes File;
+};
+
+// The files made in code: the fixture of each generation, and the one laid out by hand.
+std::vector<MadeFile> MadeFiles(bool handLaid = true) {
+    std::vector<MadeFile> files = {{"fixture, 12 elements", Ac7FixtureFile(Ac7Generation::Twelve)},
+                                   {"fixture, 6 elements", Ac7FixtureFile(Ac7Generation::Six)}};
+    if (handLaid)
+        files.push_back({"laid out by hand", HandLaidAc7File()});
+    return files;
+}
+
+TEST(Ac7Reader, FilesMadeInCodeReadCleanAndWriteBackTheSameBytes) {
+    for (const MadeFile& made : MadeFiles()) {
+        SCOPED_TRACE(made.Name);
+        ASSERT_FALSE(made.File.empty());
+        ExpectReadsCleanAndWritesBack(made.File);
+        EXPECT_TRUE(ReadAc7(made.File).Notes.empty()) << Joined(ReadAc7(made.File).Notes);
+    }
+}
+
+// Every field the reader reports, against the bytes the hand-laid file holds where they lie.
+TEST(Ac7Reader, AFileLaidOutByHandReadsAsItsBytesSay) {
+    const Bytes file = HandLaidAc7File();
+    ASSERT_EQ(file.size(), 771u);
+    const Ac7Report report = ReadAc7(file);
+    ASSERT_TRUE(report.Valid()) << Joined(report.Problems);
+    EXPECT_EQ(report.Generation(), Ac7Generation::Six);
+    EXPECT_EQ(report.Name, "Tiny");
+    EXPECT_EQ(report.Tempo, 120);
+    EXPECT_EQ(report.TimeSignatureByte, 0x22);
+    EXPECT_EQ(report.DrumTracks, 1u);
+    EXPECT_EQ(report.OtherTracks, 1u);
+    ASSERT_EQ(report.Elements.size(), 6u);
+    for (std::size_t e = 0; e < 6; ++e) {
+        SCOPED_TRACE(e);
+        EXPECT_EQ(report.Elements[e].Bars, 1);
+        EXPECT_EQ(report.Elements[e].LengthTicks, 384u);
+        EXPECT_EQ(report.Elements[e].Tracks.size(), e == 1 ? 2u : 0u);
+    }
+    const Ac7TrackReport& drum = report.Elements[1].Tracks.at(0);
+    EXPECT_EQ(drum.Part, Ac7DrumPart);
+    EXPECT_TRUE(drum.InDrum);
+    EXPECT_EQ(drum.MixerWord, 0x8009);
+    EXPECT_EQ(drum.Address, 733u);
+    EXPECT_EQ(drum.Size, 9u);
+    EXPECT_EQ(drum.Events, 3u);
+    EXPECT_EQ(drum.Notes, 2u);
+    const Ac7TrackReport& bass = report.Elements[1].Tracks.at(1);
+    EXPECT_EQ(bass.Part, Ac7BassPart);
+    EXPECT_FALSE(bass.InDrum);
+    EXPECT_EQ(bass.Address, 756u);
+    EXPECT_EQ(bass.Starter, (std::array<std::uint8_t, 3>{0x00, 0x40, 0x9B}));
+    EXPECT_EQ(bass.Events, 4u);
+    EXPECT_EQ(bass.Notes, 1u);
+    for (const Ac7TrackReport* track : {&drum, &bass}) {
+        EXPECT_EQ(track->LengthTicks, 384u);
+        EXPECT_TRUE(track->LengthMatches);
+        EXPECT_FALSE(track->Empty);
+    }
+    EXPECT_EQ(report.Mixer.at(9), (Ac7MixerRecord{0, 120, 100, 64, 40, 0}));
+    EXPECT_EQ(report.Mixer.at(10), (Ac7MixerRecord{33, 0, 100, 64, 40, 0}));
+}
+
 TEST_F(RealAc7, EveryFileReadsCleanAndWritesBackTheSameBytes) {
-    std::size_t roundTrips = 0;
+    std::size_t good = 0;
     std::size_t notAc7 = 0;
     std::set<int> counts;
     for (const auto& path : RealAc7Files()) {
@@ -50,21 +134,11 @@ TEST_F(RealAc7, EveryFileReadsCleanAndWritesBackTheSameBytes) {
             EXPECT_FALSE(report.Valid());
             continue;
         }
-        ASSERT_TRUE(report.Valid()) << Joined(report.Problems);
         counts.insert(report.ElementCount);
-        EXPECT_EQ(report.Mixer.size(), static_cast<std::size_t>(8 * report.ElementCount));
-        Ac7Image image;
-        ASSERT_TRUE(LoadAc7(file, image).empty());
-        std::string why;
-        const auto written = SerializeAc7(image, why);
-        ASSERT_TRUE(written) << why;
-        EXPECT_TRUE(*written == file);
-        // A real file is also one the checked writer accepts as read.
-        EXPECT_TRUE(BuildAc7File(image, Ac7Lengths::AsRead).Ok());
-        if (*written == file)
-            ++roundTrips;
+        ExpectReadsCleanAndWritesBack(file);
+        good += ::testing::Test::HasFailure() ? 0u : 1u;
     }
-    EXPECT_EQ(roundTrips, RealAc7Count);
+    EXPECT_EQ(good, RealAc7Count);
     EXPECT_EQ(notAc7, NotAc7Count);
     EXPECT_EQ(counts, (std::set<int>{6, 12}));
 }
@@ -78,6 +152,30 @@ TEST_F(RealAc7, ValuesOutsideTheDocumentedRangesAreNotes) {
     }
     // The reverb sends above 127 and the tracks longer or shorter than their element.
     EXPECT_GT(withNotes, 20u);
+}
+
+// What real keyboards write outside the documented ranges: a reverb send above 127, a track longer
+// than its element.
+TEST(Ac7Reader, ValuesOutsideTheDocumentedRangesAreNotesNotProblems) {
+    Ac7Image image;
+    ASSERT_TRUE(LoadAc7(Ac7FixtureFile(Ac7Generation::Six), image).empty());
+    image.Mixer.at(10)[Ac7Mixer::Reverb] = 200;
+    Bytes& drum = image.DrumTracks.at(1); // the intro's drum track: its end event a quarter later
+    drum.at(drum.size() - 3) += 96;
+    std::string why;
+    const auto file = SerializeAc7(image, why);
+    ASSERT_TRUE(file) << why;
+    const Ac7Report report = ReadAc7(*file);
+    EXPECT_TRUE(report.Valid()) << Joined(report.Problems);
+    const std::string notes = Joined(report.Notes);
+    EXPECT_NE(notes.find("MIXR segment: 1 record with a reverb send above 127 (up to 200)"),
+              std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("Intro (element 1) / Drum, track 2: lasts 864 ticks, its 2 bars need 768"),
+              std::string::npos)
+        << notes;
+    EXPECT_FALSE(BuildAc7File(image, Ac7Lengths::Exact).Ok());
+    EXPECT_TRUE(BuildAc7File(image, Ac7Lengths::AsRead).Ok());
 }
 
 std::optional<std::filesystem::path> FirstOf(const std::vector<std::filesystem::path>& files, int elements) {
@@ -134,16 +232,26 @@ void ExpectReported(const Bytes& file, const char* expected) {
     EXPECT_FALSE(LoadAc7(file, image).empty());
 }
 
+void ExpectEveryCutReported(const Bytes& file) {
+    for (std::size_t cut : Boundaries(file)) {
+        SCOPED_TRACE(cut);
+        ExpectReported(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)), "");
+    }
+}
+
+TEST(Ac7Reader, AFileMadeInCodeCutAtAnyStructuralBoundaryIsReported) {
+    for (const MadeFile& made : MadeFiles()) {
+        SCOPED_TRACE(made.Name);
+        ExpectEveryCutReported(made.File);
+    }
+}
+
 TEST_F(RealAc7, AFileCutAtAnyStructuralBoundaryIsReported) {
     const auto files = RealAc7Files();
     for (int elements : {12, 6}) {
         const auto path = FirstOf(files, elements);
         ASSERT_TRUE(path);
-        const Bytes file = FileBytes(*path);
-        for (std::size_t cut : Boundaries(file)) {
-            SCOPED_TRACE(cut);
-            ExpectReported(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)), "");
-        }
+        ExpectEveryCutReported(FileBytes(*path));
     }
 }
 
@@ -205,18 +313,30 @@ const Damage Damages[] = {
     {"forbidden code", [](Bytes& b) { b[Get32(b, Segment(b, 16) + 10) + 1] = 0xA0; }, "code A0"},
 };
 
+void ExpectEveryDamageReported(const Bytes& original) {
+    for (const Damage& damage : Damages) {
+        SCOPED_TRACE(damage.Name);
+        Bytes file = original;
+        damage.Apply(file);
+        ExpectReported(file, damage.Expected);
+    }
+}
+
+// The damages need tracks in the first element: the hand-laid file has none there.
+TEST(Ac7Reader, DamagedFilesMadeInCodeAreReportedByName) {
+    for (const MadeFile& made : MadeFiles(false)) {
+        SCOPED_TRACE(made.Name);
+        ExpectEveryDamageReported(made.File);
+    }
+}
+
 TEST_F(RealAc7, DamagedFilesAreReportedByName) {
     const auto files = RealAc7Files();
     for (int elements : {12, 6}) {
+        SCOPED_TRACE(std::to_string(elements) + " elements");
         const auto path = FirstOf(files, elements);
         ASSERT_TRUE(path);
-        const Bytes original = FileBytes(*path);
-        for (const Damage& damage : Damages) {
-            SCOPED_TRACE(std::string(damage.Name) + ", " + std::to_string(elements) + " elements");
-            Bytes file = original;
-            damage.Apply(file);
-            ExpectReported(file, damage.Expected);
-        }
+        ExpectEveryDamageReported(FileBytes(*path));
     }
 }
 
@@ -226,16 +346,16 @@ TEST(Ac7Reader, ShortAndForeignFilesAreReported) {
     ExpectReported({'A', 'C', 'Z', 'F', 0, 0}, "ACZF");
 }
 
-TEST_F(RealAc7, TheWriterRefusesAFileOverSixtyFourKilobytes) {
-    const auto path = FirstOf(RealAc7Files(), 12);
-    ASSERT_TRUE(path);
+// The image of a good file with its first drum track grown past 64 KB by note-offs, which take no
+// time and sound nothing.
+void ExpectRefusedOverSixtyFourKilobytes(const Bytes& file) {
     Ac7Image image;
-    ASSERT_TRUE(LoadAc7(FileBytes(*path), image).empty());
+    ASSERT_TRUE(LoadAc7(file, image).empty());
     Bytes& track = image.DrumTracks.front();
     const Bytes end(track.end() - 3, track.end());
     track.resize(track.size() - 3);
     while (track.size() < 70000)
-        track.insert(track.end(), {0, 0x7F, 0}); // note-offs: no time, no sound
+        track.insert(track.end(), {0, 0x7F, 0});
     track.insert(track.end(), end.begin(), end.end());
     const Ac7FileResult result = BuildAc7File(image, Ac7Lengths::AsRead);
     EXPECT_FALSE(result.Ok());
@@ -243,15 +363,34 @@ TEST_F(RealAc7, TheWriterRefusesAFileOverSixtyFourKilobytes) {
     EXPECT_NE(result.Refusal.find("65535 bytes (64 KB)"), std::string::npos) << result.Refusal;
 }
 
-TEST_F(RealAc7, TheWriterRefusesAnImageTheCheckerFaults) {
-    const auto path = FirstOf(RealAc7Files(), 6);
-    ASSERT_TRUE(path);
+// The image of a good file with the end event of its first OTHR track given a value.
+void ExpectRefusedWhenFaulted(const Bytes& file) {
     Ac7Image image;
-    ASSERT_TRUE(LoadAc7(FileBytes(*path), image).empty());
-    image.OtherTracks.front().back() = 1; // the end event's value
+    ASSERT_TRUE(LoadAc7(file, image).empty());
+    image.OtherTracks.front().back() = 1;
     const Ac7FileResult result = BuildAc7File(image, Ac7Lengths::AsRead);
     EXPECT_FALSE(result.Ok());
     EXPECT_FALSE(result.Problems.empty());
+}
+
+TEST(Ac7Writer, RefusesAFileOverSixtyFourKilobytesOrOneTheCheckerFaults) {
+    for (const MadeFile& made : MadeFiles()) {
+        SCOPED_TRACE(made.Name);
+        ExpectRefusedOverSixtyFourKilobytes(made.File);
+        ExpectRefusedWhenFaulted(made.File);
+    }
+}
+
+TEST_F(RealAc7, TheWriterRefusesAFileOverSixtyFourKilobytes) {
+    const auto path = FirstOf(RealAc7Files(), 12);
+    ASSERT_TRUE(path);
+    ExpectRefusedOverSixtyFourKilobytes(FileBytes(*path));
+}
+
+TEST_F(RealAc7, TheWriterRefusesAnImageTheCheckerFaults) {
+    const auto path = FirstOf(RealAc7Files(), 6);
+    ASSERT_TRUE(path);
+    ExpectRefusedWhenFaulted(FileBytes(*path));
 }
 
 } // namespace
