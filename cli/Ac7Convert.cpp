@@ -1,5 +1,6 @@
 // vorelin-cli convert --format ac7: each style, CKF file or AC7 file into an AC7 rhythm of the
-// chosen generation, writing only what the program's own AC7 checker accepts.
+// chosen generation, writing only what the program's own AC7 checker accepts. The batch is
+// ConvertBatch's; this is what the AC7 format plugs into it.
 #include "ac7/Ac7Loader.h"
 #include "ckf/CkfLoader.h"
 #include "cli/Ac7Cli.h"
