@@ -101,33 +101,38 @@ void CommitPending(Converted& converted) {
         report.Output.clear();
 }
 
-// Converts one input and writes its temporary file. One that runs out of memory, or fails in any
-// other way, is reported; the batch goes on with the others.
-Converted ConvertGuarded(const ConvertOptions& options, const ConvertFormat& format, Workspace& ws,
-                         const std::string& input) {
+// Converts one input and writes its temporary file; a file that cannot be read or written is the
+// report's error.
+Converted ConvertOne(const ConvertOptions& options, const ConvertFormat& format, Workspace& ws,
+                     const std::string& input) {
     Converted converted;
     ConvertReport& report = converted.Report;
     report.Input = input;
     try {
-        try {
-            if (const auto bytes = format.Convert(ws, report)) {
-                report.Output = OutputPath(options, format, input);
-                WritePending(options, converted, *bytes);
-            }
-        } catch (const FileError& error) {
-            converted.Pending.reset();
-            report.Error = error.Path() + ": " + error.Reason();
+        if (const auto bytes = format.Convert(ws, report)) {
+            report.Output = OutputPath(options, format, input);
+            WritePending(options, converted, *bytes);
         }
-        if (!report.Error.empty())
-            report.Output.clear();
-        if (report.Details == nullptr)
-            report.Details = format.EmptyDetails();
-        return converted;
+    } catch (const FileError& error) {
+        report.Error = error.Path() + ": " + error.Reason();
+    }
+    if (!report.Error.empty())
+        report.Output.clear();
+    if (report.Details == nullptr)
+        report.Details = format.EmptyDetails();
+    return converted;
+}
+
+// One input that runs out of memory, or fails in any other way, is reported; the batch goes on
+// with the others. A failed conversion's memory is free again when its report is made.
+Converted ConvertGuarded(const ConvertOptions& options, const ConvertFormat& format, Workspace& ws,
+                         const std::string& input) {
+    Converted converted;
+    try {
+        return ConvertOne(options, format, ws, input);
     } catch (const std::bad_alloc&) {
-        converted = {}; // a failed conversion's memory is free again when its report is made
         converted.Report = Unconverted(format, input, NotEnoughMemoryText(input));
     } catch (const std::exception& error) {
-        converted = {};
         converted.Report = Unconverted(format, input, input + ": " + error.what() + "; nothing was written");
     }
     return converted;
