@@ -6,11 +6,13 @@
 #include "app/LogWindow.h"
 #include "app/SettingsEditor.h"
 #include "app/StringGrid.h"
+#include "ckf/CkfFile.h"
 #include "ckf/CkfWriter.h"
 #include "convert/Ac7Conversion.h"
 #include "platform/FileIo.h"
 #include "style/StyleLoader.h"
 #include "workspace/ChannelListing.h"
+#include "workspace/Texts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -53,6 +55,14 @@ QString DroppedStyleFile(const QMimeData* data) {
         return {};
     const QString path = url.toLocalFile();
     return QFileInfo(path).suffix().compare(Text(StyleSuffix), Qt::CaseInsensitive) == 0 ? path : QString();
+}
+
+// Why a save writes nothing: the core's refusal, and what the checker found, one a line.
+void ShowRefusal(UiServices& ui, const std::string& refusal, const std::vector<std::string>& problems) {
+    std::string text = refusal;
+    for (const std::string& problem : problems)
+        text += Texts::LineBreak + problem;
+    ui.ShowMessage(text);
 }
 
 void AcceptStyleFile(QDropEvent* event) {
@@ -278,10 +288,18 @@ void MainWindow::StopPlaying() {
     ShowViews();
 }
 
+// The file the core builds and checks; nothing, after saying why, when it refuses to make one.
 std::optional<std::vector<std::uint8_t>> MainWindow::BuildImage() {
-    std::optional<std::vector<std::uint8_t>> image;
-    RunCommand([&] { image = BuildCkfImage(m_ws, m_ui); }, Captions::CannotWrite);
-    return image;
+    std::optional<CkfFileResult> file;
+    RunCommand([&] { file = CkfFileOf(m_ws, m_ui); }, Captions::CannotWrite);
+    if (!file)
+        return std::nullopt;
+    if (!file->Ok()) {
+        if (!file->Shown)
+            ShowRefusal(m_ui, file->Refusal, file->Problems);
+        return std::nullopt;
+    }
+    return std::move(file->Bytes);
 }
 
 void MainWindow::WriteImage(const QString& path, const std::vector<std::uint8_t>& image) {
@@ -318,7 +336,7 @@ void MainWindow::SaveAc7File(const QString& path, int type) {
     const Ac7Generation generation = type == SaveAsAc7Six ? Ac7Generation::Six : Ac7Generation::Twelve;
     const Ac7FileResult file = Ac7FileOf(ConvertStyleToAc7(m_ws, {generation, nullptr}));
     if (!file.Ok())
-        m_ui.ShowMessage(file.Refusal);
+        ShowRefusal(m_ui, file.Refusal, file.Problems);
     else
         WriteImage(path, file.Bytes);
 }

@@ -1,10 +1,11 @@
 // vorelin-cli convert --format ac7: each style, CKF file or AC7 file into an AC7 rhythm of the
-// chosen generation, writing only what the program's own AC7 checker accepts.
+// chosen generation, writing only what the program's own AC7 checker accepts. The batch is
+// ConvertBatch's; this is what the AC7 format plugs into it.
 #include "ac7/Ac7Loader.h"
 #include "ckf/CkfLoader.h"
 #include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
-#include "cli/Output.h"
+#include "cli/ConvertBatch.h"
 #include "cli/Selection.h"
 #include "convert/Ac7Conversion.h"
 #include "platform/FileIo.h"
@@ -15,34 +16,30 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <new>
+#include <optional>
 
 namespace vorelin::cli {
 
 namespace {
 
-using json = nlohmann::ordered_json;
-
-struct Result {
-    std::string Input;
-    std::string Kind; // "style", "ckf" or "ac7"
-    std::string Output;
-    std::vector<std::string> Messages;
+// Where the file came from, and what each element holds.
+class Ac7Report : public FormatReport {
+public:
+    std::string Kind;                  // "style", "ckf" or "ac7"
     std::vector<std::string> Elements; // one line per element: its bars and where its tracks come from
-    std::vector<std::string> Warnings;
-    std::vector<std::string> Problems;
-    std::size_t Size = 0;
-    std::string Error;
+
+    void AppendToFileLine(std::string& text) const override { text.append(" (").append(Kind).append(")"); }
+    void AppendLines(std::string& text) const override {
+        for (const auto& line : Elements)
+            text.append("  ").append(line).append("\n");
+    }
+    void AddLeadingMembers(nlohmann::ordered_json& line) const override { line["kind"] = Kind; }
+    void AddMembers(nlohmann::ordered_json& line) const override { line["elements"] = Elements; }
 };
 
 bool Begins(const std::vector<std::uint8_t>& bytes, const char* magic, std::size_t size) {
     return bytes.size() >= size && std::memcmp(bytes.data(), magic, size) == 0;
-}
-
-std::string OutputPath(const ConvertOptions& options, const std::string& input) {
-    return ConvertOutputPath(options, input, PresetAc7FileName(input));
 }
 
 // What each element holds: "Variation 1 (4 bars): Drum Main A(9), Bass Main A(10)".
@@ -67,119 +64,95 @@ std::vector<std::string> ElementLines(const Workspace& ws, const Ac7Conversion& 
     return lines;
 }
 
-std::optional<Ac7FileResult> FromAc7(const std::vector<std::uint8_t>& bytes, Result& result) {
-    result.Kind = "ac7";
+std::optional<Ac7FileResult> FromAc7(const std::vector<std::uint8_t>& bytes, ConvertReport& report,
+                                     Ac7Report& details) {
+    details.Kind = "ac7";
     Ac7Image image;
     const std::vector<std::string> problems = LoadAc7(bytes, image);
     if (!problems.empty()) {
-        result.Problems = Utf8(problems);
-        result.Error =
-            result.Input +
+        report.Problems = Utf8(problems);
+        report.Error =
+            report.Input +
             ": not an AC7 file the program can read (see vorelin-cli ac7-info); nothing was written";
         return std::nullopt;
     }
     return BuildAc7File(image, Ac7Lengths::AsRead);
 }
 
-std::optional<Ac7FileResult> FromCkfOrStyle(const ConvertOptions& options, const Ac7ToneMap* map,
-                                            const std::vector<std::uint8_t>& bytes, Result& result) {
-    auto ws = std::make_unique<Workspace>();
-    MessageLog log;
-    const bool ckf = IsCkfFile(result.Input, bytes);
-    const Ac7ConvertOptions convert{options.Generation == 6 ? Ac7Generation::Six : Ac7Generation::Twelve,
-                                    map};
-    Ac7Conversion conversion;
+// Loads the CKF file or the style into ws (a load starts from a fresh workspace, so one workspace
+// serves every input a thread converts) and converts it.
+std::optional<Ac7Conversion> LoadAndConvert(Workspace& ws, const Ac7ConvertOptions& convert,
+                                            const std::vector<std::uint8_t>& bytes, bool ckf,
+                                            ConvertReport& report) {
     if (ckf) {
-        result.Kind = "ckf";
-        const std::vector<std::string> problems = LoadCkf(*ws, bytes);
+        const std::vector<std::string> problems = LoadCkf(ws, bytes);
         if (!problems.empty()) {
-            result.Problems = Utf8(problems);
-            result.Error =
-                result.Input +
+            report.Problems = Utf8(problems);
+            report.Error =
+                report.Input +
                 ": not a CKF file the program can read (see vorelin-cli ckf-info); nothing was written";
             return std::nullopt;
         }
-        ws->StyleFileName = result.Input;
-        conversion = ConvertCkfToAc7(*ws, convert);
-    } else {
-        result.Kind = "style";
-        const LoadFindings found = LoadStyleImage(*ws, log, result.Input, bytes);
-        result.Messages = Utf8(log.Messages);
-        if (!found.TrackComplete) {
-            result.Error = result.Input + ": " + UnreadableStyleText() + "; nothing was written";
+        ws.StyleFileName = report.Input;
+        return ConvertCkfToAc7(ws, convert);
+    }
+    MessageLog log;
+    const LoadFindings found = LoadStyleImage(ws, log, report.Input, bytes);
+    report.Messages = Utf8(log.Messages);
+    if (!found.TrackComplete) {
+        report.Error = report.Input + ": " + UnreadableStyleText() + "; nothing was written";
+        return std::nullopt;
+    }
+    if (!found.PartTableFound)
+        report.Warnings.push_back(NoPartTableText());
+    return ConvertStyleToAc7(ws, convert);
+}
+
+std::optional<Ac7FileResult> FromCkfOrStyle(Workspace& ws, const Ac7ConvertOptions& convert,
+                                            const std::vector<std::uint8_t>& bytes, ConvertReport& report,
+                                            Ac7Report& details) {
+    const bool ckf = IsCkfFile(report.Input, bytes);
+    details.Kind = ckf ? "ckf" : "style";
+    const std::optional<Ac7Conversion> conversion = LoadAndConvert(ws, convert, bytes, ckf, report);
+    if (!conversion)
+        return std::nullopt;
+    report.Warnings.insert(report.Warnings.end(), conversion->Warnings.begin(), conversion->Warnings.end());
+    report.Warnings = Utf8(report.Warnings);
+    if (conversion->Ok())
+        details.Elements = ElementLines(ws, *conversion, ckf);
+    return Ac7FileOf(*conversion);
+}
+
+class Ac7ConvertFormat : public ConvertFormat {
+public:
+    Ac7ConvertFormat(const ConvertOptions& options, const Ac7ToneMap* map)
+        : m_convert{options.Generation == 6 ? Ac7Generation::Six : Ac7Generation::Twelve, map} {}
+
+    std::string FileNameOf(const std::string& input) const override { return PresetAc7FileName(input); }
+
+    std::unique_ptr<FormatReport> EmptyDetails() const override { return std::make_unique<Ac7Report>(); }
+
+    std::optional<std::vector<std::uint8_t>> Convert(Workspace& ws, ConvertReport& report) const override {
+        auto details = std::make_unique<Ac7Report>();
+        Ac7Report& kept = *details;
+        report.Details = std::move(details);
+        const std::vector<std::uint8_t> bytes = ReadWholeFile(report.Input, MaxStyleFileBytes);
+        const bool ac7 = IsAc7Name(report.Input) || IsAc7Image(bytes) ||
+                         Begins(bytes, Ac7Format::CkfBodyMagic, Ac7Format::MagicSize);
+        auto file = ac7 ? FromAc7(bytes, report, kept) : FromCkfOrStyle(ws, m_convert, bytes, report, kept);
+        if (!file)
+            return std::nullopt;
+        if (!file->Ok()) {
+            report.Problems = Utf8(file->Problems);
+            report.Error = report.Input + ": " + file->Refusal + "; nothing was written";
             return std::nullopt;
         }
-        if (!found.PartTableFound)
-            result.Warnings.push_back(NoPartTableText());
-        conversion = ConvertStyleToAc7(*ws, convert);
+        return std::move(file->Bytes);
     }
-    result.Warnings.insert(result.Warnings.end(), conversion.Warnings.begin(), conversion.Warnings.end());
-    result.Warnings = Utf8(result.Warnings);
-    if (conversion.Ok())
-        result.Elements = ElementLines(*ws, conversion, ckf);
-    return Ac7FileOf(conversion);
-}
 
-// The outputs written so far in this run, and from which input.
-using Written = std::map<std::string, std::string>;
-
-void ConvertOne(const ConvertOptions& options, const Ac7ToneMap* map, Written& written, Result& result) {
-    const std::vector<std::uint8_t> bytes = ReadWholeFile(result.Input, MaxStyleFileBytes);
-    const bool ac7 = IsAc7Name(result.Input) || IsAc7Image(bytes) ||
-                     Begins(bytes, Ac7Format::CkfBodyMagic, Ac7Format::MagicSize);
-    const auto file = ac7 ? FromAc7(bytes, result) : FromCkfOrStyle(options, map, bytes, result);
-    if (!file)
-        return;
-    if (!file->Ok()) {
-        result.Problems = Utf8(file->Problems);
-        result.Error = result.Input + ": " + file->Refusal + "; nothing was written";
-        return;
-    }
-    result.Output = OutputPath(options, result.Input);
-    const std::string target = PathUtf8(Utf8Path(result.Output).lexically_normal());
-    if (const auto it = written.find(target); it != written.end()) {
-        result.Error = target + ": also the output of " + it->second;
-        result.Output.clear();
-        return;
-    }
-    try {
-        WriteFileAtomically(result.Output, file->Bytes, ExistingFor(options.Force));
-    } catch (const FileExistsError&) {
-        result.Error = result.Output + ": " + ExistsAlreadyText();
-        result.Output.clear();
-        return;
-    }
-    written.emplace(target, result.Input);
-    result.Size = file->Bytes.size();
-}
-
-void PrintText(std::ostream& out, const Result& r) {
-    out << "file: " << r.Input << " (" << r.Kind << ")\n";
-    for (const auto& message : r.Messages)
-        out << "message: " << OneLine(message) << '\n';
-    for (const auto& line : r.Elements)
-        out << "  " << line << '\n';
-    for (const auto& warning : r.Warnings)
-        out << "warning: " << warning << '\n';
-    for (const auto& problem : r.Problems)
-        out << "problem: " << problem << '\n';
-    if (r.Error.empty())
-        out << "output: " << r.Output << " (" << r.Size << " bytes)\n";
-    else
-        out << "error: " << r.Error << '\n';
-}
-
-void PrintJson(std::ostream& out, const Result& r) {
-    PrintJsonLine(out, {{"file", r.Input},
-                        {"kind", r.Kind},
-                        {"output", TextOrNull(r.Output)},
-                        {"messages", r.Messages},
-                        {"elements", r.Elements},
-                        {"size", r.Size},
-                        {"warnings", r.Warnings},
-                        {"problems", r.Problems},
-                        {"error", TextOrNull(r.Error)}});
-}
+private:
+    Ac7ConvertOptions m_convert;
+};
 
 // The tone map's rules; false after saying why on err.
 bool ReadToneMap(const std::string& path, Ac7ToneMap& map, std::ostream& err) {
@@ -206,27 +179,8 @@ int RunAc7Convert(const ConvertOptions& options, std::ostream& out, std::ostream
     Ac7ToneMap map;
     if (!options.ToneMap.empty() && !ReadToneMap(options.ToneMap, map, err))
         return ExitFailed;
-    if (!MakeOutputFolder(options, err))
-        return ExitFailed;
-    int status = ExitOk;
-    Written written;
-    for (const std::string& input : options.Inputs) {
-        Result result;
-        result.Input = input;
-        try {
-            ConvertOne(options, options.ToneMap.empty() ? nullptr : &map, written, result);
-        } catch (const FileError& error) {
-            result.Error = error.Path() + ": " + error.Reason();
-        } catch (const std::bad_alloc&) {
-            result.Error = NotEnoughMemoryText(input);
-        }
-        if (!result.Error.empty()) {
-            status = ExitFailed;
-            err << ProgramName << ": " << result.Error << '\n';
-        }
-        options.Json ? PrintJson(out, result) : PrintText(out, result);
-    }
-    return status;
+    return RunConvertBatch(options, Ac7ConvertFormat(options, options.ToneMap.empty() ? nullptr : &map), out,
+                           err);
 }
 
 } // namespace vorelin::cli

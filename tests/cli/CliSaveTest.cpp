@@ -58,6 +58,7 @@ struct SaveCase {
 std::vector<SaveCase> SaveCases() {
     std::vector<SaveCase> cases = {
         {"convert", {"convert", "-o", "out/Demo.ckf"}, "Demo.ckf"},
+        {"convert --format ac7", {"convert", "--format", "ac7", "-o", "out/Demo.ac7"}, "Demo.ac7"},
         {"render a MIDI file", {"render", "--section", "Main A", "-o", "out/Main.mid"}, "Main.mid"},
     };
 #ifdef VORELIN_WITH_FLUIDSYNTH
@@ -85,27 +86,36 @@ TEST_F(CliSave, AnInterruptDuringASaveLeavesNothingAndEndsAsTheSignalWould) {
     }
 }
 
-// An interrupt between two styles of a batch: the one written stays, the one being saved is
-// dropped, the one not begun is not converted; each is reported.
+// An interrupt between two styles of a batch, of either format: the one written stays, the one
+// being saved is dropped, the one not begun is not converted; each is reported.
 TEST_F(CliSave, AnInterruptKeepsTheFilesAlreadyWritten) {
     fs::copy_file(m_demo, m_folder / "Second.sty");
     fs::copy_file(m_demo, m_folder / "Third.sty");
-    StartedCli started;
-    ASSERT_TRUE(StartHeld(
-        started, {"convert", "--json", "-j", "1", "-d", "out", m_demo, "Second.sty", "Third.sty"}, ""));
-    fs::remove(m_hold); // the first save goes on, and the second one waits
-    ASSERT_TRUE(WaitForFile(m_hold));
-    ASSERT_TRUE(started.Running.Interrupt(SIGINT));
-    const CliRun run = started.Finish();
-    EXPECT_EQ(run.Status, InterruptedExitStatus(SIGINT)) << run.Err;
-    EXPECT_EQ(Outputs(), std::vector<std::string>{"Demo.ckf"});
-    EXPECT_EQ(Run({"ckf-info", "out/Demo.ckf"}).Status, ExitOk);
-    const std::vector<json> lines = run.Json();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(lines[0]["error"].is_null());
-    for (const json& line : {lines[1], lines[2]}) {
-        EXPECT_TRUE(line["output"].is_null());
-        EXPECT_TRUE(Contains(line["error"].get<std::string>(), "interrupted; nothing was written")) << line;
+    for (const std::string format : {"ckf", "ac7"}) {
+        SCOPED_TRACE(format);
+        fs::remove_all(m_folder / "out");
+        StartedCli started;
+        ASSERT_TRUE(StartHeld(started,
+                              {"convert", "--format", format, "--json", "-j", "1", "-d", "out", m_demo,
+                               "Second.sty", "Third.sty"},
+                              "-" + format));
+        fs::remove(m_hold); // the first save goes on, and the second one waits
+        ASSERT_TRUE(WaitForFile(m_hold));
+        ASSERT_TRUE(started.Running.Interrupt(SIGINT));
+        const CliRun run = started.Finish();
+        fs::remove(m_hold);
+        EXPECT_EQ(run.Status, InterruptedExitStatus(SIGINT)) << run.Err;
+        EXPECT_TRUE(Contains(run.Err, "Second.sty: not converted, the program was interrupted")) << run.Err;
+        EXPECT_EQ(Outputs(), std::vector<std::string>{"Demo." + format});
+        EXPECT_EQ(Run({format + "-info", "out/Demo." + format}).Status, ExitOk);
+        const std::vector<json> lines = run.Json();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_TRUE(lines[0]["error"].is_null());
+        for (const json& line : {lines[1], lines[2]}) {
+            EXPECT_TRUE(line["output"].is_null());
+            EXPECT_TRUE(Contains(line["error"].get<std::string>(), "interrupted; nothing was written"))
+                << line;
+        }
     }
 }
 

@@ -162,50 +162,56 @@ TEST_F(Cli, BatchIntoAFolderKeepsGoingPastAFailure) {
     EXPECT_TRUE(Contains(run.Err, "none.sty")) << run.Err;
 }
 
-// A batch reports each file in the order given, with what a run of its own reports and writes,
-// failures among them; the files are synced together, each put in place. Different styles follow
-// each other, so that a thread that converts one after another in the same workspace would show
-// what the one before left behind.
+// A batch of either format reports each file in the order given, with what a run of its own
+// reports and writes, failures among them; the files are synced together, each put in place.
+// Different styles follow each other, so that a thread that converts one after another in the same
+// workspace would show what the one before left behind, also after a file that cannot be read.
 TEST_F(Cli, ABatchReportsInInputOrderWhatEachFileAloneGives) {
     StyleBuilder odd = MainADrums(3, 2);
     odd.NoteOn(0, 10, 40, 100).NoteOff(1440, 10, 40).EndOfTrack().Group("Main A", {Ctab(9, "Drums", 9)});
     const Bytes oddStyle = odd.Build();
     constexpr int Styles = 40;
     std::vector<std::string> inputs;
-    std::vector<json> alone;
     for (int i = 0; i < Styles; ++i) {
         const std::string name = "Style" + std::to_string(i);
         if (i % 7 == 3)
             Write(name + ".sty", Bytes{'n', 'o'});
         else if (i % 3 == 1)
             Write(name + ".sty", oddStyle);
-        else
+        else if (i % 11 != 5) // Style5 and Style27 are not there
             fs::copy_file(m_demo, m_folder / (name + ".sty"));
         inputs.push_back(PathUtf8(m_folder / (name + ".sty")));
-        const CliRun run = Run({"convert", "--json", "-d", PathUtf8(m_folder / "alone"), inputs.back()});
-        alone.push_back(run.Json().at(0));
     }
-    for (const char* jobs : {"1", "4"}) {
-        SCOPED_TRACE(std::string("-j ") + jobs);
-        const fs::path out = m_folder / (std::string("out") + jobs);
-        std::vector<std::string> args = {"convert", "--json", "-j", jobs, "-d", PathUtf8(out)};
-        args.insert(args.end(), inputs.begin(), inputs.end());
-        const CliRun batch = Run(args);
-        EXPECT_EQ(batch.Status, ExitFailed);
-        const std::vector<json> lines = batch.Json();
-        ASSERT_EQ(lines.size(), std::size_t{Styles});
-        for (int i = 0; i < Styles; ++i) {
-            SCOPED_TRACE(i);
-            const std::string name = "Style" + std::to_string(i);
-            json one = alone[static_cast<std::size_t>(i)], line = lines[static_cast<std::size_t>(i)];
-            EXPECT_EQ(line["file"], one["file"]);
-            EXPECT_EQ(line["error"], one["error"]);
-            line.erase("output");
-            one.erase("output");
-            EXPECT_EQ(line, one);
-            if (i % 7 != 3) {
-                EXPECT_EQ(ReadWholeFile(PathUtf8(out / (name + ".ckf"))),
-                          ReadWholeFile(PathUtf8(m_folder / "alone" / (name + ".ckf"))));
+    for (const std::string format : {"ckf", "ac7"}) {
+        std::vector<json> alone;
+        for (const std::string& input : inputs) {
+            const CliRun run =
+                Run({"convert", "--format", format, "--json", "-d", PathUtf8(m_folder / "alone"), input});
+            alone.push_back(run.Json().at(0));
+        }
+        for (const char* jobs : {"1", "4"}) {
+            SCOPED_TRACE(format + " -j " + jobs);
+            const fs::path out = m_folder / (format + jobs);
+            std::vector<std::string> args = {"convert", "--format", format, "--json", "-j", jobs};
+            args.insert(args.end(), {"-d", PathUtf8(out)});
+            args.insert(args.end(), inputs.begin(), inputs.end());
+            const CliRun batch = Run(args);
+            EXPECT_EQ(batch.Status, ExitFailed);
+            const std::vector<json> lines = batch.Json();
+            ASSERT_EQ(lines.size(), inputs.size());
+            for (std::size_t i = 0; i < inputs.size(); ++i) {
+                SCOPED_TRACE(inputs[i]);
+                json one = alone[i], line = lines[i];
+                EXPECT_EQ(line["file"], one["file"]);
+                EXPECT_EQ(line["error"], one["error"]);
+                line.erase("output");
+                one.erase("output");
+                EXPECT_EQ(line, one);
+                const std::string name = fs::path(inputs[i]).stem().string() + "." + format;
+                if (one["error"].is_null()) {
+                    EXPECT_EQ(ReadWholeFile(PathUtf8(out / name)),
+                              ReadWholeFile(PathUtf8(m_folder / "alone" / name)));
+                }
             }
         }
     }

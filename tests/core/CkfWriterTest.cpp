@@ -1,7 +1,9 @@
-// The CKF file image of the CKF being built, the names that go with it, and the atomic file write
-// that saves it.
+// The CKF file image of the CKF being built, the names that go with it, the checked file that a
+// save writes, and the atomic file write that saves it.
 
 #include "ckf/CkfWriter.h"
+#include "ckf/CkfFile.h"
+#include "ckf/CkfReader.h"
 #include "platform/FileIo.h"
 #include "style/StyleLoader.h"
 #include "tests/support/RecordingUi.h"
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -278,6 +281,61 @@ TEST(CkfWriterBeforeLoadTest, BuildsNothing) {
     EXPECT_TRUE(ui.Messages.empty());
     EXPECT_TRUE(ws.PlayLog.empty());
     EXPECT_EQ(ws.PatternBars[0], 0u);
+}
+
+// What a save may write is the image the writer builds, and only once the checker finds no fault
+// in it; a refusal says why, repeating the build's message where it showed one.
+TEST_F(CkfWriterTest, TheFileOfASaveIsTheImageTheCheckerPasses) {
+    struct FileCase {
+        const char* Name;
+        std::function<void(Workspace&)> Change;
+        const char* Refusal; // empty: the file is written
+        const char* Problem; // one of the checker's, or nothing
+        std::size_t Messages;
+    };
+    const FileCase cases[] = {
+        {"a style as loaded", [](Workspace&) {}, "", nullptr, 0},
+        {"a bar without beats", [](Workspace& w) { w.TimeSigNum = 0; }, "the CKF file it gives has 1 problem",
+         "time signature byte 0x02 gives 0/4, a bar without beats", 0},
+        {"patterns too large for the file",
+         [](Workspace& w) { w.PatternStreams[0][0]->Write(Bytes(64702, 0x00).data(), 64702); },
+         "the converted patterns do not fit a CKF file (\"", nullptr, 1},
+        {"no style loaded", [](Workspace& w) { w = Workspace(); }, "no CKF file can be made of it", nullptr,
+         0},
+    };
+    for (const FileCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        SetUp();
+        ui.Messages.clear();
+        test.Change(ws);
+        Workspace built = ws;
+        RecordingUi builtUi;
+        const auto image = BuildCkfImage(built, builtUi);
+
+        const CkfFileResult file = CkfFileOf(ws, ui);
+
+        EXPECT_EQ(ui.Messages, builtUi.Messages);
+        EXPECT_EQ(ui.Messages.size(), test.Messages);
+        EXPECT_EQ(file.Shown, test.Messages > 0);
+        if (*test.Refusal == '\0') {
+            ASSERT_TRUE(file.Ok()) << file.Refusal;
+            ASSERT_TRUE(image.has_value());
+            EXPECT_EQ(file.Bytes, *image);
+            EXPECT_TRUE(ReadCkf(file.Bytes).Valid());
+            continue;
+        }
+        EXPECT_FALSE(file.Ok());
+        EXPECT_TRUE(file.Refusal.starts_with(test.Refusal)) << file.Refusal;
+        if (test.Messages > 0) {
+            EXPECT_NE(file.Refusal.find(ui.Messages.front()), std::string::npos) << file.Refusal;
+        }
+        EXPECT_TRUE(file.Bytes.empty());
+        EXPECT_EQ(file.Problems.empty(), test.Problem == nullptr);
+        if (test.Problem != nullptr) {
+            EXPECT_NE(std::find(file.Problems.begin(), file.Problems.end(), test.Problem),
+                      file.Problems.end());
+        }
+    }
 }
 
 // Saving goes through a temporary file that replaces the target only when it is complete.

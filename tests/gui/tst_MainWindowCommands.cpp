@@ -105,6 +105,7 @@ private slots:
     void SaveWritesCoreImage();
     void SaveButtonProposesStyleName();
     void CancelledSaveWritesNothing();
+    void SaveRefusesAFileTheCheckerFaults();
     void SaveOffersTheAc7Generations();
     void SaveAndConvertBeforeLoadSayWhy();
     void UnwritableSaveShowsErrorBox();
@@ -302,6 +303,28 @@ void TestMainWindowCommands::CancelledSaveWritesNothing() {
     QCOMPARE(QDir(fixture.Folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("Demo.sty")}));
     // The layout lines were written before the dialog opened.
     QCOMPARE(fixture.Ws().PlayLog.size(), std::size_t{51});
+}
+
+// A CKF file the checker faults is never written: "Save CKF" says why before any dialog opens,
+// and a save to a path says the same and leaves nothing there.
+void TestMainWindowCommands::SaveRefusesAFileTheCheckerFaults() {
+    GuiFixture fixture;
+    DialogAnswers answers;
+    fixture.Main().SetFileDialogs(answers.Dialogs());
+    fixture.Load(DemoStyle());
+    fixture.Main().ConvertNow();
+    fixture.Ws().TimeSigNum = 0; // a bar without beats
+    answers.SaveAnswer = fixture.PathOf(QStringLiteral("Out.ckf"));
+    QTest::mouseClick(fixture.Main().SaveButton(), Qt::LeftButton);
+    QVERIFY(answers.SavePresets.isEmpty());
+    fixture.Main().SaveCkfFile(fixture.PathOf(QStringLiteral("Direct.ckf")));
+    QCOMPARE(fixture.Messages.size(), std::size_t{2});
+    for (const auto& message : fixture.Messages) {
+        QVERIFY2(message.Text.startsWith(QStringLiteral("the CKF file it gives has 1 problem\r\n")) &&
+                     message.Text.contains(QStringLiteral("gives 0/4, a bar without beats")),
+                 qPrintable(message.Text));
+    }
+    QCOMPARE(QDir(fixture.Folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("Demo.sty")}));
 }
 
 // Before any style is loaded "Save CKF" and "Convert now!" have nothing to work on, and say so.
