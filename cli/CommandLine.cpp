@@ -56,13 +56,14 @@ CLI::App* AddCommand(CLI::App& app, const char* name, const char* description, F
 
 void AddConvertOptions(CLI::App& convert, ConvertOptions& options) {
     CLI::Option* output =
-        convert.add_option("-o,--output", options.Output, "write the CKF file here (one style only)")
-            ->type_name("OUT.ckf");
+        convert.add_option("-o,--output", options.Output, "write the CKF or AC7 file here (one input only)")
+            ->type_name("OUT");
     CLI::Option* directory =
-        convert.add_option("-d,--directory", options.Directory, "write the CKF files into this folder")
+        convert
+            .add_option("-d,--directory", options.Directory, "write the CKF or AC7 files into this folder")
             ->type_name("DIR");
     output->excludes(directory);
-    convert.add_flag("--force", options.Force, "replace CKF files that exist already");
+    convert.add_flag("--force", options.Force, "replace output files that exist already");
     convert
         .add_option("-j,--jobs", options.Jobs,
                     "convert on N threads (default: the cores this process may use)")
