@@ -156,17 +156,17 @@ void ConvertOne(const ConvertOptions& options, const Ac7ToneMap* map, Written& w
 void PrintText(std::ostream& out, const Result& r) {
     out << "file: " << r.Input << " (" << r.Kind << ")\n";
     for (const auto& message : r.Messages)
-        out << "message: " << OneLine(message) << '\n';
+        out << "message: " << TerminalLine(message) << '\n';
     for (const auto& line : r.Elements)
-        out << "  " << line << '\n';
+        out << "  " << TerminalText(line) << '\n';
     for (const auto& warning : r.Warnings)
-        out << "warning: " << warning << '\n';
+        out << "warning: " << TerminalText(warning) << '\n';
     for (const auto& problem : r.Problems)
-        out << "problem: " << problem << '\n';
+        out << "problem: " << TerminalText(problem) << '\n';
     if (r.Error.empty())
         out << "output: " << r.Output << " (" << r.Size << " bytes)\n";
     else
-        out << "error: " << r.Error << '\n';
+        out << "error: " << TerminalText(r.Error) << '\n';
 }
 
 void PrintJson(std::ostream& out, const Result& r) {
@@ -222,7 +222,7 @@ int RunAc7Convert(const ConvertOptions& options, std::ostream& out, std::ostream
         }
         if (!result.Error.empty()) {
             status = ExitFailed;
-            err << ProgramName << ": " << result.Error << '\n';
+            err << ProgramName << ": " << TerminalText(result.Error) << '\n';
         }
         options.Json ? PrintJson(out, result) : PrintText(out, result);
     }

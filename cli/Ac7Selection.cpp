@@ -1,6 +1,7 @@
 // The AC7 selections of play, audition and render.
 #include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
+#include "cli/Output.h"
 #include "platform/FileIo.h"
 #include "playback/Ac7Audition.h"
 
@@ -88,7 +89,7 @@ int LoadAc7Selection(const std::string& command, const std::string& path,
                             (ac7->Report.Problems.size() == 1 ? " problem" : " problems") +
                             " (see vorelin-cli ac7-info)");
         for (const std::string& problem : ac7->Report.Problems)
-            err << "problem: " << problem << '\n';
+            err << "problem: " << TerminalText(Utf8(problem)) << '\n';
         return ExitFailed;
     }
     if (selection.CkfSection >= ac7->Report.ElementCount)

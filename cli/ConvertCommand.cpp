@@ -219,7 +219,7 @@ std::string TextOf(const Result& result) {
     };
     line({"file: ", result.Input});
     for (const auto& message : result.Messages)
-        line({"message: ", OneLine(message)});
+        line({"message: ", TerminalLine(message)});
     for (int j = 0; j < CkfSections; ++j) {
         const int bars = result.PatternBars[j];
         out.append("  ").append(CkfSectionNames[j]).append(" (").append(std::to_string(bars));
@@ -229,18 +229,18 @@ std::string TextOf(const Result& result) {
             out.append(p == 0 ? " " : " | ")
                 .append(CkfPartNames[p])
                 .append(" ")
-                .append(cell.empty() ? "-" : cell);
+                .append(cell.empty() ? "-" : TerminalText(cell));
         }
         out += '\n';
     }
     for (const auto& warning : result.Warnings)
-        line({"warning: ", warning});
+        line({"warning: ", TerminalText(warning)});
     for (const auto& problem : result.Problems)
-        line({"problem: ", problem});
+        line({"problem: ", TerminalText(problem)});
     if (result.Error.empty())
         line({"output: ", result.Output, " (", std::to_string(result.Size), " bytes)"});
     else
-        line({"error: ", result.Error});
+        line({"error: ", TerminalText(result.Error)});
     return out;
 }
 
@@ -259,7 +259,7 @@ std::string JsonOf(const Result& result) {
 Printed PrintedOf(const ConvertOptions& options, const Result& result) {
     Printed printed;
     if (!result.Error.empty())
-        printed.Err = std::string(ProgramName) + ": " + result.Error + '\n';
+        printed.Err = std::string(ProgramName) + ": " + TerminalText(result.Error) + '\n';
     printed.Out = options.Json ? JsonOf(result) : TextOf(result);
     return printed;
 }
