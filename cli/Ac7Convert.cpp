@@ -188,7 +188,7 @@ bool ReadToneMap(const std::string& path, Ac7ToneMap& map, std::ostream& err) {
         const std::vector<std::string> problems =
             ParseAc7ToneMap(std::string(bytes.begin(), bytes.end()), map);
         for (const std::string& problem : problems)
-            ReportFileError(err, path, problem);
+            ReportFileError(err, path, TerminalText(Utf8(problem)));
         return problems.empty();
     } catch (const FileError& error) {
         ReportFileError(err, error.Path(), error.Reason());

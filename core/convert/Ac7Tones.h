@@ -36,8 +36,13 @@ struct Ac7ToneMap {
     std::vector<Ac7ToneRule> Rules; // the first that matches wins
 };
 
+// The wrong lines of a tone map that its problems name one by one; the rest are counted.
+constexpr std::size_t MostToneMapProblems = 10;
+
 // Reads a tone map's text: per line "STYLE-BANK STYLE-PROGRAM = BANK PROGRAM", '*' for any style
-// number, '#' to the end of a line a comment. Returns one problem per wrong line ("line 3: ...").
+// number, '#' to the end of a line a comment. Returns one problem per wrong line ("line 3: ..."),
+// which quotes the line (Windows-1252, its first 60 characters where it is longer), for the first
+// MostToneMapProblems of them, and then one more, "and N more wrong lines", where there are more.
 std::vector<std::string> ParseAc7ToneMap(std::string_view text, Ac7ToneMap& map);
 
 struct Ac7Tone {

@@ -1,6 +1,6 @@
 // What vorelin-cli's text output gives the terminal of a file's own texts: a control character
-// shows as \xNN wherever a style's copyright, section or channel names reach it, and JSON keeps
-// them as its own escapes.
+// shows as \xNN wherever a style's copyright, section or channel names reach it, JSON keeps them
+// as its own escapes, and the tone map's wrong lines come short and few.
 #include "cli/CliSupport.h"
 #include "cli/Output.h"
 #include "demo/StyleBuilder.h"
@@ -118,6 +118,24 @@ TEST_F(Cli, TextOutputShowsAStylesControlCharactersAsEscapes) {
     EXPECT_EQ(json.Json().at(0)["messages"][0],
               "Caution! this style is copyrighted by:\r\nMe\x1b]0;owned\x07\xc2\x9d\r\n"
               "Use it only if you have permission!");
+}
+
+TEST_F(Cli, AToneMapsWrongLinesComeShortAndFew) {
+    std::string text = "x\x1b[2J 1 = 0 0\n1 2 = 3 " + std::string(10'000'000, '7') + "\n";
+    for (int i = 0; i < 100'000; ++i)
+        text += "0 0 = 0\n";
+    const std::string map = Write("tones.txt", Bytes(text.begin(), text.end()));
+    const CliRun run = Run({"convert", "--format", "ac7", "--tone-map", map, m_demo});
+    EXPECT_EQ(run.Status, ExitFailed);
+    EXPECT_EQ(RawControls(run.Err), "");
+    EXPECT_LT(run.Err.size(), 3000u);
+    const std::string prefix = std::string(cli::ProgramName) + ": " + map + ": ";
+    EXPECT_TRUE(Contains(run.Err, prefix + "line 1: \"x\\x1b[2J 1 = 0 0\" is not")) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, "\"1 2 = 3 " + std::string(52, '7') + "\xe2\x80\xa6\" is not")) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, prefix + "line 10: \"0 0 = 0\"")) << run.Err;
+    EXPECT_FALSE(Contains(run.Err, "line 11:")) << run.Err;
+    EXPECT_TRUE(Contains(run.Err, prefix + "and 99992 more wrong lines\n")) << run.Err;
+    EXPECT_FALSE(fs::exists(m_folder / "Demo.ac7"));
 }
 
 } // namespace

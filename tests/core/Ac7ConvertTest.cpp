@@ -243,5 +243,50 @@ TEST(Ac7Convert, ACkfFileKeepsItsPatternsOnTheirParts) {
     EXPECT_TRUE(TracksOf(file.Bytes, 1, Ac7PercussionPart).at(0).Report.Empty);
 }
 
+std::string Repeated(const std::string& text, std::size_t count) {
+    std::string repeated;
+    repeated.reserve(text.size() * count);
+    for (std::size_t i = 0; i < count; ++i)
+        repeated += text;
+    return repeated;
+}
+
+TEST(Ac7Convert, ToneMapProblemsQuoteALineShortAndStopAfterTen) {
+    const std::string ellipsis = "\x85";
+    const struct {
+        const char* Name;
+        std::string Map;
+        std::size_t Problems;
+        std::string First; // how the first problem quotes its line
+        std::string Last;  // how the last problem begins
+    } cases[] = {
+        {"a line of 10 MB", "1 2 = 3 " + std::string(10'000'000, '7') + "\n", 1,
+         "\"1 2 = 3 " + std::string(52, '7') + ellipsis + "\"", "line 1:"},
+        {"a line of two million words", Repeated("1 ", 2'000'000), 1,
+         "\"" + Repeated("1 ", 30) + ellipsis + "\"", "line 1:"},
+        {"a line of 60 characters", std::string(60, 'x') + "\n", 1, "\"" + std::string(60, 'x') + "\"",
+         "line 1:"},
+        {"blanks around a line and CR LF", "  x 1 = 0 0 \t\r\n", 1, "\"x 1 = 0 0\"", "line 1:"},
+        {"ten wrong lines", Repeated("x\n", 10), 10, "\"x\"", "line 10:"},
+        {"eleven", Repeated("x\n", 11), 11, "\"x\"", "and 1 more wrong line"},
+        {"a million among good ones", "* * = 1 2\n" + Repeated("0 0 = 0\n", 1'000'000) + "1 * = 3 4\n", 11,
+         "line 2: \"0 0 = 0\"", "and 999990 more wrong lines"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ac7ToneMap map;
+        const auto problems = ParseAc7ToneMap(c.Map, map);
+        ASSERT_EQ(problems.size(), c.Problems);
+        EXPECT_NE(problems.front().find(c.First), std::string::npos) << problems.front();
+        EXPECT_EQ(problems.back().rfind(c.Last, 0), 0u) << problems.back();
+        for (const auto& problem : problems)
+            EXPECT_LT(problem.size(), 200u);
+    }
+    Ac7ToneMap map; // the good lines among the wrong ones still count
+    ParseAc7ToneMap("* * = 1 2\n" + Repeated("x\n", 20) + "1 * = 3 4\n", map);
+    ASSERT_EQ(map.Rules.size(), 2u);
+    EXPECT_EQ(map.Rules[1].Line, 22);
+}
+
 } // namespace
 } // namespace vorelin
