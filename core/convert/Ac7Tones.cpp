@@ -104,7 +104,10 @@ std::array<StyleTone, MidiChannels> StyleTones(const Workspace& ws) {
             continue;
         const std::size_t c = event.Status & Status::ChannelMask;
         const std::uint8_t kind = event.Status & Status::KindMask;
-        if (kind == Status::ProgramChange && !tones[c].HasProgram) {
+        if (kind == Status::ProgramChange && !tones[c].HasProgram && event.Data[0] > MaxNumber) {
+            if (tones[c].NoProgram < 0) // a damaged track's data byte: no program at all
+                tones[c].NoProgram = event.Data[0];
+        } else if (kind == Status::ProgramChange && !tones[c].HasProgram) {
             tones[c].HasProgram = true;
             tones[c].Program = event.Data[0];
         } else if (kind == Status::Controller && event.Data[0] == Cc::Bank && !bankSeen[c] &&

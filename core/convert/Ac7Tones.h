@@ -18,9 +18,12 @@ struct StyleTone {
     bool HasProgram = false;
     std::uint8_t Program = 0;
     std::uint8_t BankMsb = 0;
+    int NoProgram = -1; // a program change's data byte above 127, left out; -1 for none
 };
 
-// The first bank select and program change of each channel in the loaded style's track.
+// The first bank select and program change of each channel in the loaded style's track. A
+// program change whose data byte is above 127 names no program: it counts as none, and the first
+// such byte is kept for the warning.
 std::array<StyleTone, MidiChannels> StyleTones(const Workspace& ws);
 
 // One line of a tone map: a style bank and program (-1: any) and the keyboard's bank and program.

@@ -243,6 +243,53 @@ TEST(Ac7Convert, ACkfFileKeepsItsPatternsOnTheirParts) {
     EXPECT_TRUE(TracksOf(file.Bytes, 1, Ac7PercussionPart).at(0).Report.Empty);
 }
 
+// A bass on channel 10 of Main A whose program changes come as the given events.
+Bytes BassWithPrograms(std::initializer_list<std::initializer_list<std::uint8_t>> programs) {
+    StyleBuilder style(480);
+    style.TimeSignature(0, 4, 2);
+    for (const auto& program : programs)
+        style.Event(0, program);
+    style.Marker(0, "Main A").NoteOn(0, 10, 38, 100).NoteOff(480, 10, 38);
+    return style.EndOfTrack(1440).Group("Main A", {Ctab(10, "Bass", 10)}).Build();
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+TEST(Ac7Convert, AProgramChangeAbove127IsNoProgramAndIsNamed) {
+    const std::string named = "Bass: the style's program change 200 on channel 10 names no program";
+    const struct {
+        const char* Name;
+        Bytes Style;
+        std::uint8_t Program; // the keyboard tone's program on the 12-element generation
+        bool Warned;
+    } cases[] = {
+        {"only a damaged one", BassWithPrograms({{0xCA, 0xC8}}), 0, true},
+        {"a good one after it", BassWithPrograms({{0xCA, 0xC8}, {0xCA, 33}}), 33, true},
+        {"a good one before it", BassWithPrograms({{0xCA, 33}, {0xCA, 0xC8}}), 33, false},
+        {"the highest program", BassWithPrograms({{0xCA, 127}}), 127, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto loaded = LoadBytes(c.Style);
+        const Ac7Conversion conversion = ConvertStyleToAc7(loaded->ws, {Ac7Generation::Twelve, nullptr});
+        ASSERT_TRUE(conversion.Ok()) << conversion.Refusal;
+        const Ac7FileResult file = Ac7FileOf(conversion);
+        ASSERT_TRUE(file.Ok()) << file.Refusal;
+        const Ac7Report report = ReadAc7(file.Bytes);
+        ASSERT_TRUE(report.Valid()) << Joined(report.Problems);
+        for (std::size_t e : {std::size_t{1}, std::size_t{2}}) // Variations 1 and 2, both from Main A
+            EXPECT_EQ(report.Mixer[Ac7Parts * e + Ac7BassPart][Ac7Mixer::Program], c.Program);
+        const std::string warnings = Joined(conversion.Warnings);
+        EXPECT_EQ(warnings.find(named) != std::string::npos, c.Warned) << warnings;
+        EXPECT_EQ(warnings.find(named), warnings.rfind(named)) << "said once: " << warnings;
+    }
+}
+
 std::string Repeated(const std::string& text, std::size_t count) {
     std::string repeated;
     repeated.reserve(text.size() * count);
