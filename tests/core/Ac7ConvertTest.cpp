@@ -290,6 +290,26 @@ TEST(Ac7Convert, AProgramChangeAbove127IsNoProgramAndIsNamed) {
     }
 }
 
+TEST(Ac7Convert, AStyleWithoutTicksPerQuarterIsRefusedForItsDivision) {
+    const struct {
+        std::uint16_t Division;
+        const char* Reason;
+    } cases[] = {
+        {0, "the style's ticks per quarter is 0"},
+        {0xE728, "SMPTE time division is not supported"}, // 25 frames a second, 40 ticks a frame
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Division);
+        StyleBuilder style(c.Division);
+        style.TimeSignature(0, 4, 2).Marker(0, "Main A").NoteOn(0, 9, 36, 100).EndOfTrack(1920);
+        auto loaded = LoadBytes(style.Group("Main A", {Ctab(9, "Drums", 9)}).Build());
+        const Ac7Conversion conversion = ConvertStyleToAc7(loaded->ws, {});
+        EXPECT_FALSE(conversion.Ok());
+        EXPECT_NE(conversion.Refusal.find(c.Reason), std::string::npos) << conversion.Refusal;
+    }
+    EXPECT_EQ(ConvertStyleToAc7(Workspace(), {}).Refusal, "no style is loaded");
+}
+
 std::string Repeated(const std::string& text, std::size_t count) {
     std::string repeated;
     repeated.reserve(text.size() * count);
