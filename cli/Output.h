@@ -13,9 +13,10 @@
 namespace vorelin::cli {
 
 // A text as the terminal is given it in text output (--json escapes its own way): every control
-// character but tab, C0 and DEL and the C1 range that Windows-1252 leaves undefined, shows as
-// \xNN, so a style's copyright or names cannot retitle the terminal, clear it or move its cursor.
-// The text is UTF-8 (the core's texts after Utf8); any other byte is passed as it is.
+// character but tab shows as \xNN, C0, DEL and C1 (U+0080..U+009F, which the five bytes
+// Windows-1252 leaves undefined become), so a style's copyright or names cannot retitle the
+// terminal, clear it or move its cursor. The text is UTF-8 (the core's texts after Utf8); any
+// other byte is passed as it is.
 std::string TerminalText(std::string_view utf8);
 
 // A message on one terminal line: its line breaks become " / ", the rest is as TerminalText.
