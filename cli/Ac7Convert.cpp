@@ -6,6 +6,7 @@
 #include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
 #include "cli/ConvertBatch.h"
+#include "cli/Output.h"
 #include "cli/Selection.h"
 #include "convert/Ac7Conversion.h"
 #include "platform/FileIo.h"
@@ -32,7 +33,7 @@ public:
     void AppendToFileLine(std::string& text) const override { text.append(" (").append(Kind).append(")"); }
     void AppendLines(std::string& text) const override {
         for (const auto& line : Elements)
-            text.append("  ").append(line).append("\n");
+            text.append("  ").append(TerminalText(line)).append("\n");
     }
     void AddLeadingMembers(nlohmann::ordered_json& line) const override { line["kind"] = Kind; }
     void AddMembers(nlohmann::ordered_json& line) const override { line["elements"] = Elements; }
@@ -161,7 +162,7 @@ bool ReadToneMap(const std::string& path, Ac7ToneMap& map, std::ostream& err) {
         const std::vector<std::string> problems =
             ParseAc7ToneMap(std::string(bytes.begin(), bytes.end()), map);
         for (const std::string& problem : problems)
-            ReportFileError(err, path, problem);
+            ReportFileError(err, path, TerminalText(Utf8(problem)));
         return problems.empty();
     } catch (const FileError& error) {
         ReportFileError(err, error.Path(), error.Reason());

@@ -2,6 +2,7 @@
 #include "ac7/Ac7Reader.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/Output.h"
 #include "platform/FileIo.h"
 #include "workspace/TextFormat.h"
 
@@ -52,7 +53,7 @@ void PrintText(std::ostream& out, const std::string& path, const Ac7Report& repo
     out << "file: " << path << '\n' << "size: " << report.FileSize << " bytes\n";
     if (report.ElementCount > 0)
         out << "generation: " << report.ElementCount << " elements\n"
-            << "name: \"" << report.Name << "\"\n"
+            << "name: \"" << TerminalText(Utf8(report.Name)) << "\"\n"
             << "tempo: " << unsigned{report.Tempo} << '\n';
     for (std::size_t e = 0; e < report.Elements.size(); ++e) {
         const Ac7ElementReport& element = report.Elements[e];
@@ -69,9 +70,9 @@ void PrintText(std::ostream& out, const std::string& path, const Ac7Report& repo
         }
     }
     for (const auto& note : report.Notes)
-        out << "note: " << note << '\n';
+        out << "note: " << TerminalText(Utf8(note)) << '\n';
     for (const auto& problem : report.Problems)
-        out << "problem: " << problem << '\n';
+        out << "problem: " << TerminalText(Utf8(problem)) << '\n';
     if (report.Valid())
         out << "no problems\n";
 }

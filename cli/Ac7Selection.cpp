@@ -1,6 +1,7 @@
 // The AC7 selections of play, audition and render.
 #include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
+#include "cli/Output.h"
 #include "platform/FileIo.h"
 #include "playback/Ac7Audition.h"
 
@@ -85,7 +86,7 @@ int LoadAc7File(const std::string& path, const std::vector<std::uint8_t>& bytes,
                             (ac7->Report.Problems.size() == 1 ? " problem" : " problems") +
                             " (see vorelin-cli ac7-info)");
         for (const std::string& problem : ac7->Report.Problems)
-            err << "problem: " << problem << '\n';
+            err << "problem: " << TerminalText(Utf8(problem)) << '\n';
         return ExitFailed;
     }
     loaded.Ac7 = std::move(ac7);

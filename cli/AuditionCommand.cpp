@@ -3,6 +3,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/JsonLine.h"
+#include "cli/Output.h"
 #include "playback/Player.h"
 #include "workspace/MidiBytes.h"
 #include "workspace/TextFormat.h"
@@ -123,9 +124,9 @@ void PrintText(std::ostream& out, const AuditionOptions& options, const LoadedFi
                PlayableStream& built) {
     out << "file: " << options.Given.File << '\n';
     for (const auto& message : loaded.Log.Messages)
-        out << "message: " << OneLine(message) << '\n';
-    out << SelectionText(*loaded.Ws, loaded.Chosen) << ", " << built.Ppqn << " ticks per quarter, "
-        << built.Bpm << " beats per minute\n"
+        out << "message: " << TerminalLine(Utf8(message)) << '\n';
+    out << TerminalText(SelectionText(*loaded.Ws, loaded.Chosen)) << ", " << built.Ppqn
+        << " ticks per quarter, " << built.Bpm << " beats per minute\n"
         << "     ticks status data1 data2    wait ms\n";
     const PassTotals totals = EachRecord(built, [&](const TimedEvent& event, std::int64_t wait) {
         out << Format("%10u     %.2X    %.2X    %.2X %10lld%s\n", event.Time, event.Status, event.Data1,

@@ -2,6 +2,7 @@
 #include "ckf/CkfReader.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/Output.h"
 #include "platform/FileIo.h"
 #include "workspace/Cp1252.h"
 #include "workspace/NameTables.h"
@@ -54,7 +55,7 @@ void PrintSections(std::ostream& out, const CkfReport& report) {
 void PrintText(std::ostream& out, const std::string& path, const CkfReport& report) {
     out << "file: " << path << '\n' << "size: " << report.FileSize << " bytes\n";
     if (report.HasTable) {
-        out << "style name: \"" << Cp1252ToUtf8(report.StyleName) << "\"\n"
+        out << "style name: \"" << TerminalText(Utf8(report.StyleName)) << "\"\n"
             << "tempo: " << unsigned{report.Tempo} << '\n'
             << "time signature: " << TimeSignatureText(report) << '\n';
     }
@@ -63,7 +64,7 @@ void PrintText(std::ostream& out, const std::string& path, const CkfReport& repo
     if (report.HasTable)
         PrintSections(out, report);
     for (const auto& problem : report.Problems)
-        out << "problem: " << Cp1252ToUtf8(problem) << '\n';
+        out << "problem: " << TerminalText(Utf8(problem)) << '\n';
     if (report.Valid())
         out << "no problems\n";
 }

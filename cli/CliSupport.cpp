@@ -1,5 +1,6 @@
 #include "cli/CliSupport.h"
 
+#include "cli/Output.h"
 #include "workspace/Cp1252.h"
 #include "workspace/Texts.h"
 
@@ -28,18 +29,7 @@ std::string Lower(std::string text) {
 }
 
 std::string OneLine(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            out += " / ";
-            ++i;
-        } else if (text[i] == '\n' || text[i] == '\r') {
-            out += " / ";
-        } else {
-            out += text[i];
-        }
-    }
-    return Cp1252ToUtf8(out);
+    return Cp1252ToUtf8(LinesJoined(text));
 }
 
 void ReportFileError(std::ostream& err, const std::string& path, const std::string& reason) {

@@ -37,7 +37,8 @@ std::vector<std::string> Utf8(const std::vector<std::string>& texts);
 // The text with its ASCII letters in lower case: names and file endings are compared in any case.
 std::string Lower(std::string text);
 
-// A message on one terminal line: its line breaks become " / ".
+// A Windows-1252 message as UTF-8 on one line: its line breaks become " / ". Text output shows
+// a message with TerminalLine (cli/Output.h).
 std::string OneLine(std::string_view text);
 
 // Reports a file that could not be read or written: "vorelin-cli: PATH: REASON".

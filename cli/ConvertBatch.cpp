@@ -152,16 +152,16 @@ std::string TextOf(const ConvertReport& report) {
     report.Details->AppendToFileLine(out);
     out += '\n';
     for (const auto& message : report.Messages)
-        line({"message: ", OneLine(message)});
+        line({"message: ", TerminalLine(message)});
     report.Details->AppendLines(out);
     for (const auto& warning : report.Warnings)
-        line({"warning: ", warning});
+        line({"warning: ", TerminalText(warning)});
     for (const auto& problem : report.Problems)
-        line({"problem: ", problem});
+        line({"problem: ", TerminalText(problem)});
     if (report.Error.empty())
         line({"output: ", report.Output, " (", std::to_string(report.Size), " bytes)"});
     else
-        line({"error: ", report.Error});
+        line({"error: ", TerminalText(report.Error)});
     return out;
 }
 
@@ -181,7 +181,7 @@ std::string JsonOf(const ConvertReport& report) {
 Printed PrintedOf(const ConvertOptions& options, const ConvertReport& report) {
     Printed printed;
     if (!report.Error.empty())
-        printed.Err = std::string(ProgramName) + ": " + report.Error + '\n';
+        printed.Err = std::string(ProgramName) + ": " + TerminalText(report.Error) + '\n';
     printed.Out = options.Json ? JsonOf(report) : TextOf(report);
     return printed;
 }

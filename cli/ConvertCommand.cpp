@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/ConvertBatch.h"
 #include "cli/Interrupts.h"
+#include "cli/Output.h"
 #include "cli/System.h"
 #include "convert/KeyboardReadiness.h"
 #include "convert/SectionAssignment.h"
@@ -42,7 +43,7 @@ public:
                 out.append(p == 0 ? " " : " | ")
                     .append(CkfPartNames[p])
                     .append(" ")
-                    .append(cell.empty() ? "-" : cell);
+                    .append(cell.empty() ? "-" : TerminalText(cell));
             }
             out += '\n';
         }

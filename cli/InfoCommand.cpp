@@ -2,6 +2,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/JsonLine.h"
+#include "cli/Output.h"
 #include "platform/FileIo.h"
 #include "style/EventListing.h"
 #include "style/StyleLoader.h"
@@ -45,12 +46,12 @@ std::vector<std::string> ListingRowTexts(const Workspace& ws, std::size_t row) {
 void PrintHidden(std::ostream& out, const InfoOptions& options, const Workspace& ws) {
     if (options.LoadLog)
         for (const auto& line : ws.LoadLog)
-            out << "log: " << Utf8(line) << '\n';
+            out << "log: " << TerminalText(Utf8(line)) << '\n';
     if (options.Listing) {
         for (std::size_t row = 1; row < EventListingRowCount(ws); ++row) {
             out << "event:";
             for (const auto& text : ListingRowTexts(ws, row))
-                out << '\t' << text;
+                out << '\t' << TerminalText(text);
             out << '\n';
         }
     }
@@ -60,15 +61,15 @@ void PrintText(std::ostream& out, const std::string& path, const Loaded& loaded)
     const Workspace& ws = *loaded.Ws;
     out << "file: " << path << '\n';
     for (const auto& message : loaded.Log.Messages)
-        out << "message: " << OneLine(message) << '\n';
-    out << "time signature: " << ws.TimeSignatureText << '\n'
+        out << "message: " << TerminalLine(Utf8(message)) << '\n';
+    out << "time signature: " << TerminalText(Utf8(ws.TimeSignatureText)) << '\n'
         << "ticks per quarter: " << ws.Ppqn << '\n'
         << "tempo: " << ws.TempoBpm << '\n'
         << "sections: " << ws.SectionCount << '\n';
     for (int s = 1; s <= ws.SectionCount; ++s) {
-        out << Utf8(ws.SectionLines[static_cast<std::size_t>(s - 1)]) << '\n';
+        out << TerminalText(Utf8(ws.SectionLines[static_cast<std::size_t>(s - 1)])) << '\n';
         for (const auto& line : ChannelLines(ws, s))
-            out << "    " << line << '\n';
+            out << "    " << TerminalText(line) << '\n';
     }
     for (const auto& warning : loaded.Warnings)
         out << "warning: " << warning << '\n';

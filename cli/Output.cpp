@@ -19,7 +19,64 @@ namespace {
 constexpr const char* HoldVariable = "VORELIN_TEST_HOLD_SAVE";
 constexpr auto HoldPoll = std::chrono::milliseconds(5);
 constexpr auto LongestHold = std::chrono::minutes(1);
+
+constexpr unsigned char FirstPrintable = 0x20;
+constexpr unsigned char Delete = 0x7F;
+// U+0080..U+009F in UTF-8: this lead byte and a second byte of the same value.
+constexpr unsigned char C1Lead = 0xC2;
+constexpr unsigned char FirstC1 = 0x80;
+constexpr unsigned char LastC1 = 0x9F;
+constexpr const char* LineBreakShown = " / ";
+
+bool IsControl(unsigned char byte) {
+    return (byte < FirstPrintable && byte != '\t') || byte == Delete;
+}
+
+void AppendEscape(std::string& out, unsigned char byte) {
+    constexpr const char* Digits = "0123456789abcdef";
+    out += "\\x";
+    out += Digits[byte >> 4];
+    out += Digits[byte & 0x0F];
+}
 } // namespace
+
+std::string TerminalText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        const unsigned char next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+        if (IsControl(byte)) {
+            AppendEscape(out, byte);
+        } else if (byte == C1Lead && next >= FirstC1 && next <= LastC1) {
+            AppendEscape(out, next);
+            ++i;
+        } else {
+            out += utf8[i];
+        }
+    }
+    return out;
+}
+
+std::string LinesJoined(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += LineBreakShown;
+            ++i;
+        } else if (text[i] == '\n' || text[i] == '\r') {
+            out += LineBreakShown;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string TerminalLine(std::string_view utf8) {
+    return TerminalText(LinesJoined(utf8));
+}
 
 std::string ExistsAlreadyText() {
     return "exists already (use --force to replace it)";

@@ -1,6 +1,6 @@
 #pragma once
 // What the CLI writes: its output files, through the core's atomic writer as the command line
-// asks, and its standard output, whose failures it keeps to report.
+// asks, its standard output, whose failures it keeps to report, and the texts it shows there.
 #include "cli/Commands.h"
 #include "platform/FileIo.h"
 
@@ -8,8 +8,22 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace vorelin::cli {
+
+// A text as the terminal is given it in text output (--json escapes its own way): every control
+// character but tab shows as \xNN, C0, DEL and C1 (U+0080..U+009F, which the five bytes
+// Windows-1252 leaves undefined become), so a style's copyright or names cannot retitle the
+// terminal, clear it or move its cursor. The text is UTF-8 (the core's texts after Utf8); any
+// other byte is passed as it is.
+std::string TerminalText(std::string_view utf8);
+
+// A message on one terminal line: its line breaks become " / ", the rest is as TerminalText.
+std::string TerminalLine(std::string_view utf8);
+
+// The text with each line break (CR LF, LF or CR) as " / "; any bytes.
+std::string LinesJoined(std::string_view text);
 
 // What the CLI says of an output file that is there already and not to be replaced.
 std::string ExistsAlreadyText();

@@ -3,6 +3,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/Interrupts.h"
+#include "cli/Output.h"
 #include "cli/PlayHost.h"
 #include "cli/System.h"
 #include "midi/AudioPlugins.h"
@@ -19,7 +20,7 @@ constexpr const char* CommandName = "play";
 
 void PrintMessages(std::ostream& out, const std::vector<std::string>& messages) {
     for (const auto& message : messages)
-        out << "message: " << OneLine(message) << '\n';
+        out << "message: " << TerminalLine(Utf8(message)) << '\n';
 }
 
 } // namespace
@@ -43,8 +44,8 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         out << "warning: " << warning << '\n';
     ws.Repeat = options.Repeat;
     SelectInWindow(ws, loaded.Chosen);
-    out << "playing " << SelectionText(ws, loaded.Chosen) << " of " << options.Given.File << " on device "
-        << ws.OutputDevice << ": " << midi->DeviceFullName(ws.OutputDevice)
+    out << "playing " << TerminalText(SelectionText(ws, loaded.Chosen)) << " of " << options.Given.File
+        << " on device " << ws.OutputDevice << ": " << midi->DeviceFullName(ws.OutputDevice)
         << (options.Repeat ? ", repeating until Ctrl-C" : "") << std::endl;
 
     CatchInterrupts();

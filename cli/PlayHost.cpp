@@ -1,6 +1,7 @@
 #include "cli/PlayHost.h"
 
 #include "cli/CliSupport.h"
+#include "cli/Output.h"
 #include "playback/Player.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ PlayHost::PlayHost(Workspace& ws, const std::atomic<int>& interrupt, std::ostrea
 
 void PlayHost::ShowMessage(const std::string& text) {
     m_messageShown = true;
-    m_err << ProgramName << ": " << OneLine(text) << std::endl;
+    m_err << ProgramName << ": " << TerminalLine(Utf8(text)) << std::endl;
 }
 
 void PlayHost::ProcessMessages() {

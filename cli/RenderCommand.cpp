@@ -113,7 +113,7 @@ int RunRender(const RenderCommandOptions& options, std::ostream& out, std::ostre
     if (status != ExitOk)
         return status;
     for (const auto& message : loaded.Log.Messages)
-        out << "message: " << OneLine(message) << '\n';
+        out << "message: " << TerminalLine(Utf8(message)) << '\n';
     try {
         Workspace& ws = *loaded.Ws;
         SelectInWindow(ws, loaded.Chosen);

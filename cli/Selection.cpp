@@ -4,6 +4,7 @@
 #include "ckf/CkfLoader.h"
 #include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
+#include "cli/Output.h"
 #include "convert/SectionAssignment.h"
 #include "platform/FileIo.h"
 #include "playback/Audition.h"
@@ -125,7 +126,7 @@ int LoadCkfFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
                     "not a CKF file the program can play: it has " + std::to_string(problems.size()) +
                         (problems.size() == 1 ? " problem" : " problems") + " (see vorelin-cli ckf-info)");
     for (const std::string& problem : problems)
-        err << "problem: " << Utf8(problem) << '\n';
+        err << "problem: " << TerminalText(Utf8(problem)) << '\n';
     return ExitFailed;
 }
 
@@ -170,7 +171,7 @@ struct SelectionCheck {
                                   ": it has " + std::to_string(ws.SectionCount) + " (see vorelin-cli info)");
         if (ws.StyleParts[selection.Section][selection.Channel].PartName == Texts::EmptyPartName) {
             ReportFileError(Err, Path,
-                            SelectionText(ws, selection) + " is " + Texts::EmptyPartName +
+                            TerminalText(SelectionText(ws, selection)) + " is " + Texts::EmptyPartName +
                                 " in the style's part table: nothing to play");
             return ExitFailed;
         }

@@ -77,8 +77,13 @@ void WarnUnplacedSections(const Workspace& ws, const std::vector<int>& used,
 
 // What makes a style unfit for AC7 as a whole; empty when nothing does.
 std::string WhyNoAc7(const Workspace& ws) {
-    if (!ws.HasStreams() || ws.Ppqn == 0)
+    if (!ws.HasStreams())
         return "no style is loaded";
+    if (ws.SmpteDivision)
+        return "the style's time is in SMPTE frames: SMPTE time division is not supported, only ticks "
+               "per quarter note";
+    if (ws.Ppqn == 0)
+        return "the style's ticks per quarter is 0: its notes cannot be placed in bars";
     if (!IsAc7TimeSignature(ws.TimeSigNum, ws.TimeSigDen))
         return Format("the style's time signature %u/%u is none AC7 has (2/4 to 8/4, 2/8 to 16/8)",
                       unsigned{ws.TimeSigNum}, unsigned{ws.TimeSigDen});

@@ -113,6 +113,10 @@ void WarnOnce(std::vector<std::string>& warnings, std::string text) {
 Ac7MixerRecord MixerOf(const Workspace& ws, int s, int c, int part, const StyleTone& tone,
                        const Ac7ConvertOptions& options, std::vector<std::string>& warnings) {
     const PartSetting& setting = ws.ChannelSettings[s][c];
+    if (tone.NoProgram >= 0)
+        WarnOnce(warnings, Format("%s: the style's program change %d on channel %d names no program (they go "
+                                  "from 0 to 127) and is left out",
+                                  Ac7PartName(part), tone.NoProgram, c));
     const Ac7Tone keyboard = KeyboardTone(tone, part, options.Generation, options.ToneMap);
     if (keyboard.Guessed)
         WarnOnce(warnings,

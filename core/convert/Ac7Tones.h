@@ -18,9 +18,12 @@ struct StyleTone {
     bool HasProgram = false;
     std::uint8_t Program = 0;
     std::uint8_t BankMsb = 0;
+    int NoProgram = -1; // a program change's data byte above 127, left out; -1 for none
 };
 
-// The first bank select and program change of each channel in the loaded style's track.
+// The first bank select and program change of each channel in the loaded style's track. A
+// program change whose data byte is above 127 names no program: it counts as none, and the first
+// such byte is kept for the warning.
 std::array<StyleTone, MidiChannels> StyleTones(const Workspace& ws);
 
 // One line of a tone map: a style bank and program (-1: any) and the keyboard's bank and program.
@@ -36,8 +39,13 @@ struct Ac7ToneMap {
     std::vector<Ac7ToneRule> Rules; // the first that matches wins
 };
 
+// The wrong lines of a tone map that its problems name one by one; the rest are counted.
+constexpr std::size_t MostToneMapProblems = 10;
+
 // Reads a tone map's text: per line "STYLE-BANK STYLE-PROGRAM = BANK PROGRAM", '*' for any style
-// number, '#' to the end of a line a comment. Returns one problem per wrong line ("line 3: ...").
+// number, '#' to the end of a line a comment. Returns one problem per wrong line ("line 3: ..."),
+// which quotes the line (Windows-1252, its first 60 characters where it is longer), for the first
+// MostToneMapProblems of them, and then one more, "and N more wrong lines", where there are more.
 std::vector<std::string> ParseAc7ToneMap(std::string_view text, Ac7ToneMap& map);
 
 struct Ac7Tone {

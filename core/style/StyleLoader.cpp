@@ -32,6 +32,7 @@ void ReadHeader(Workspace& ws, ByteReader& file) {
         ws.LoadLog.push_back("PPQN: " + std::to_string(ws.Ppqn));
         ws.PpqnText = std::to_string(ws.Ppqn);
     } else {
+        ws.SmpteDivision = true;
         ws.LoadLog.push_back("SMTP: " + std::to_string(high) + ":" + std::to_string(low));
     }
     ws.LoadLog.push_back("track 1 size: " + std::to_string(BigEndian32(track + 4)));

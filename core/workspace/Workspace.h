@@ -146,6 +146,7 @@ struct Workspace {
     ttrack StyleParts[MaxStyleSections][MidiChannels]{};
     std::string PartNames[MaxStyleSections][MidiChannels];
     std::uint16_t Ppqn = 0;
+    bool SmpteDivision = false; // the header's division counts SMPTE frames; Ppqn stays 0
     std::uint32_t TempoBpm = 0;
     std::uint8_t TimeSigNum = 0;
     std::uint8_t TimeSigDen = 0;

@@ -270,5 +270,117 @@ TEST(Ac7Convert, ACkfFileKeepsItsPatternsOnTheirParts) {
     EXPECT_TRUE(TracksOf(file.Bytes, 1, Ac7PercussionPart).at(0).Report.Empty);
 }
 
+// A bass on channel 10 of Main A whose program changes come as the given events.
+Bytes BassWithPrograms(std::initializer_list<std::initializer_list<std::uint8_t>> programs) {
+    StyleBuilder style(480);
+    style.TimeSignature(0, 4, 2);
+    for (const auto& program : programs)
+        style.Event(0, program);
+    style.Marker(0, "Main A").NoteOn(0, 10, 38, 100).NoteOff(480, 10, 38);
+    return style.EndOfTrack(1440).Group("Main A", {Ctab(10, "Bass", 10)}).Build();
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+TEST(Ac7Convert, AProgramChangeAbove127IsNoProgramAndIsNamed) {
+    const std::string named = "Bass: the style's program change 200 on channel 10 names no program";
+    const struct {
+        const char* Name;
+        Bytes Style;
+        std::uint8_t Program; // the keyboard tone's program on the 12-element generation
+        bool Warned;
+    } cases[] = {
+        {"only a damaged one", BassWithPrograms({{0xCA, 0xC8}}), 0, true},
+        {"a good one after it", BassWithPrograms({{0xCA, 0xC8}, {0xCA, 33}}), 33, true},
+        {"a good one before it", BassWithPrograms({{0xCA, 33}, {0xCA, 0xC8}}), 33, false},
+        {"the highest program", BassWithPrograms({{0xCA, 127}}), 127, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto loaded = LoadBytes(c.Style);
+        const Ac7Conversion conversion = ConvertStyleToAc7(loaded->ws, {Ac7Generation::Twelve, nullptr});
+        ASSERT_TRUE(conversion.Ok()) << conversion.Refusal;
+        const Ac7FileResult file = Ac7FileOf(conversion);
+        ASSERT_TRUE(file.Ok()) << file.Refusal;
+        const Ac7Report report = ReadAc7(file.Bytes);
+        ASSERT_TRUE(report.Valid()) << Joined(report.Problems);
+        for (std::size_t e : {std::size_t{1}, std::size_t{2}}) // Variations 1 and 2, both from Main A
+            EXPECT_EQ(report.Mixer[Ac7Parts * e + Ac7BassPart][Ac7Mixer::Program], c.Program);
+        const std::string warnings = Joined(conversion.Warnings);
+        EXPECT_EQ(warnings.find(named) != std::string::npos, c.Warned) << warnings;
+        EXPECT_EQ(warnings.find(named), warnings.rfind(named)) << "said once: " << warnings;
+    }
+}
+
+TEST(Ac7Convert, AStyleWithoutTicksPerQuarterIsRefusedForItsDivision) {
+    const struct {
+        std::uint16_t Division;
+        const char* Reason;
+    } cases[] = {
+        {0, "the style's ticks per quarter is 0"},
+        {0xE728, "SMPTE time division is not supported"}, // 25 frames a second, 40 ticks a frame
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Division);
+        StyleBuilder style(c.Division);
+        style.TimeSignature(0, 4, 2).Marker(0, "Main A").NoteOn(0, 9, 36, 100).EndOfTrack(1920);
+        auto loaded = LoadBytes(style.Group("Main A", {Ctab(9, "Drums", 9)}).Build());
+        const Ac7Conversion conversion = ConvertStyleToAc7(loaded->ws, {});
+        EXPECT_FALSE(conversion.Ok());
+        EXPECT_NE(conversion.Refusal.find(c.Reason), std::string::npos) << conversion.Refusal;
+    }
+    EXPECT_EQ(ConvertStyleToAc7(Workspace(), {}).Refusal, "no style is loaded");
+}
+
+std::string Repeated(const std::string& text, std::size_t count) {
+    std::string repeated;
+    repeated.reserve(text.size() * count);
+    for (std::size_t i = 0; i < count; ++i)
+        repeated += text;
+    return repeated;
+}
+
+TEST(Ac7Convert, ToneMapProblemsQuoteALineShortAndStopAfterTen) {
+    const std::string ellipsis = "\x85";
+    const struct {
+        const char* Name;
+        std::string Map;
+        std::size_t Problems;
+        std::string First; // how the first problem quotes its line
+        std::string Last;  // how the last problem begins
+    } cases[] = {
+        {"a line of 10 MB", "1 2 = 3 " + std::string(10'000'000, '7') + "\n", 1,
+         "\"1 2 = 3 " + std::string(52, '7') + ellipsis + "\"", "line 1:"},
+        {"a line of two million words", Repeated("1 ", 2'000'000), 1,
+         "\"" + Repeated("1 ", 30) + ellipsis + "\"", "line 1:"},
+        {"a line of 60 characters", std::string(60, 'x') + "\n", 1, "\"" + std::string(60, 'x') + "\"",
+         "line 1:"},
+        {"blanks around a line and CR LF", "  x 1 = 0 0 \t\r\n", 1, "\"x 1 = 0 0\"", "line 1:"},
+        {"ten wrong lines", Repeated("x\n", 10), 10, "\"x\"", "line 10:"},
+        {"eleven", Repeated("x\n", 11), 11, "\"x\"", "and 1 more wrong line"},
+        {"a million among good ones", "* * = 1 2\n" + Repeated("0 0 = 0\n", 1'000'000) + "1 * = 3 4\n", 11,
+         "line 2: \"0 0 = 0\"", "and 999990 more wrong lines"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ac7ToneMap map;
+        const auto problems = ParseAc7ToneMap(c.Map, map);
+        ASSERT_EQ(problems.size(), c.Problems);
+        EXPECT_NE(problems.front().find(c.First), std::string::npos) << problems.front();
+        EXPECT_EQ(problems.back().rfind(c.Last, 0), 0u) << problems.back();
+        for (const auto& problem : problems)
+            EXPECT_LT(problem.size(), 200u);
+    }
+    Ac7ToneMap map; // the good lines among the wrong ones still count
+    ParseAc7ToneMap("* * = 1 2\n" + Repeated("x\n", 20) + "1 * = 3 4\n", map);
+    ASSERT_EQ(map.Rules.size(), 2u);
+    EXPECT_EQ(map.Rules[1].Line, 22);
+}
+
 } // namespace
 } // namespace vorelin
