@@ -408,10 +408,10 @@ void FillElementFromStyle(const Workspace& ws, int s, int e, Ac7ElementKind kind
         if (firstUse)
             result.Warnings.push_back(Format(
                 "%s, channel %d (%s): left out; the style plays it instead of channel %d (%s) on %s, and AC7 "
-                "cannot switch between them there (its %d notes are lost)",
+                "cannot switch between them there (%d %s lost)",
                 ws.SectionNames[s].c_str(), out.Channel, Trimmed(entry.PartName).c_str(), out.Kept,
                 Trimmed(ws.StyleParts[s][out.Kept].PartName).c_str(), ChordsPlayed(entry).c_str(),
-                ws.NoteOnCounts[s][out.Channel]));
+                ws.NoteOnCounts[s][out.Channel], ws.NoteOnCounts[s][out.Channel] == 1 ? "note" : "notes"));
     }
     for (int c = 0; firstUse && c < MidiChannels; ++c)
         if (!placed[static_cast<std::size_t>(c)] && ws.NoteOnCounts[s][c] > 0)

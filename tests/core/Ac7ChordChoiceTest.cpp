@@ -99,7 +99,7 @@ const ChoiceCase ChoiceCases[] = {
      {{12, 12, Maj, MajorChords | NoChord}, {4, 12, Min, MinToMinMaj9}, {5, 12, Dim, DimAndDim7}},
      {{4, 12, MajorOnly}, {4, 4, MinorOnly}},
      {"Main A, channel 5 (Ch5): left out; the style plays it instead of channel 4 (Ch4) on dim, dim7",
-      "its 1 notes are lost"}},
+      "(1 note lost)"}},
     {"channels for different roots: the one on more roots is kept",
      {{3, 13, Maj7, EveryChord, CToDAndB}, {13, 13, Maj7, EveryChord, DSharpToASharp}},
      {{5, 13, 0}},
