@@ -51,6 +51,17 @@ CasmChunk Ctb2(std::uint8_t source, const std::string& name, std::uint8_t dest, 
     return chunk;
 }
 
+CasmChunk PlayingOn(CasmChunk table, std::uint64_t chords, std::uint16_t roots) {
+    constexpr std::size_t NoteMute = 11;
+    constexpr std::size_t ChordMute = 13;
+    constexpr std::size_t ChordMuteSize = 5;
+    table.Data[NoteMute] = static_cast<std::uint8_t>(roots >> 8);
+    table.Data[NoteMute + 1] = static_cast<std::uint8_t>(roots);
+    for (std::size_t i = 0; i < ChordMuteSize; ++i)
+        table.Data[ChordMute + i] = static_cast<std::uint8_t>(chords >> (8 * (ChordMuteSize - 1 - i)));
+    return table;
+}
+
 StyleBuilder& StyleBuilder::Raw(std::initializer_list<std::uint8_t> bytes) {
     m_track.insert(m_track.end(), bytes.begin(), bytes.end());
     return *this;

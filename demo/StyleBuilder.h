@@ -26,6 +26,10 @@ CasmChunk Ctab(std::uint8_t source, const std::string& name, std::uint8_t dest, 
 CasmChunk Ctb2(std::uint8_t source, const std::string& name, std::uint8_t dest, std::uint8_t root = 0,
                std::uint8_t type = 0, std::array<std::uint8_t, 6> settings = {0, 0, 0, 0, 127, 1});
 
+// The part table with the chords (bit n for chord type n, bit 34 for no chord held) and the roots
+// (bit n for root n) its channel plays on, in the table's mute bytes.
+CasmChunk PlayingOn(CasmChunk table, std::uint64_t chords, std::uint16_t roots = 0xFFF);
+
 class StyleBuilder {
 public:
     explicit StyleBuilder(std::uint16_t division = 480) : m_division(division) {}

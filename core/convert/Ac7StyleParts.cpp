@@ -6,6 +6,8 @@
 #include "workspace/TextFormat.h"
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
 
 namespace vorelin {
 
@@ -42,8 +44,74 @@ constexpr std::uint8_t SeventhInversion = 0x08;
 constexpr std::uint8_t RetriggerOff = 0x01;
 constexpr std::uint8_t ForceRoot = 0x80;
 
-bool IsMinorSource(std::uint8_t chordType) {
-    return chordType >= 8 && chordType <= 18;
+// Chord types as the part table numbers them, bit n for type n; a minor-only track sounds on
+// min to dim7, a major-only one on the rest and when no chord is held.
+constexpr std::uint64_t NoChord = std::uint64_t{1} << 34;
+constexpr std::uint64_t EveryChord = (NoChord << 1) - 1;
+constexpr std::uint64_t MinorChords = 0x7FF00;
+constexpr std::uint64_t MajorChords = EveryChord & ~MinorChords;
+constexpr std::uint16_t EveryRoot = 0xFFF;
+constexpr int MostChordsNamed = 8; // a warning counts longer lists
+
+// The chords and roots a channel plays on. A table whose mute bytes are all 0 would mute it for
+// good; only tables that leave the bytes unset hold that, so it reads as playing on every one.
+std::uint64_t ChordsOf(const ttrack& entry) {
+    return entry.PlaysOnChords == 0 ? EveryChord : entry.PlaysOnChords & EveryChord;
+}
+
+std::uint16_t RootsOf(const ttrack& entry) {
+    return entry.PlaysOnRoots == 0 ? EveryRoot : static_cast<std::uint16_t>(entry.PlaysOnRoots & EveryRoot);
+}
+
+std::uint64_t SoundsOn(std::uint8_t flags) {
+    if (flags == MajorOnlyFlag)
+        return MajorChords;
+    return flags == MinorOnlyFlag ? MinorChords : EveryChord;
+}
+
+// A melodic track is flagged only when its channel plays on one kind of chord alone.
+std::uint8_t FlagsFor(const ttrack& entry, int part) {
+    const std::uint64_t chords = ChordsOf(entry);
+    if (IsAc7DrumPart(part))
+        return 0;
+    if ((chords & MinorChords) == 0)
+        return MajorOnlyFlag;
+    return (chords & MajorChords) == 0 ? MinorOnlyFlag : std::uint8_t{0};
+}
+
+// Two channels of one destination that never sound together stand in for each other.
+bool Alternatives(const ttrack& a, const ttrack& b) {
+    return (ChordsOf(a) & ChordsOf(b)) == 0 || (RootsOf(a) & RootsOf(b)) == 0;
+}
+
+// How many chord and root pairs a channel plays on.
+int Coverage(const ttrack& entry) {
+    return std::popcount(ChordsOf(entry)) * std::popcount(RootsOf(entry));
+}
+
+// The chords (or roots) a channel plays on, named for a warning.
+std::string ChordsPlayed(const ttrack& entry) {
+    const std::uint64_t chords = ChordsOf(entry) & ~NoChord;
+    const std::uint16_t roots = RootsOf(entry);
+    std::string names;
+    const auto add = [&names](const char* name) { names += (names.empty() ? "" : ", ") + std::string(name); };
+    if (roots != EveryRoot) {
+        for (int r = 0; r < Octave; ++r)
+            if ((roots >> r & 1) != 0)
+                add(NoteNames[r]);
+        return "the roots " + names;
+    }
+    if (chords == MinorChords)
+        return "minor chords";
+    if (chords == (MajorChords & ~NoChord))
+        return "major chords";
+    const int count = std::popcount(chords);
+    if (count > MostChordsNamed)
+        return Format("%d of the %zu chord types", count, std::size(ChordNames));
+    for (int t = 0; t < static_cast<int>(std::size(ChordNames)); ++t)
+        if ((chords >> t & 1) != 0)
+            add(ChordNames[t]);
+    return names.empty() ? "no chord held" : names;
 }
 
 // The chord types whose notes hold a seventh: Maj7, min7, 7 and their kin.
@@ -133,26 +201,82 @@ Ac7MixerRecord MixerOf(const Workspace& ws, int s, int c, int part, const StyleT
             clamp(setting.Chorus)};
 }
 
-struct Chosen {
-    int Major = -1; // the drum parts' one channel, or the melodic source written for a major chord
-    int Minor = -1;
+struct ChosenTrack {
+    int Channel = -1;
+    std::uint8_t Flags = 0;
 };
 
-Chosen ChooseChannels(const Workspace& ws, int s, int part, std::vector<int>& left) {
-    Chosen chosen;
+// A part's tracks, the first the one its mixer record comes from.
+struct Chosen {
+    std::vector<ChosenTrack> Tracks;
+};
+
+// A channel left out because a kept alternative sounds on the same chords in AC7.
+struct LeftOut {
+    int Channel;
+    int Kept;
+};
+
+// The destination's channel that plays on the most chords (of those, the one with the most notes)
+// takes the part, and each further one
+// is kept where AC7 can keep it apart from its alternatives: an alternative to every track of
+// the part joins the part (a major-only and a minor-only track), a channel that sounds with one
+// of them goes to left to find a part of its own.
+Chosen ChooseChannels(const Workspace& ws, int s, int part, std::vector<int>& left,
+                      std::vector<LeftOut>& lost) {
     const auto dest = static_cast<std::uint8_t>(part + FirstDestination);
-    for (int c = 0; c < MidiChannels; ++c) {
-        const ttrack& entry = ws.StyleParts[s][c];
-        if (entry.DestChannel != dest || ws.NoteOnCounts[s][c] <= 0)
+    const auto& entries = ws.StyleParts[s];
+    std::vector<int> channels;
+    for (int c = 0; c < MidiChannels; ++c)
+        if (entries[c].DestChannel == dest && ws.NoteOnCounts[s][c] > 0)
+            channels.push_back(c);
+    const auto& notes = ws.NoteOnCounts[s];
+    std::stable_sort(channels.begin(), channels.end(), [&](int a, int b) {
+        const int coverageA = Coverage(entries[a]);
+        const int coverageB = Coverage(entries[b]);
+        return coverageA != coverageB ? coverageA > coverageB : notes[a] > notes[b];
+    });
+    Chosen chosen;
+    std::vector<ChosenTrack> kept;
+    for (const int c : channels) {
+        const ChosenTrack track{c, FlagsFor(entries[c], part)};
+        const auto clash = std::find_if(kept.begin(), kept.end(), [&](const ChosenTrack& k) {
+            return Alternatives(entries[c], entries[k.Channel]) &&
+                   (SoundsOn(track.Flags) & SoundsOn(k.Flags)) != 0;
+        });
+        if (clash != kept.end()) {
+            lost.push_back({c, clash->Channel});
             continue;
-        const bool minor = !IsAc7DrumPart(part) && IsMinorSource(entry.ChordType);
-        int& slot = minor ? chosen.Minor : chosen.Major;
-        if (slot < 0)
-            slot = c;
+        }
+        kept.push_back(track);
+        if (std::all_of(chosen.Tracks.begin(), chosen.Tracks.end(),
+                        [&](const ChosenTrack& t) { return Alternatives(entries[c], entries[t.Channel]); }))
+            chosen.Tracks.push_back(track);
         else
             left.push_back(c);
     }
     return chosen;
+}
+
+// Every part's tracks in section s. A further channel that sounds with its destination's part
+// takes a chord part left free, the one with the most notes first; with none left it joins its
+// destination's part, whose tone it then plays with.
+std::array<Chosen, Ac7Parts> ChooseParts(const Workspace& ws, int s, std::vector<LeftOut>& lost) {
+    std::array<Chosen, Ac7Parts> parts;
+    std::vector<int> left;
+    for (int p = 0; p < Ac7Parts; ++p)
+        parts[static_cast<std::size_t>(p)] = ChooseChannels(ws, s, p, left, lost);
+    std::stable_sort(left.begin(), left.end(),
+                     [&ws, s](int a, int b) { return ws.NoteOnCounts[s][a] > ws.NoteOnCounts[s][b]; });
+    for (const int c : left) {
+        const int from = ws.StyleParts[s][c].DestChannel - FirstDestination;
+        const auto free = std::find_if(parts.begin() + Ac7FirstChordPart, parts.end(),
+                                       [](const Chosen& part) { return part.Tracks.empty(); });
+        const int p =
+            IsAc7DrumPart(from) || free == parts.end() ? from : static_cast<int>(free - parts.begin());
+        parts[static_cast<std::size_t>(p)].Tracks.push_back({c, FlagsFor(ws.StyleParts[s][c], p)});
+    }
+    return parts;
 }
 
 } // namespace
@@ -214,11 +338,15 @@ struct ElementContext {
     std::uint32_t Length;
 };
 
+std::string PartWhere(const ElementContext& at, int p) {
+    return Format("%s / %s", Ac7ElementName(Ac7ElementCount(at.Options.Generation), at.Element),
+                  Ac7PartName(p));
+}
+
 void PlaceTrack(const ElementContext& at, int c, int p, std::uint8_t flags, Ac7ElementPlan& element,
                 Ac7Conversion& result) {
     const Workspace& ws = at.Ws;
-    const std::string where =
-        Format("%s / %s", Ac7ElementName(Ac7ElementCount(at.Options.Generation), at.Element), Ac7PartName(p));
+    const std::string where = PartWhere(at, p);
     Ac7TrackSource source{at.Element, p, at.Section, c, flags, 0, 0};
     Ac7TrackPlan track = ConvertChannel(ws, at.Section, c, p, at.Length, source);
     track.Flags = flags;
@@ -228,9 +356,11 @@ void PlaceTrack(const ElementContext& at, int c, int p, std::uint8_t flags, Ac7E
         if (at.Options.Generation == Ac7Generation::Twelve && high > 0 && high < MaxKey)
             track.Events.insert(track.Events.begin(), {0, HighestNoteCode, high});
     }
-    if (flags == MinorOnlyFlag && at.FirstUse)
-        result.Warnings.push_back(
-            where + ": its source is written for a minor chord; it plays only for minor chords");
+    const std::uint64_t added = SoundsOn(flags) & ~ChordsOf(ws.StyleParts[at.Section][c]) & ~NoChord;
+    if (added != 0 && at.FirstUse)
+        result.Warnings.push_back(Format("%s: the style plays channel %d on %s only; here it plays on %s",
+                                         where.c_str(), c, ChordsPlayed(ws.StyleParts[at.Section][c]).c_str(),
+                                         flags == 0 ? "every chord" : "every chord of that kind"));
     if (source.Dropped > 0)
         result.Warnings.push_back(Format("%s: %zu notes at or after the element's end are left out",
                                          where.c_str(), source.Dropped));
@@ -238,19 +368,27 @@ void PlaceTrack(const ElementContext& at, int c, int p, std::uint8_t flags, Ac7E
     element.Tracks.push_back(std::move(track));
 }
 
-// The part's tracks (a major-only and a minor-only one when it has both sources) and its mixer record.
+// The part's tracks and its mixer record. A part with a major-only or a minor-only track and no
+// track for the other kind is silent on those chords, as the style's channel is.
 void PlacePart(const ElementContext& at, int p, const Chosen& chosen, Ac7ElementPlan& element,
                Ac7Conversion& result) {
-    const bool both = chosen.Major >= 0 && chosen.Minor >= 0;
-    if (chosen.Major >= 0)
-        PlaceTrack(at, chosen.Major, p, both ? MajorOnlyFlag : std::uint8_t{0}, element, result);
-    if (chosen.Minor >= 0)
-        PlaceTrack(at, chosen.Minor, p, MinorOnlyFlag, element, result);
-    const int mixerFrom = chosen.Major >= 0 ? chosen.Major : chosen.Minor;
-    if (mixerFrom >= 0)
-        element.Mixer[static_cast<std::size_t>(p)] =
-            MixerOf(at.Ws, at.Section, mixerFrom, p, at.Tones[static_cast<std::size_t>(mixerFrom)],
-                    at.Options, result.Warnings);
+    if (chosen.Tracks.empty())
+        return;
+    std::uint64_t sounding = 0;
+    for (const ChosenTrack& track : chosen.Tracks) {
+        PlaceTrack(at, track.Channel, p, track.Flags, element, result);
+        sounding |= SoundsOn(track.Flags);
+    }
+    if ((sounding & MinorChords) == 0 && at.FirstUse)
+        result.Warnings.push_back(PartWhere(at, p) +
+                                  ": silent on minor chords, as the style's part table says");
+    else if ((sounding & MajorChords & ~NoChord) == 0 && at.FirstUse)
+        result.Warnings.push_back(PartWhere(at, p) +
+                                  ": silent on major chords, as the style's part table says");
+    const int mixerFrom = chosen.Tracks.front().Channel;
+    element.Mixer[static_cast<std::size_t>(p)] =
+        MixerOf(at.Ws, at.Section, mixerFrom, p, at.Tones[static_cast<std::size_t>(mixerFrom)], at.Options,
+                result.Warnings);
 }
 
 } // namespace
@@ -260,28 +398,24 @@ void FillElementFromStyle(const Workspace& ws, int s, int e, Ac7ElementKind kind
                           bool firstUse, Ac7ElementPlan& element, Ac7Conversion& result) {
     const ElementContext at{
         ws, s, e, kind, tones, options, firstUse, Ac7BarTicks(ws.TimeSigNum, ws.TimeSigDen) * element.Bars};
-    std::vector<int> left;
-    std::array<bool, Ac7Parts> used{};
+    std::vector<LeftOut> lost;
+    const std::array<Chosen, Ac7Parts> parts = ChooseParts(ws, s, lost);
     std::vector<bool> placed(MidiChannels, false);
     for (int p = 0; p < Ac7Parts; ++p) {
-        const Chosen chosen = ChooseChannels(ws, s, p, left);
-        PlacePart(at, p, chosen, element, result);
-        used[static_cast<std::size_t>(p)] = chosen.Major >= 0 || chosen.Minor >= 0;
-        for (const int c : {chosen.Major, chosen.Minor})
-            if (c >= 0)
-                placed[static_cast<std::size_t>(c)] = true;
+        PlacePart(at, p, parts[static_cast<std::size_t>(p)], element, result);
+        for (const ChosenTrack& track : parts[static_cast<std::size_t>(p)].Tracks)
+            placed[static_cast<std::size_t>(track.Channel)] = true;
     }
-    // A further melodic channel of a destination already taken goes to a chord part left free.
-    for (const int c : left) {
-        const int from = ws.StyleParts[s][c].DestChannel - FirstDestination;
-        const auto free = std::find(used.begin() + Ac7FirstChordPart, used.end(), false);
-        if (IsAc7DrumPart(from) || free == used.end())
-            continue;
-        *free = true;
-        placed[static_cast<std::size_t>(c)] = true;
-        const bool minor = IsMinorSource(ws.StyleParts[s][c].ChordType);
-        PlacePart(at, static_cast<int>(free - used.begin()), minor ? Chosen{-1, c} : Chosen{c, -1}, element,
-                  result);
+    for (const LeftOut& out : lost) {
+        placed[static_cast<std::size_t>(out.Channel)] = true;
+        const ttrack& entry = ws.StyleParts[s][out.Channel];
+        if (firstUse)
+            result.Warnings.push_back(Format(
+                "%s, channel %d (%s): left out; the style plays it instead of channel %d (%s) on %s, and AC7 "
+                "cannot switch between them there (%d %s lost)",
+                ws.SectionNames[s].c_str(), out.Channel, Trimmed(entry.PartName).c_str(), out.Kept,
+                Trimmed(ws.StyleParts[s][out.Kept].PartName).c_str(), ChordsPlayed(entry).c_str(),
+                ws.NoteOnCounts[s][out.Channel], ws.NoteOnCounts[s][out.Channel] == 1 ? "note" : "notes"));
     }
     for (int c = 0; firstUse && c < MidiChannels; ++c)
         if (!placed[static_cast<std::size_t>(c)] && ws.NoteOnCounts[s][c] > 0)

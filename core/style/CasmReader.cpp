@@ -24,9 +24,21 @@ namespace PartTable {
 constexpr std::size_t SourceChannel = 0;
 constexpr std::size_t Name = 1;
 constexpr std::size_t DestChannel = 9;
+constexpr std::size_t NoteMute = 11;  // 2 bytes, most significant first
+constexpr std::size_t ChordMute = 13; // 5 bytes, most significant first
+constexpr std::size_t NoteMuteSize = 2;
+constexpr std::size_t ChordMuteSize = 5;
 constexpr std::size_t ChordRoot = 18;
 constexpr std::size_t ChordType = 19;
 } // namespace PartTable
+
+// The bits of a mute field: set for what the part plays on.
+std::uint64_t MuteBits(const std::uint8_t* bytes, std::size_t size) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        bits = bits << 8 | bytes[i];
+    return bits;
+}
 
 struct ChunkHeader {
     std::string Id;
@@ -91,6 +103,9 @@ void StorePartTable(Workspace& ws, const std::string& sectionList, const std::ui
         entry.DestChannel = data[PartTable::DestChannel];
         entry.ChordRoot = data[PartTable::ChordRoot];
         entry.ChordType = data[PartTable::ChordType];
+        entry.PlaysOnChords = MuteBits(data + PartTable::ChordMute, PartTable::ChordMuteSize);
+        entry.PlaysOnRoots =
+            static_cast<std::uint16_t>(MuteBits(data + PartTable::NoteMute, PartTable::NoteMuteSize));
         std::copy_n(data + settingsAt, ExtraByteCount, entry.ExtraBytes.begin());
         ClassifyPart(ws, s, c);
     }

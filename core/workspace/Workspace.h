@@ -99,6 +99,11 @@ struct ttrack {
     std::uint8_t ChordRoot = 0;
     std::uint8_t ChordType = 0;
     std::array<std::uint8_t, 6> ExtraBytes{};
+    // The chords and roots the part plays on, as the part table's mute bytes give them: bit n of
+    // PlaysOnChords for chord type n (bit 34 for no chord held), bit n of PlaysOnRoots for root n.
+    // 0 when no part table gave them.
+    std::uint64_t PlaysOnChords = 0;
+    std::uint16_t PlaysOnRoots = 0;
 };
 
 // The style section and channel a CKF part was converted from; -1 in both when it has none.

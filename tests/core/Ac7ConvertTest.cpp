@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 constexpr int Bar = 1920; // at 480 per quarter
 
 // Main A and Fill In AA of one bar: percussion on channel 8, drums on 9, a bass on 10 written on
-// D, a chord part on 11 with a major and a minor source, and a channel 12 routed nowhere AC7 has.
+// D, a chord part on 11 with a channel for major and one for minor chords, and a channel 12 routed nowhere
+// AC7 has.
 Bytes Fixture(bool noteAfterTheEnd = true) {
     StyleBuilder style(480);
     style.TimeSignature(0, 4, 2).Program(0, 10, 33).Controller(0, 9, 0, 127).Program(0, 9, 25);
@@ -53,8 +54,8 @@ Bytes Fixture(bool noteAfterTheEnd = true) {
     return style.EndOfTrack()
         .Group("Main A,Fill In AA",
                {Ctab(8, "Perc", 8), Ctab(9, "Drums", 9), Ctab(10, "Bass", 10, 2, 0, {0, 3, 7, 28, 127, 1}),
-                Ctab(11, "Chord", 11, 0, 2, {0, 2, 7, 0, 100, 0}), Ctab(12, "MinorChord", 11, 0, 8),
-                Ctab(5, "Phrase", 3)})
+                PlayingOn(Ctab(11, "Chord", 11, 0, 2, {0, 2, 7, 0, 100, 0}), 0x7FFF800FF),
+                PlayingOn(Ctab(12, "MinorChord", 11, 0, 8), 0x7FF00), Ctab(5, "Phrase", 3)})
         .Build();
 }
 
