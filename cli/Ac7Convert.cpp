@@ -1,6 +1,6 @@
 // vorelin-cli convert --format ac7: each style, CKF file or AC7 file into an AC7 rhythm of the
 // chosen generation, writing only what the program's own AC7 checker accepts.
-#include "ac7/Ac7Loader.h"
+#include "ac7/Ac7Writer.h"
 #include "ckf/CkfLoader.h"
 #include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
@@ -69,16 +69,16 @@ std::vector<std::string> ElementLines(const Workspace& ws, const Ac7Conversion& 
 
 std::optional<Ac7FileResult> FromAc7(const std::vector<std::uint8_t>& bytes, Result& result) {
     result.Kind = "ac7";
-    Ac7Image image;
-    const std::vector<std::string> problems = LoadAc7(bytes, image);
-    if (!problems.empty()) {
-        result.Problems = Utf8(problems);
+    Ac7FileResult file = WriteBackAc7File(bytes);
+    if (!file.Problems.empty()) {
+        result.Problems = Utf8(file.Problems);
         result.Error =
             result.Input +
             ": not an AC7 file the program can read (see vorelin-cli ac7-info); nothing was written";
         return std::nullopt;
     }
-    return BuildAc7File(image, Ac7Lengths::AsRead);
+    result.Warnings = Utf8(file.Warnings);
+    return file;
 }
 
 std::optional<Ac7FileResult> FromCkfOrStyle(const ConvertOptions& options, const Ac7ToneMap* map,
