@@ -97,7 +97,7 @@ bool SegmentReader::ReadElements(std::size_t offset) {
         expected = at + m_bytes.U16(at + RecordLengthAt);
     }
     if (!packed || expected != end)
-        Note("Elements segment: its records do not follow each other without gaps, as they do in real files");
+        Note("Elements segment: its records do not follow each other without gaps (in real files they do)");
     m_packedEnd = end;
     return true;
 }
@@ -149,7 +149,7 @@ void SegmentReader::NoteBytesAfterTheSegments() {
     for (const Extent& extent : m_extents)
         last = extent.End > last ? extent.End : last;
     if (last < m_bytes.File.size())
-        Note(Format("%zu bytes after the last segment, which real files lack", m_bytes.File.size() - last));
+        Note(Format("%zu bytes after the last segment (real files have none)", m_bytes.File.size() - last));
 }
 
 std::optional<SegmentReader::SegmentHead> SegmentReader::ReadHead(std::size_t offset, const char* tag) {
@@ -180,7 +180,7 @@ std::optional<SegmentReader::SegmentHead> SegmentReader::ReadHead(std::size_t of
         return std::nullopt;
     }
     if (offset != m_packedEnd)
-        Note(Format("%s segment: does not follow the segment before it directly, as it does in real files",
+        Note(Format("%s segment: does not follow the segment before it directly (in real files it does)",
                     tag));
     m_packedEnd = head.End;
     return head;
@@ -214,7 +214,8 @@ bool SegmentReader::ReadMixer(std::size_t offset) {
     if (!whole)
         return false;
     if (!inOrder)
-        Note("MIXR segment: its records are not stored in table order after the addresses, as in real files");
+        Note("MIXR segment: its records are not stored in table order after the addresses (in real files "
+             "they are)");
     m_report.Mixer = m_image.Mixer;
     CheckMixerValues();
     return true;
@@ -263,7 +264,7 @@ bool SegmentReader::ReadTracks(std::size_t offset, const char* tag,
         previous = at;
     }
     if (!addresses.empty() && addresses.front() != head->TableEnd)
-        Note(Format("%s segment: bytes between its address table and its first track, which real files lack",
+        Note(Format("%s segment: bytes between its address table and its first track (real files have none)",
                     tag));
     for (std::size_t k = 0; k < addresses.size(); ++k) {
         const std::size_t end = k + 1 < addresses.size() ? addresses[k + 1] : head->End;

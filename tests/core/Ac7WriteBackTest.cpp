@@ -203,29 +203,48 @@ TEST(Ac7WriteBack, FurtherTracksMarkedFfFfOrFeFfAreReadAndWrittenFfFf) {
     }
 }
 
-// The mixer records stored in another order than their table's: the writer would lay them out
-// again, the write-back keeps the file as it is.
+struct Layout {
+    const char* Name;
+    std::function<void(Bytes&)> Apply;
+    const char* Note;
+};
+
+// Layouts the writer would not make, which a keyboard may still have written: the writer would lay
+// the image out again, the write-back keeps the file as it is.
+const Layout Layouts[] = {
+    {"the first two mixer records stored the other way round",
+     [](Bytes& b) {
+         const std::size_t addresses = Get32(b, 12) + 10;
+         for (std::size_t i = 0; i < 4; ++i)
+             std::swap(b.at(addresses + i), b.at(addresses + 4 + i));
+     },
+     "MIXR segment: its records are not stored in table order"},
+    {"four bytes after the last segment",
+     [](Bytes& b) {
+         b.insert(b.end(), {1, 2, 3, 4});
+         Put16(b, 4, b.size());
+     },
+     "4 bytes after the last segment"},
+};
+
 TEST(Ac7WriteBack, AFileLaidOutUnlikeTheWritersIsWrittenBackUnchanged) {
-    for (Ac7Generation generation : Generations) {
-        Bytes file = Ac7FixtureFile(generation);
-        const std::size_t mixer = Get32(file, 12);
-        const std::size_t firstAddress = mixer + 10;
-        for (std::size_t i = 0; i < 4; ++i)
-            std::swap(file.at(firstAddress + i), file.at(firstAddress + 4 + i));
-        const Ac7Report report = ReadAc7(file);
-        ASSERT_TRUE(report.Valid()) << Joined(report.Problems);
-        EXPECT_NE(Joined(report.Notes).find("MIXR segment: its records are not stored in table order"),
-                  std::string::npos)
-            << Joined(report.Notes);
-        Ac7Image image;
-        ASSERT_TRUE(LoadAc7(file, image).empty());
-        std::string why;
-        EXPECT_NE(SerializeAc7(image, why), file);
-        const Ac7FileResult back = WriteBackAc7File(file);
-        ASSERT_TRUE(back.Ok()) << back.Refusal;
-        EXPECT_EQ(back.Bytes, file);
-        EXPECT_TRUE(back.Warnings.empty());
-    }
+    for (Ac7Generation generation : Generations)
+        for (const Layout& layout : Layouts) {
+            SCOPED_TRACE(layout.Name);
+            Bytes file = Ac7FixtureFile(generation);
+            layout.Apply(file);
+            const Ac7Report report = ReadAc7(file);
+            ASSERT_TRUE(report.Valid()) << Joined(report.Problems);
+            EXPECT_NE(Joined(report.Notes).find(layout.Note), std::string::npos) << Joined(report.Notes);
+            Ac7Image image;
+            ASSERT_TRUE(LoadAc7(file, image).empty());
+            std::string why;
+            EXPECT_NE(SerializeAc7(image, why), file);
+            const Ac7FileResult back = WriteBackAc7File(file);
+            ASSERT_TRUE(back.Ok()) << back.Refusal;
+            EXPECT_EQ(back.Bytes, file);
+            EXPECT_TRUE(back.Warnings.empty());
+        }
 }
 
 TEST(Ac7WriteBack, AGoodFileOverSixtyFourKilobytesIsRefused) {
