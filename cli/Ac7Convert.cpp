@@ -1,7 +1,7 @@
 // vorelin-cli convert --format ac7: each style, CKF file or AC7 file into an AC7 rhythm of the
 // chosen generation, writing only what the program's own AC7 checker accepts. The batch is
 // ConvertBatch's; this is what the AC7 format plugs into it.
-#include "ac7/Ac7Loader.h"
+#include "ac7/Ac7Writer.h"
 #include "ckf/CkfLoader.h"
 #include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
@@ -68,16 +68,16 @@ std::vector<std::string> ElementLines(const Workspace& ws, const Ac7Conversion& 
 std::optional<Ac7FileResult> FromAc7(const std::vector<std::uint8_t>& bytes, ConvertReport& report,
                                      Ac7Report& details) {
     details.Kind = "ac7";
-    Ac7Image image;
-    const std::vector<std::string> problems = LoadAc7(bytes, image);
-    if (!problems.empty()) {
-        report.Problems = Utf8(problems);
+    Ac7FileResult file = WriteBackAc7File(bytes);
+    if (!file.Problems.empty()) {
+        report.Problems = Utf8(file.Problems);
         report.Error =
             report.Input +
             ": not an AC7 file the program can read (see vorelin-cli ac7-info); nothing was written";
         return std::nullopt;
     }
-    return BuildAc7File(image, Ac7Lengths::AsRead);
+    report.Warnings = Utf8(file.Warnings);
+    return file;
 }
 
 // Loads the CKF file or the style into ws (a load starts from a fresh workspace, so one workspace

@@ -17,6 +17,8 @@ constexpr unsigned BreakShift = 4;
 constexpr unsigned TimeSigNumShift = 3;
 constexpr std::uint8_t TimeSigPowerMask = 0x07;
 constexpr std::uint32_t TicksPerWhole = 384;
+constexpr unsigned ByteBits = 8;
+constexpr unsigned ByteMask = 0xFF;
 
 struct Structure {
     const Ac7Atom* TimeSignature = nullptr;
@@ -128,10 +130,22 @@ void SegmentReader::CheckElement(int e, std::vector<std::size_t>& drumUses,
         }
         ++(track.InDrum ? drumUses : otherUses)[track.Index];
         track.MixerWord = Word(*atoms.Mixer, t);
+        track.MixerWordAt = PayloadAt(e, atoms.Mixer) + 2 * t;
         CheckMixerReference(trackWhere, e, first, track);
         CheckTrack(e, t, track);
         element.Tracks.push_back(track);
     }
+}
+
+// Where an atom of element e's record keeps its payload, from the file start.
+std::size_t SegmentReader::PayloadAt(int e, const Ac7Atom* atom) const {
+    std::size_t at = m_recordAt[static_cast<std::size_t>(e)] + RecordAtomsAt;
+    for (const Ac7Atom& each : m_image.Elements[static_cast<std::size_t>(e)].Atoms) {
+        if (&each == atom)
+            break;
+        at += AtomHeaderSize + each.Payload.size();
+    }
+    return at + AtomHeaderSize;
 }
 
 // The first track of a part names its mixer record; the further ones FF FF (or FE FF).
@@ -146,8 +160,10 @@ void SegmentReader::CheckMixerReference(const std::string& where, int e, bool fi
     else if (first && mixerIndex != usual)
         Note(Format("%s: mixer record %zu, the usual one is %zu", where.c_str(), mixerIndex, usual));
     else if (!first && !further)
-        Problem(Format("%s: a further track of its part with mixer reference %04X, not FF FF", where.c_str(),
-                       track.MixerWord));
+        Problem(Format("%s: a further track of its part with mixer reference %02X %02X, not FF FF",
+                       where.c_str(), track.MixerWord & ByteMask, track.MixerWord >> ByteBits));
+    else if (!first && track.MixerWord == FurtherTrackVariant)
+        Note(where + ": a further track of its part marked FE FF, as one model family writes, not FF FF");
 }
 
 void SegmentReader::CheckTrack(int e, std::size_t t, Ac7TrackReport& track) {
@@ -168,8 +184,8 @@ void SegmentReader::CheckTrack(int e, std::size_t t, Ac7TrackReport& track) {
         std::copy_n(bytes.begin(), StarterSize, track.Starter.begin());
         events = events.subspan(StarterSize);
         if (track.Starter[0] > MaxChordTable)
-            Note(Format("%s: chord table %u, the documented ones end at %d", where.c_str(),
-                        unsigned{track.Starter[0]}, MaxChordTable));
+            Problem(Format("%s: chord table %u; the format's tables are 0 to %d", where.c_str(),
+                           unsigned{track.Starter[0]}, MaxChordTable));
         if ((track.Starter[1] >> BreakShift) > MaxBreakPoint)
             Note(Format("%s: break point %u, above B (11)", where.c_str(),
                         static_cast<unsigned>(track.Starter[1] >> BreakShift)));
@@ -192,10 +208,12 @@ void SegmentReader::CheckTrack(int e, std::size_t t, Ac7TrackReport& track) {
         Problem(Format("%s: %zu events of code A0, which makes the keyboard software fail", where.c_str(),
                        scan.ForbiddenCodes));
     if (scan.UnknownCodes > 0)
-        Note(Format("%s: %zu events of undocumented codes (the first %02X)", where.c_str(), scan.UnknownCodes,
-                    scan.FirstUnknownCode));
+        Problem(Format("%s: %zu %s of a code the format does not have (the first %02X)", where.c_str(),
+                       scan.UnknownCodes, scan.UnknownCodes == 1 ? "event" : "events",
+                       scan.FirstUnknownCode));
     if (scan.LoudNotes > 0)
-        Note(Format("%s: %zu notes with a velocity above 127", where.c_str(), scan.LoudNotes));
+        Problem(Format("%s: %zu %s with a velocity above 127, which MIDI cannot send", where.c_str(),
+                       scan.LoudNotes, scan.LoudNotes == 1 ? "note" : "notes"));
     if (scan.LateEditMarks > 0)
         Note(where + ": an E5 mark after its first event");
     if (!track.LengthMatches && scan.EndIsLast)

@@ -88,8 +88,8 @@ constexpr std::size_t NameSize = 12;
 // Track references in the element's 20 and 21 atoms.
 constexpr std::uint16_t IndexFlag = 0x8000;
 constexpr std::uint16_t IndexMask = 0x7FFF;
-constexpr std::uint16_t FurtherTrack = 0xFFFF;
-constexpr std::uint16_t FurtherTrackVariant = 0xFEFF; // one model family writes this
+constexpr std::uint16_t FurtherTrack = 0xFFFF;        // bytes FF FF: what a writer puts
+constexpr std::uint16_t FurtherTrackVariant = 0xFFFE; // bytes FE FF: what one model family writes
 
 // Part indicator: the part's code in the low nibble, flags above it.
 constexpr std::uint8_t PartCodes[8] = {0x0F, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};

@@ -1,6 +1,7 @@
 #pragma once
 // Reading an AC7 file into its image, keeping every atom, mixer record and track byte for byte,
-// so that writing the image again gives the file back.
+// so that laying the image out again gives the file back when it is packed as the writer packs it
+// (writing a file back as it is: WriteBackAc7File).
 #include "ac7/Ac7Image.h"
 
 #include <cstdint>

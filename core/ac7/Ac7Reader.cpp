@@ -125,8 +125,10 @@ Ac7Report ReadAc7(std::span<const std::uint8_t> file, Ac7Image& image) {
     const bool other = reader.ReadTracks(bytes.U32(OtherOffsetAt), OtherTag, image.OtherTracks);
     report.DrumTracks = image.DrumTracks.size();
     report.OtherTracks = image.OtherTracks.size();
-    if (mixer && drum && other)
+    if (mixer && drum && other) {
         reader.CheckElements();
+        reader.NoteBytesAfterTheSegments();
+    }
     return report;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Reads an AC7 file image back: what its segments, elements, tracks and mixer hold, and every
 // fault found in them. Values that real keyboards write outside the documented ranges are notes,
-// not problems. Never reads outside the image, whatever it holds.
+// not problems; values no real file carries and no keyboard can take (a velocity above 127, an
+// event code the format does not have, a chord table past 35) are problems. Never reads outside
+// the image, whatever it holds.
 #include "ac7/Ac7Format.h"
 #include "ac7/Ac7Image.h"
 
@@ -21,6 +23,7 @@ struct Ac7TrackReport {
     bool InDrum = false;   // stored in DRUM (parts 0 and 1) rather than OTHR
     std::size_t Index = 0; // in its segment
     std::uint16_t MixerWord = 0;
+    std::size_t MixerWordAt = 0;                                // where MixerWord lies, from the file start
     std::array<std::uint8_t, Ac7Format::StarterSize> Starter{}; // OTHR tracks only
     std::size_t Address = 0;                                    // from the file start
     std::size_t Size = 0; // bytes up to the next track (or the segment end)

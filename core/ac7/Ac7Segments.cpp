@@ -3,6 +3,7 @@
 #include "workspace/TextFormat.h"
 
 #include <cstring>
+#include <utility>
 
 namespace vorelin {
 
@@ -59,6 +60,8 @@ bool SegmentReader::ReadElements(std::size_t offset) {
         return false;
     }
     const std::size_t end = offset + size;
+    if (!Claim("Elements segment", offset, end))
+        return false;
     const int count = m_bytes.File[offset + ElementCountAt];
     if (count != Ac7ElementCount(Ac7Generation::Twelve) && count != Ac7ElementCount(Ac7Generation::Six)) {
         Problem(Format("Elements segment: %d elements; AC7 files have 12 or 6", count));
@@ -76,6 +79,7 @@ bool SegmentReader::ReadElements(std::size_t offset) {
     m_report.Elements.resize(static_cast<std::size_t>(count));
     m_image.Elements.resize(static_cast<std::size_t>(count));
     m_elementRead.assign(static_cast<std::size_t>(count), false);
+    m_recordAt.assign(static_cast<std::size_t>(count), 0);
     std::size_t expected = *commonEnd;
     bool packed = true;
     for (int e = 0; e < count; ++e) {
@@ -93,8 +97,7 @@ bool SegmentReader::ReadElements(std::size_t offset) {
         expected = at + m_bytes.U16(at + RecordLengthAt);
     }
     if (!packed || expected != end)
-        Note(
-            "Elements segment: its records do not follow each other without gaps; a save writes them packed");
+        Note("Elements segment: its records do not follow each other without gaps (in real files they do)");
     m_packedEnd = end;
     return true;
 }
@@ -120,11 +123,33 @@ bool SegmentReader::ReadRecord(int e, std::size_t at, std::size_t segmentEnd) {
     if (!atomsEnd)
         return false;
     if (*atomsEnd != at + length) {
-        Problem(Format("%s: %zu bytes after its closing FF 00", where.c_str(), at + length - *atomsEnd));
+        const std::size_t after = at + length - *atomsEnd;
+        Problem(Format("%s: %zu %s after its closing FF 00", where.c_str(), after,
+                       after == 1 ? "byte" : "bytes"));
         return false;
     }
     m_elementRead[static_cast<std::size_t>(e)] = true;
+    m_recordAt[static_cast<std::size_t>(e)] = at;
     return true;
+}
+
+bool SegmentReader::Claim(std::string name, std::size_t begin, std::size_t end) {
+    for (const Extent& other : m_extents)
+        if (begin < other.End && other.Begin < end) {
+            Problem(Format("%s: bytes %zu to %zu, which overlap the %s", name.c_str(), begin, end - 1,
+                           other.Name.c_str()));
+            return false;
+        }
+    m_extents.push_back({std::move(name), begin, end});
+    return true;
+}
+
+void SegmentReader::NoteBytesAfterTheSegments() {
+    std::size_t last = 0;
+    for (const Extent& extent : m_extents)
+        last = extent.End > last ? extent.End : last;
+    if (last < m_bytes.File.size())
+        Note(Format("%zu bytes after the last segment (real files have none)", m_bytes.File.size() - last));
 }
 
 std::optional<SegmentReader::SegmentHead> SegmentReader::ReadHead(std::size_t offset, const char* tag) {
@@ -146,6 +171,8 @@ std::optional<SegmentReader::SegmentHead> SegmentReader::ReadHead(std::size_t of
         return std::nullopt;
     }
     head.End = offset + size;
+    if (!Claim(Format("%s segment", tag), offset, head.End))
+        return std::nullopt;
     head.Count = m_bytes.U16(offset + SegmentCountAt);
     head.TableEnd = offset + SegmentAddressesAt + AddressSize * head.Count;
     if (head.TableEnd > head.End) {
@@ -153,7 +180,7 @@ std::optional<SegmentReader::SegmentHead> SegmentReader::ReadHead(std::size_t of
         return std::nullopt;
     }
     if (offset != m_packedEnd)
-        Note(Format("%s segment: does not follow the segment before it directly; a save writes it packed",
+        Note(Format("%s segment: does not follow the segment before it directly (in real files it does)",
                     tag));
     m_packedEnd = head.End;
     return head;
@@ -171,8 +198,10 @@ bool SegmentReader::ReadMixer(std::size_t offset) {
         return false;
     }
     bool whole = true;
+    bool inOrder = true;
     for (std::size_t r = 0; r < head->Count; ++r) {
         const std::size_t at = m_bytes.U32(head->Begin + SegmentAddressesAt + AddressSize * r);
+        inOrder = inOrder && at == head->TableEnd + MixerRecordSize * r;
         if (at < head->TableEnd || at > head->End || head->End - at < MixerRecordSize) {
             Problem(Format("MIXR segment: record %zu at byte %zu lies outside the segment", r, at));
             whole = false;
@@ -184,6 +213,9 @@ bool SegmentReader::ReadMixer(std::size_t offset) {
     }
     if (!whole)
         return false;
+    if (!inOrder)
+        Note("MIXR segment: its records are not stored in table order after the addresses (in real files "
+             "they are)");
     m_report.Mixer = m_image.Mixer;
     CheckMixerValues();
     return true;
@@ -232,7 +264,7 @@ bool SegmentReader::ReadTracks(std::size_t offset, const char* tag,
         previous = at;
     }
     if (!addresses.empty() && addresses.front() != head->TableEnd)
-        Note(Format("%s segment: bytes between its address table and its first track; a save leaves them out",
+        Note(Format("%s segment: bytes between its address table and its first track (real files have none)",
                     tag));
     for (std::size_t k = 0; k < addresses.size(); ++k) {
         const std::size_t end = k + 1 < addresses.size() ? addresses[k + 1] : head->End;

@@ -40,6 +40,7 @@ public:
     bool ReadTracks(std::size_t offset, const char* tag, std::vector<std::vector<std::uint8_t>>& tracks);
     // The elements' track lists against the segments, and every track's events.
     void CheckElements();
+    void NoteBytesAfterTheSegments();
 
 private:
     struct SegmentHead {
@@ -48,11 +49,19 @@ private:
         std::size_t Count = 0;
         std::size_t TableEnd = 0;
     };
+    struct Extent {
+        std::string Name;
+        std::size_t Begin;
+        std::size_t End;
+    };
+    // Takes the bytes begin..end for a part of the file, false (a problem) when another has them.
+    bool Claim(std::string name, std::size_t begin, std::size_t end);
     std::optional<SegmentHead> ReadHead(std::size_t offset, const char* tag);
     std::optional<std::size_t> ReadAtoms(std::size_t begin, std::size_t end, const std::string& where,
                                          std::vector<Ac7Atom>& atoms);
     bool ReadRecord(int e, std::size_t at, std::size_t segmentEnd);
     void CheckElement(int e, std::vector<std::size_t>& drumUses, std::vector<std::size_t>& otherUses);
+    std::size_t PayloadAt(int e, const Ac7Atom* atom) const;
     void CheckMixerReference(const std::string& where, int e, bool first, const Ac7TrackReport& track);
     void CheckTrack(int e, std::size_t t, Ac7TrackReport& track);
     void CheckMixerValues();
@@ -63,9 +72,11 @@ private:
     Ac7Report& m_report;
     Ac7Image& m_image;
     std::vector<bool> m_elementRead;
+    std::vector<std::size_t> m_recordAt; // each element record's position, from the file start
     std::vector<std::size_t> m_drumAddresses;
     std::vector<std::size_t> m_otherAddresses;
     std::size_t m_packedEnd = 0; // where the next segment begins when the file is packed
+    std::vector<Extent> m_extents{{"header", 0, Ac7Format::HeaderSize}}; // the parts read so far
 };
 
 } // namespace vorelin

@@ -115,6 +115,14 @@ bool PutSegment(Output& out, const char* tag, const Items& items, std::string& w
     return true;
 }
 
+// Why keyboards could not load a file of this size; empty when they can.
+std::string SizeRefusal(std::size_t size) {
+    if (size <= MaxAc7FileSize)
+        return {};
+    return Format("the AC7 file would be %zu bytes; keyboards load files of at most %zu bytes (64 KB)", size,
+                  MaxAc7FileSize);
+}
+
 } // namespace
 
 std::optional<std::vector<std::uint8_t>> SerializeAc7(const Ac7Image& image, std::string& why) {
@@ -145,12 +153,9 @@ Ac7FileResult BuildAc7File(const Ac7Image& image, Ac7Lengths lengths) {
     auto bytes = SerializeAc7(image, result.Refusal);
     if (!bytes)
         return result;
-    if (bytes->size() > MaxAc7FileSize) {
-        result.Refusal =
-            Format("the AC7 file would be %zu bytes; keyboards load files of at most %zu bytes (64 KB)",
-                   bytes->size(), MaxAc7FileSize);
+    result.Refusal = SizeRefusal(bytes->size());
+    if (!result.Ok())
         return result;
-    }
     const Ac7Report report = ReadAc7(*bytes);
     result.Problems = report.Problems;
     std::size_t mismatched = 0;
@@ -165,6 +170,35 @@ Ac7FileResult BuildAc7File(const Ac7Image& image, Ac7Lengths lengths) {
             Format("%zu tracks of the AC7 file it gives do not last exactly their element", mismatched);
     else
         result.Bytes = std::move(*bytes);
+    return result;
+}
+
+Ac7FileResult WriteBackAc7File(std::span<const std::uint8_t> file) {
+    Ac7FileResult result;
+    Ac7Report report = ReadAc7(file);
+    if (!report.Valid()) {
+        result.Refusal = Format("the AC7 file has %zu %s", report.Problems.size(),
+                                report.Problems.size() == 1 ? "problem" : "problems");
+        result.Problems = std::move(report.Problems);
+        return result;
+    }
+    result.Refusal = SizeRefusal(file.size());
+    if (!result.Ok())
+        return result;
+    result.Bytes.assign(file.begin(), file.end());
+    std::size_t marks = 0;
+    for (const Ac7ElementReport& element : report.Elements)
+        for (const Ac7TrackReport& track : element.Tracks)
+            if (track.MixerWord == FurtherTrackVariant) {
+                result.Bytes[track.MixerWordAt] = static_cast<std::uint8_t>(FurtherTrack);
+                result.Bytes[track.MixerWordAt + 1] = static_cast<std::uint8_t>(FurtherTrack >> 8);
+                ++marks;
+            }
+    if (marks > 0)
+        result.Warnings.push_back(
+            Format("%zu further %s of a part marked FE FF (as one model family writes) written FF FF, as in "
+                   "every other file; no other byte differs from the input",
+                   marks, marks == 1 ? "track" : "tracks"));
     return result;
 }
 
