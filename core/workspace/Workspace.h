@@ -152,7 +152,8 @@ struct Workspace {
     ttrack StyleParts[MaxStyleSections][MidiChannels]{};
     std::string PartNames[MaxStyleSections][MidiChannels];
     std::uint16_t Ppqn = 0;
-    std::uint32_t TempoBpm = 0;
+    std::uint32_t TempoBpm = 0;      // the tempo in force at the track's end, truncated
+    std::uint32_t StartTempoBpm = 0; // the track's first tempo, to the nearest; 0 without one
     std::uint8_t TimeSigNum = 0;
     std::uint8_t TimeSigDen = 0;
     std::uint16_t TicksPerBar = 0;
