@@ -127,7 +127,8 @@ std::optional<Ac7FileResult> FromCkfOrStyle(Workspace& ws, const Ac7ConvertOptio
 class Ac7ConvertFormat : public ConvertFormat {
 public:
     Ac7ConvertFormat(const ConvertOptions& options, const Ac7ToneMap* map)
-        : m_convert{options.Generation == 6 ? Ac7Generation::Six : Ac7Generation::Twelve, map} {}
+        : m_convert{options.Generation == 6 ? Ac7Generation::Six : Ac7Generation::Twelve, map,
+                    options.KeepVolumes} {}
 
     std::string FileNameOf(const std::string& input) const override { return PresetAc7FileName(input); }
 

@@ -77,6 +77,14 @@ void AddConvertOptions(CLI::App& convert, ConvertOptions& options) {
         ->type_name("12|6");
     convert.add_option("--tone-map", options.ToneMap, "AC7: keyboard tones for the style's bank and program")
         ->type_name("FILE");
+    convert
+        .add_option("--timing", options.Timing,
+                    "CKF: per-gap (the default) cuts each gap between notes to whole ticks, as CKF files are "
+                    "made; exact puts each note on its nearest tick")
+        ->check(CLI::IsMember({"per-gap", "exact"}))
+        ->type_name("per-gap|exact");
+    convert.add_flag("--keep-volumes", options.KeepVolumes,
+                     "AC7: keep the style's part volumes instead of raising them to the keyboards' level");
     convert.callback([&options] {
         if (!options.Output.empty() && options.Inputs.size() != 1)
             throw CLI::ValidationError("--output", "takes one style only");

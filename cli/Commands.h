@@ -26,6 +26,9 @@ struct ConvertOptions {
     std::string Format;  // --format: "ckf" or "ac7"; empty: by -o's ending, else CKF
     int Generation = 12; // --generation of an AC7 file: 12 or 6 elements
     std::string ToneMap; // --tone-map FILE for AC7
+
+    std::string Timing = "per-gap"; // --timing of a CKF file: "per-gap" or "exact"
+    bool KeepVolumes = false;       // --keep-volumes: an AC7 file keeps the style's part volumes
 };
 
 struct CkfInfoOptions {

@@ -95,6 +95,9 @@ std::optional<std::vector<std::uint8_t>> CheckedFile(Workspace& ws, MessageLog& 
 
 class CkfConvertFormat : public ConvertFormat {
 public:
+    explicit CkfConvertFormat(const ConvertOptions& options)
+        : m_timing(options.Timing == "exact" ? CkfTiming::Exact : CkfTiming::PerGap) {}
+
     std::string FileNameOf(const std::string& input) const override { return PresetCkfFileName(input); }
 
     std::unique_ptr<FormatReport> EmptyDetails() const override { return std::make_unique<CkfGridReport>(); }
@@ -103,6 +106,7 @@ public:
     // converts, with the same result as a workspace of its own.
     std::optional<std::vector<std::uint8_t>> Convert(Workspace& ws, ConvertReport& report) const override {
         MessageLog log;
+        ws.Timing = m_timing; // a load keeps it
         // A style that cannot be read leaves the workspace as it was: nothing of it is reported.
         const LoadFindings found = LoadStyle(ws, log, report.Input);
         auto file = CheckedFile(ws, log, found, report);
@@ -110,6 +114,9 @@ public:
         report.Details = GridOf(ws);
         return file;
     }
+
+private:
+    CkfTiming m_timing;
 };
 
 } // namespace
@@ -118,7 +125,7 @@ int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& e
     CatchInterrupts();
     if (WantsAc7(options))
         return RunAc7Convert(options, out, err);
-    return RunConvertBatch(options, CkfConvertFormat(), out, err);
+    return RunConvertBatch(options, CkfConvertFormat(options), out, err);
 }
 
 } // namespace vorelin::cli

@@ -38,12 +38,12 @@ bool HasNotes(const MemoryStream& stream) {
 
 // A CKF pattern's notes up to its end event, at their positions; the rests only move time on.
 Ac7TrackPlan TrackOfPattern(const MemoryStream& stream, int part, std::uint32_t length,
-                            Ac7TrackSource& source) {
+                            Ac7Generation generation, Ac7TrackSource& source) {
     Ac7TrackPlan track;
     track.Part = part;
     std::uint64_t position = 0;
     bool ended = false;
-    Ac7TrackNotes notes(track, source, length);
+    Ac7TrackNotes notes(track, source, length, Ac7DrumNoteEndOf(generation));
     ForEachPatternEvent(stream.Bytes(), [&](const PatternEvent& event) {
         if (ended)
             return;
@@ -75,7 +75,8 @@ void FillElementFromCkf(const Workspace& ws, int j, int e, const Ac7ConvertOptio
         if (!ws.PatternStreams[j][p] || !HasNotes(*ws.PatternStreams[j][p]))
             continue;
         Ac7TrackSource source{e, part, j, p, 0, 0, 0};
-        Ac7TrackPlan track = TrackOfPattern(*ws.PatternStreams[j][p], part, length, source);
+        Ac7TrackPlan track =
+            TrackOfPattern(*ws.PatternStreams[j][p], part, length, options.Generation, source);
         if (!IsAc7DrumPart(part))
             track.Starter = {setting.Table, setting.Break, 0};
         if (source.Dropped > 0)

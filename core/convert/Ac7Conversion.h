@@ -16,6 +16,7 @@ namespace vorelin {
 struct Ac7ConvertOptions {
     Ac7Generation Generation = Ac7Generation::Twelve;
     const Ac7ToneMap* ToneMap = nullptr; // overrides the built-in tone choice where a rule matches
+    bool KeepVolumes = false; // a style's part volumes as they are, not raised to the keyboards' level
 };
 
 // Where one AC7 track came from.
@@ -39,8 +40,10 @@ struct Ac7Conversion {
 };
 
 // The loaded style: Intro, Main A..D, each main's own fill and Ending onto the elements, the
-// style's destination channels 9..16 onto parts 0..7, notes at 96 ticks per quarter by the CKF
-// conversion's rounding, every track exactly as long as its element.
+// style's destination channels 9..16 onto parts 0..7, each note at 96 ticks per quarter from its
+// section's start to the nearest tick, every track exactly as long as its element. The tempo is
+// the style's starting tempo; the part volumes are raised together to the level of the keyboards'
+// own rhythms unless options.KeepVolumes.
 Ac7Conversion ConvertStyleToAc7(const Workspace& ws, const Ac7ConvertOptions& options);
 
 // The loaded CKF tables: Intro A, Main A/B, Fill In AA/BB, Ending A onto the elements (Main A/B and

@@ -5,7 +5,9 @@
 #include "workspace/TextFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace vorelin {
 
@@ -45,17 +47,71 @@ int SectionNamed(const Workspace& ws, const char* name) {
     return -1;
 }
 
+// The style's starting tempo, its first tempo event to the nearest BPM: the tempo in force at the
+// track's end is often a slowed-down ending's.
 std::uint8_t Tempo(const Workspace& ws, std::vector<std::string>& warnings) {
-    if (ws.TempoBpm == 0)
+    const std::uint32_t bpm = ws.StartTempoBpm;
+    if (bpm == 0)
         return DefaultTempo;
-    if (ws.TempoBpm < MinTempo || ws.TempoBpm > MaxTempo) {
-        const std::uint8_t held = ws.TempoBpm < MinTempo ? MinTempo : MaxTempo;
+    if (bpm < MinTempo || bpm > MaxTempo) {
+        const std::uint8_t held = bpm < MinTempo ? MinTempo : MaxTempo;
         warnings.push_back(
-            Format("the style's tempo of %u BPM does not fit AC7 (20 to 255): it is saved as %u", ws.TempoBpm,
+            Format("the style's tempo of %u BPM does not fit AC7 (20 to 255): it is saved as %u", bpm,
                    unsigned{held}));
         return held;
     }
-    return static_cast<std::uint8_t>(ws.TempoBpm);
+    return static_cast<std::uint8_t>(bpm);
+}
+
+// The median volume of the parts with notes in the keyboards' own rhythms: measured over the 110
+// real 12-element and the 109 real 6-element AC7 files at hand (bench/Ac7Figures.cpp prints the
+// figures of any folder of AC7 files). Styles are mixed quieter, about 9 dB below the 12-element files.
+struct PartLevels {
+    double Melodic;
+    double Drums;
+};
+constexpr PartLevels TwelveElementLevels{95, 110};
+constexpr PartLevels SixElementLevels{113, 111};
+constexpr long LeastVolume = 1; // a part the style gave a volume stays audible
+constexpr long MaxVolume = 127;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+// One factor for every part volume the style gave, so that their balance stays: it brings the
+// median melodic and the median drum volume, on average (the geometric mean of the two factors),
+// to the keyboards' levels, as far as the loudest part can go.
+void RaiseVolumesToKeyboardLevel(Ac7RhythmPlan& plan) {
+    std::vector<std::uint8_t*> volumes;
+    std::vector<double> melodic, drums;
+    for (Ac7ElementPlan& element : plan.Elements)
+        for (int p = 0; p < Ac7Parts; ++p)
+            if (std::any_of(element.Tracks.begin(), element.Tracks.end(),
+                            [p](const Ac7TrackPlan& track) { return track.Part == p; })) {
+                std::uint8_t& volume = element.Mixer[static_cast<std::size_t>(p)][Ac7Mixer::Volume];
+                volumes.push_back(&volume);
+                (IsAc7DrumPart(p) ? drums : melodic).push_back(volume);
+            }
+    const PartLevels& target =
+        plan.Generation == Ac7Generation::Twelve ? TwelveElementLevels : SixElementLevels;
+    double logFactor = 0;
+    int kinds = 0;
+    for (const auto& [values, level] : {std::pair{&melodic, target.Melodic}, std::pair{&drums, target.Drums}})
+        if (!values->empty() && Median(*values) > 0) {
+            logFactor += std::log(level / Median(*values));
+            ++kinds;
+        }
+    if (kinds == 0)
+        return;
+    const std::uint8_t loudest = **std::max_element(
+        volumes.begin(), volumes.end(), [](const std::uint8_t* a, const std::uint8_t* b) { return *a < *b; });
+    const double factor = std::min(std::exp(logFactor / kinds), static_cast<double>(MaxVolume) / loudest);
+    for (std::uint8_t* volume : volumes)
+        *volume =
+            static_cast<std::uint8_t>(std::clamp(std::lround(*volume * factor), LeastVolume, MaxVolume));
 }
 
 // The style sections with notes that no element takes.
@@ -140,6 +196,8 @@ Ac7Conversion ConvertStyleToAc7(const Workspace& ws, const Ac7ConvertOptions& op
         plan.Elements.push_back(std::move(element));
     }
     WarnUnplacedSections(ws, used, result.Warnings);
+    if (!options.KeepVolumes)
+        RaiseVolumesToKeyboardLevel(plan);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <limits>
 
 namespace vorelin {
 
@@ -140,29 +141,55 @@ bool IsIntroOrEnding(Ac7ElementKind kind) {
     return kind == Ac7ElementKind::Intro || kind == Ac7ElementKind::Ending;
 }
 
-// Channel c's own notes (channel 9's stream also carries channel 8's), timed as the CKF
-// conversion times them: each gap divided by the 32-bit ratio and truncated.
+bool IsNoteOn(const TimedEvent& event) {
+    return (event.Status & Status::KindMask) == Status::NoteOn && event.Data2 > 0;
+}
+
+// Calls visit with each note event of channel c's own in section s (channel 9's stream also
+// carries channel 8's), in track order.
+template <typename Visit> void ForEachOwnNote(const Workspace& ws, int s, int c, Visit visit) {
+    if (!ws.ChannelStreams[s][c])
+        return;
+    TimedEvent event;
+    for (std::size_t at = 0; ReadTimedEventAt(*ws.ChannelStreams[s][c], at, event); at += TimedEventSize)
+        if ((event.Status & Status::ChannelMask) == c && event.Data1 <= MaxKey && event.Data2 <= MaxKey)
+            visit(event);
+}
+
+// Channel c's notes in the element of section s, each timed from the section's start and rounded
+// once, so that no note is more than half a tick from its place (but one in the element's last half
+// tick, which goes on its last tick) and the parts end together. A note-on that the track holds
+// ahead of a section's marker, on the section's first tick, sounds in that section: the element
+// takes those at its own start from the section before, and leaves those at the next section's
+// start to that one.
 Ac7TrackPlan ConvertChannel(const Workspace& ws, int s, int c, int part, std::uint32_t length,
-                            Ac7TrackSource& source) {
+                            Ac7Generation generation, Ac7TrackSource& source) {
     Ac7TrackPlan track;
     track.Part = part;
-    const bool drum = IsAc7DrumPart(part);
-    const int shift = drum ? 0 : ShiftToC(ws.StyleParts[s][c].ChordRoot);
-    const CkfGapScale toCkfTicks(ws.Ppqn);
-    std::uint32_t previous = ws.SectionStarts[s];
-    std::uint64_t tick = 0;
-    Ac7TrackNotes notes(track, source, length);
-    MemoryStream stream = *ws.ChannelStreams[s][c];
-    stream.Seek(0);
-    TimedEvent event;
-    while (ReadTimedEvent(stream, event)) {
-        if ((event.Status & Status::ChannelMask) != c || event.Data1 > MaxKey || event.Data2 > MaxKey)
-            continue;
-        tick += toCkfTicks(event.Time >= previous ? event.Time - previous : 0);
-        previous = event.Time;
+    const int shift = IsAc7DrumPart(part) ? 0 : ShiftToC(ws.StyleParts[s][c].ChordRoot);
+    const std::uint32_t start = ws.SectionStarts[s];
+    const bool last = s >= ws.SectionCount || s + 1 >= MaxStyleSections;
+    const std::uint32_t next = last ? std::numeric_limits<std::uint32_t>::max() : ws.SectionStarts[s + 1];
+    Ac7TrackNotes notes(track, source, length, Ac7DrumNoteEndOf(generation));
+    const auto add = [&](const TimedEvent& event) {
         const bool off = (event.Status & Status::KindMask) == Status::NoteOff || event.Data2 == 0;
+        const std::uint64_t fromStart = event.Time >= start ? event.Time - start : 0;
+        std::uint64_t tick = CkfTicksAt(fromStart, ws.Ppqn);
+        // A note that sounds less than half a tick before the end goes on the last tick, not out.
+        if (!off && tick == length && length > 0 &&
+            fromStart * CkfTicksPerQuarter < std::uint64_t{length} * ws.Ppqn)
+            tick = length - 1;
         notes.Add(tick, Shifted(event.Data1, shift), off ? std::uint8_t{0} : event.Data2);
-    }
+    };
+    if (s > 0)
+        ForEachOwnNote(ws, s - 1, c, [&](const TimedEvent& event) {
+            if (event.Time >= start)
+                add(event);
+        });
+    ForEachOwnNote(ws, s, c, [&](const TimedEvent& event) {
+        if (!(IsNoteOn(event) && event.Time >= next))
+            add(event);
+    });
     notes.Finish();
     return track;
 }
@@ -281,8 +308,14 @@ std::array<Chosen, Ac7Parts> ChooseParts(const Workspace& ws, int s, std::vector
 
 } // namespace
 
+Ac7DrumNoteEnd Ac7DrumNoteEndOf(Ac7Generation generation) {
+    return generation == Ac7Generation::Twelve ? Ac7DrumNoteEnd::None : Ac7DrumNoteEnd::OneTick;
+}
+
 void Ac7TrackNotes::Add(std::uint64_t tick, std::uint8_t key, std::uint8_t velocity) {
-    if (velocity > 0) {
+    if (IsAc7DrumPart(m_track.Part)) {
+        AddDrum(tick, key, velocity);
+    } else if (velocity > 0) {
         if (tick >= m_length) {
             ++m_source.Dropped;
             return;
@@ -297,7 +330,28 @@ void Ac7TrackNotes::Add(std::uint64_t tick, std::uint8_t key, std::uint8_t veloc
     }
 }
 
+void Ac7TrackNotes::AddDrum(std::uint64_t tick, std::uint8_t key, std::uint8_t velocity) {
+    if (velocity == 0)
+        return;
+    if (tick >= m_length) {
+        ++m_source.Dropped;
+        return;
+    }
+    EndDrumsUpTo(tick);
+    ++m_source.Notes;
+    const auto at = static_cast<std::uint32_t>(tick);
+    m_track.Events.push_back({at, key, velocity});
+    if (m_drumEnd == Ac7DrumNoteEnd::OneTick)
+        m_drumEnds.push_back({std::min(at + 1, m_length), key, 0});
+}
+
+void Ac7TrackNotes::EndDrumsUpTo(std::uint64_t tick) {
+    for (; m_nextDrumEnd < m_drumEnds.size() && m_drumEnds[m_nextDrumEnd].Tick <= tick; ++m_nextDrumEnd)
+        m_track.Events.push_back(m_drumEnds[m_nextDrumEnd]);
+}
+
 void Ac7TrackNotes::Finish() {
+    EndDrumsUpTo(m_length);
     for (int key = 0; !IsAc7DrumPart(m_track.Part) && key < Keys; ++key)
         for (; m_sounding[key] > 0; --m_sounding[key])
             m_track.Events.push_back({m_length, static_cast<std::uint8_t>(key), 0});
@@ -348,7 +402,7 @@ void PlaceTrack(const ElementContext& at, int c, int p, std::uint8_t flags, Ac7E
     const Workspace& ws = at.Ws;
     const std::string where = PartWhere(at, p);
     Ac7TrackSource source{at.Element, p, at.Section, c, flags, 0, 0};
-    Ac7TrackPlan track = ConvertChannel(ws, at.Section, c, p, at.Length, source);
+    Ac7TrackPlan track = ConvertChannel(ws, at.Section, c, p, at.Length, at.Options.Generation, source);
     track.Flags = flags;
     if (!IsAc7DrumPart(p)) {
         track.Starter = Ac7Starter(ws.StyleParts[at.Section][c], p, at.Kind);

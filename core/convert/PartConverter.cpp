@@ -5,6 +5,7 @@
 #include "workspace/TextFormat.h"
 #include "workspace/Texts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -69,6 +70,35 @@ private:
     std::uint32_t m_events = 0;
 };
 
+// The CKF ticks from each source event to the next, in the timing the workspace asks for. Times only
+// go forward from the section's start: a wrapped clock gives no gap.
+class PatternClock {
+public:
+    PatternClock(const Workspace& ws, std::uint32_t begin)
+        : m_perGap(ws.Ppqn), m_ppqn(ws.Ppqn), m_exact(ws.Timing == CkfTiming::Exact), m_begin(begin),
+          m_previous(begin) {}
+
+    std::uint32_t GapTo(std::uint32_t time) {
+        if (!m_exact) {
+            const std::uint32_t gap = m_perGap(time >= m_previous ? time - m_previous : 0);
+            m_previous = time;
+            return gap;
+        }
+        const std::uint64_t at = std::max(m_placed, CkfTicksAt(time >= m_begin ? time - m_begin : 0, m_ppqn));
+        const std::uint64_t gap = at - m_placed;
+        m_placed = at;
+        return gap >= 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(gap);
+    }
+
+private:
+    CkfGapScale m_perGap;
+    std::uint16_t m_ppqn;
+    bool m_exact;
+    std::uint32_t m_begin;
+    std::uint32_t m_previous;   // per gap: the source tick of the event before
+    std::uint64_t m_placed = 0; // exact: the CKF tick of the event before
+};
+
 std::uint32_t PatternLength(const Workspace& ws, std::uint32_t bars) {
     return CkfBarTicks(ws.TimeSigNum, ws.TimeSigDen) * bars;
 }
@@ -103,7 +133,6 @@ void ConvertPart(Workspace& ws, UiServices& ui, int s, int c, int j, int p) {
     if (!ws.HasStreams() || !IsStyleSection(s) || !IsChannel(c) || !IsCkfSection(j) || !IsCkfPart(p))
         return;
     StartConversionTrace(ws);
-    const CkfGapScale toCkfTicks(ws.Ppqn);
     ws.PatternBars[j] = static_cast<std::uint8_t>(ws.SectionBars[s]);
     const std::uint32_t begin = ws.SectionStarts[s];
     AppendStartLine(ws.ConversionLog, begin);
@@ -113,6 +142,7 @@ void ConvertPart(Workspace& ws, UiServices& ui, int s, int c, int j, int p) {
     source.Seek(0);
     target.Clear();
     PatternWriter pattern(ws, target);
+    PatternClock clock(ws, begin);
     std::uint32_t previous = begin;
     TimedEvent event;
     while (!pattern.Full() && ReadTimedEvent(source, event)) {
@@ -120,8 +150,7 @@ void ConvertPart(Workspace& ws, UiServices& ui, int s, int c, int j, int p) {
             continue; // not a note: such a key would read as a pattern code
         const std::uint8_t velocity = IsNoteOff(event.Status) ? 0 : event.Data2;
         pattern.PsrLine(previous, event.Data1, velocity);
-        // Times only go forward from the section's start; a wrapped clock gives no gap.
-        std::uint32_t delta = toCkfTicks(event.Time >= previous ? event.Time - previous : 0);
+        std::uint32_t delta = clock.GapTo(event.Time);
         previous = event.Time;
         if (delta > MaxDeltaInEvent) {
             pattern.Extensions(delta, true);

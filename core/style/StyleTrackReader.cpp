@@ -216,8 +216,10 @@ void TrackReader::MetaEvent(const TrackEvent& event) {
         m_done = true;
     } else if (type == MetaType::Tempo) {
         const std::string data = Payload(event);
-        m_ws.TempoBpm =
-            TempoAfter(m_ws.TempoBpm, reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+        m_ws.TempoBpm = TempoAfter(m_ws.TempoBpm, bytes, data.size());
+        if (m_ws.StartTempoBpm == 0)
+            m_ws.StartTempoBpm = RoundedBpm(TempoMicroseconds(bytes, data.size()));
     }
 }
 

@@ -104,6 +104,10 @@ std::uint32_t TempoAfter(std::uint32_t bpmBefore, const std::uint8_t* bytes, std
     return microseconds == 0 ? bpmBefore : MicrosecondsPerMinute / microseconds;
 }
 
+std::uint32_t RoundedBpm(std::uint32_t microseconds) {
+    return microseconds == 0 ? 0 : (MicrosecondsPerMinute + microseconds / 2) / microseconds;
+}
+
 std::uint32_t BarLength(std::uint16_t ppqn, std::uint8_t numerator, std::uint8_t denominator) {
     return SafeDiv(QuartersPerWhole * ppqn, denominator) * numerator;
 }

@@ -74,6 +74,9 @@ std::uint32_t TempoMicroseconds(const std::uint8_t* bytes, std::size_t count);
 // the one before.
 std::uint32_t TempoAfter(std::uint32_t bpmBefore, const std::uint8_t* bytes, std::size_t count);
 
+// A tempo of microseconds per quarter in BPM, to the nearest (a half up); 0 for 0.
+std::uint32_t RoundedBpm(std::uint32_t microseconds);
+
 // Ticks per bar of a time signature at ppqn ticks per quarter, 0 where a divisor is 0.
 std::uint32_t BarLength(std::uint16_t ppqn, std::uint8_t numerator, std::uint8_t denominator);
 

@@ -78,6 +78,7 @@ void ResetForLoad(Workspace& ws) {
     fresh.MidiOutHandle = ws.MidiOutHandle;
     fresh.StopRequested = ws.StopRequested;
     fresh.Repeat = ws.Repeat;
+    fresh.Timing = ws.Timing;
     fresh.ConversionLog = std::move(ws.ConversionLog);
     fresh.PlayLog = std::move(ws.PlayLog);
     for (auto& section : fresh.StyleParts)

@@ -115,6 +115,12 @@ struct PatternSource {
     bool operator==(const PatternSource&) const = default;
 };
 
+// How the CKF conversion times a style's notes at 96 ticks per quarter note.
+enum class CkfTiming {
+    PerGap, // each gap from one event to the next cut to whole ticks on its own: the usual CKF conversion
+    Exact,  // each event from its section's start, to the nearest tick
+};
+
 // One row of the event listing: number, position, status, data, description.
 using ListingRow = std::array<std::string, 5>;
 
@@ -151,14 +157,16 @@ struct Workspace {
     ttrack StyleParts[MaxStyleSections][MidiChannels]{};
     std::string PartNames[MaxStyleSections][MidiChannels];
     std::uint16_t Ppqn = 0;
-    bool SmpteDivision = false; // the header's division counts SMPTE frames; Ppqn stays 0
-    std::uint32_t TempoBpm = 0;
+    bool SmpteDivision = false;      // the header's division counts SMPTE frames; Ppqn stays 0
+    std::uint32_t TempoBpm = 0;      // the tempo in force at the track's end, truncated
+    std::uint32_t StartTempoBpm = 0; // the track's first tempo, to the nearest; 0 without one
     std::uint8_t TimeSigNum = 0;
     std::uint8_t TimeSigDen = 0;
     std::uint16_t TicksPerBar = 0;
     std::uint16_t CkfTicksPerBar = 0;
 
-    // The CKF being built.
+    // The CKF being built, and how its patterns are timed (the user's choice, which a load keeps).
+    CkfTiming Timing = CkfTiming::PerGap;
     StreamSlot PatternStreams[CkfSections][CkfParts];
     std::uint8_t PatternBars[CkfSections]{};
     PartSetting PatternSettings[CkfSections][CkfParts]{};
@@ -200,8 +208,8 @@ struct Workspace {
 // The reset at the start of every Load: every table of the style and of the CKF, the grid's texts
 // and the lists as at program start, so a style gives the same CKF whatever was loaded before it;
 // then every part named "EMPTY" and a new, empty stream in every slot. Kept: the player's state
-// (the port chosen, the output open, a stop asked for), the Repeat box, the conversion log and
-// the play log.
+// (the port chosen, the output open, a stop asked for), the Repeat box, the CKF timing, the
+// conversion log and the play log.
 void ResetForLoad(Workspace& ws);
 
 constexpr int DrumsPart = 0;

@@ -46,8 +46,8 @@ Bytes Fixture(bool noteAfterTheEnd = true) {
             .NoteOff(0, 12, 67)
             .NoteOff(0, 5, 72)
             .NoteOn(1440 - 1, 9, 38, 100); // the last tick of the bar
-        if (noteAfterTheEnd)
-            style.NoteOn(481, 9, 40, 100); // past the element's end, in a section of one bar
+        if (noteAfterTheEnd) // past the element's end, in a section of one bar, not on the next one's start
+            style.NoteOn(481, 9, 40, 100).NoteOff(1, 9, 40);
         else
             style.NoteOff(1, 9, 38);
     }
@@ -166,16 +166,20 @@ TEST(Ac7Convert, ToneMapRulesWinInOrderAndWrongLinesAreNamed) {
     EXPECT_EQ(problems[2].rfind("line 4:", 0), 0u);
 }
 
-// Counts the note-ons with a velocity of channel c's own in style section s.
+// Counts the note-ons with a velocity of channel c's own that sound in style section s: those of its
+// stream up to the next section's start, and those the stream before holds on s's first tick.
 std::size_t OwnNoteOns(const Workspace& ws, int s, int c) {
-    MemoryStream stream = *ws.ChannelStreams[s][c];
-    stream.Seek(0);
+    const std::uint32_t start = ws.SectionStarts[s];
+    const std::uint32_t next = s < ws.SectionCount ? ws.SectionStarts[s + 1] : 0xFFFFFFFFu;
     std::size_t count = 0;
-    TimedEvent event;
-    while (ReadTimedEvent(stream, event))
-        if ((event.Status & 0xF0) == 0x90 && (event.Status & 0x0F) == c && event.Data2 > 0 &&
-            event.Data1 < 128)
-            ++count;
+    for (int from = s > 0 ? s - 1 : s; from <= s; ++from) {
+        TimedEvent event;
+        for (std::size_t at = 0; ReadTimedEventAt(*ws.ChannelStreams[from][c], at, event); at += 8)
+            if ((event.Status & 0xF0) == 0x90 && (event.Status & 0x0F) == c && event.Data2 > 0 &&
+                event.Data1 < 128 && event.Data2 < 128 && event.Time >= start &&
+                (from < s || event.Time < next))
+                ++count;
+    }
     return count;
 }
 
