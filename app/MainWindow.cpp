@@ -136,6 +136,11 @@ MainWindow::~MainWindow() {
 void MainWindow::AttachWindows(LogWindow& logWindow, SettingsEditor& editor) {
     m_logWindow = &logWindow;
     m_editor = &editor;
+    // Under the log the failure's command wrote, so it stays until the next log replaces it.
+    m_ui.SetFailureLog([this](const QString& line) {
+        ShowLog();
+        m_logWindow->AddNote(line);
+    });
 }
 
 void MainWindow::Connect() {
@@ -234,6 +239,7 @@ void MainWindow::LoadStyleFile(const QString& path) {
         // A file that cannot be read leaves everything as it was: the grid's highlight goes only
         // once the core has reset for the new style, before any message of its load.
         const QScopedValueRollback loading(m_loading, true);
+        const QtUiServices::FileInQuestion file(m_ui, path);
         LoadStyle(m_ws, m_ui, CorePath(path));
         m_ckfGrid->ClearHighlight();
     });
