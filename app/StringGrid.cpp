@@ -60,14 +60,14 @@ void StringGrid::ClearHighlight() {
 }
 
 void StringGrid::SetColumnWidths(int width) {
-    for (int column = 0; column < columnCount(); ++column)
-        setColumnWidth(column, width);
+    m_widths = QList<int>(columnCount(), width);
+    FitColumns();
 }
 
 void StringGrid::SetColumnWidths(std::initializer_list<int> widths) {
-    int column = 0;
-    for (const int width : widths)
-        setColumnWidth(column++, width);
+    m_widths = QList<int>(widths);
+    m_widths.resize(columnCount(), columnWidth(static_cast<int>(m_widths.size())));
+    FitColumns();
 }
 
 void StringGrid::SetRowHeights(int height) {
@@ -87,20 +87,40 @@ void StringGrid::SetCell(int column, int row, const QString& text) {
         return;
     cell->setText(text);
     cell->setData(Qt::ToolTipRole, text.isEmpty() ? QVariant() : QVariant(text));
+    if (m_spareColumn)
+        FitColumns();
 }
 
 int StringGrid::TextMargin() const {
     return style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
 }
 
-void StringGrid::FitColumnsToTexts() {
-    for (int column = 0; column < columnCount(); ++column) {
-        int needed = 0;
-        for (int row = 0; row < rowCount(); ++row)
-            needed = std::max(needed, fontMetrics().horizontalAdvance(Cell(column, row)) + 2 * TextMargin());
-        if (needed > columnWidth(column))
-            setColumnWidth(column, needed);
+void StringGrid::FitColumnsToTexts(int spareColumn) {
+    m_spareColumn = spareColumn;
+    FitColumns();
+}
+
+void StringGrid::FitColumns() {
+    QList<int> widths = m_widths;
+    if (m_spareColumn) {
+        int total = 0;
+        for (int column = 0; column < static_cast<int>(widths.size()); ++column) {
+            for (int row = 0; row < rowCount(); ++row)
+                widths[column] = std::max(widths[column], fontMetrics().horizontalAdvance(Cell(column, row)) +
+                                                              2 * TextMargin());
+            total += widths[column];
+        }
+        int& spare = widths[*m_spareColumn];
+        spare = std::max(spare - std::max(total - contentsRect().width(), 0), 2 * TextMargin());
     }
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column)
+        setColumnWidth(column, widths[column]);
+}
+
+void StringGrid::changeEvent(QEvent* event) {
+    QTableWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitColumns();
 }
 
 void StringGrid::AcceptListDrops() {

@@ -5,8 +5,10 @@
 #include "convert/SectionAssignment.h"
 #include "playback/Audition.h"
 
+#include <QList>
 #include <QTableWidget>
 #include <initializer_list>
+#include <optional>
 
 namespace vorelin {
 
@@ -22,8 +24,10 @@ public:
     QString Cell(int column, int row) const;
     // The room a cell's text leaves on either side within its column.
     int TextMargin() const;
-    // Widens the columns whose texts would be cut, as a label grows to its text.
-    void FitColumnsToTexts();
+    // Widens the columns whose texts would be cut, as a label grows to its text, now and whenever
+    // the texts or the font change; what they then take beyond the grid's width comes out of
+    // spareColumn, a column that shows nothing.
+    void FitColumnsToTexts(int spareColumn);
     // Sets a cell's text; nothing for a cell outside the grid.
     void SetCell(int column, int row, const QString& text);
 
@@ -42,6 +46,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -54,6 +59,11 @@ private:
     void Drop(QDropEvent* event, QPoint point);
     // A drag over the grid's frame reaches the grid itself, not its viewport.
     bool FrameDragEvent(QEvent* event);
+
+    // The widths set, which a fit starts from.
+    QList<int> m_widths;
+    std::optional<int> m_spareColumn; // set: the columns are fitted to their texts
+    void FitColumns();
 
     bool m_acceptListDrops = false;
 };

@@ -51,11 +51,10 @@ void CheckGridCells(Cuts& cuts, const QString& where, const StringGrid& grid) {
                        grid.columnWidth(c));
 }
 
-// A list draws a line's text within its viewport, a margin on either side.
+// A list draws a line's text within its viewport, in its line font, a margin on either side.
 void CheckListLine(Cuts& cuts, const QString& where, const ListBox& list, const QString& line) {
-    const int margin =
-        list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1 - ListBox::ExtraTextRoom;
-    cuts.Check(where, line, Advance(list, line) + 2 * margin, list.viewport()->width());
+    cuts.Check(where, line, QFontMetrics(list.LineFont()).horizontalAdvance(line) + 2 * ListBox::TextMargin,
+               list.viewport()->width());
 }
 
 } // namespace
