@@ -3,14 +3,33 @@
 #include "app/ListBox.h"
 
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 namespace vorelin {
 
 namespace {
+// Draws the keyboard's cell as the others unless the keyboard is in use: a cell pressed with the
+// mouse has been played or erased, and a mark left on it would say it is chosen.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(StringGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem cell(option);
+        if (!m_grid.MarksKeyboardCell())
+            cell.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, cell, index);
+    }
+
+private:
+    StringGrid& m_grid;
+};
+
 // The core tells only the left and the right button from the others.
 MouseButton CoreButton(Qt::MouseButton button) {
     switch (button) {
@@ -33,9 +52,11 @@ StringGrid::StringGrid(int columns, int rows, QWidget* parent) : QTableWidget(ro
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // A press plays or erases a cell and is over: a highlight left on it would say it is chosen.
+    setSelectionMode(QAbstractItemView::NoSelection);
     setTabKeyNavigation(false); // Tab moves on to the next control
     setWordWrap(false);
+    setItemDelegate(new CellDelegate(*this));
     for (int column = 0; column < columns; ++column) {
         for (int row = 0; row < rows; ++row) {
             auto* item = new QTableWidgetItem;
@@ -131,7 +152,19 @@ void StringGrid::AcceptListDrops() {
     setDropIndicatorShown(false);
 }
 
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+    m_marksKeyboardCell = true;
+    viewport()->update();
+    QTableWidget::keyPressEvent(event);
+}
+
+void StringGrid::focusInEvent(QFocusEvent* event) {
+    m_marksKeyboardCell = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QTableWidget::focusInEvent(event);
+}
+
 void StringGrid::mousePressEvent(QMouseEvent* event) {
+    m_marksKeyboardCell = false;
     QTableWidget::mousePressEvent(event);
     const QPoint point = event->position().toPoint();
     emit MouseDown(CoreButton(event->button()), columnAt(point.x()), rowAt(point.y()));

@@ -31,8 +31,10 @@ public:
     // Sets a cell's text; nothing for a cell outside the grid.
     void SetCell(int column, int row, const QString& text);
 
-    // No cell selected, and the keyboard back on the first cell that is not a header.
+    // The keyboard back on the first cell that is not a header. No cell is ever highlighted, and
+    // the keyboard's cell is marked only while the keyboard moves in the grid.
     void ClearHighlight();
+    bool MarksKeyboardCell() const { return m_marksKeyboardCell; }
 
     // Lines dragged from this program's two list boxes are accepted anywhere over the grid.
     void AcceptListDrops();
@@ -48,6 +50,8 @@ protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -66,6 +70,7 @@ private:
     void FitColumns();
 
     bool m_acceptListDrops = false;
+    bool m_marksKeyboardCell = false;
 };
 
 } // namespace vorelin
