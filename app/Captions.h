@@ -45,6 +45,8 @@ inline constexpr const char* MessageTitle = "VORELIN";
 inline constexpr const char* CannotRead = "Cannot read file %1:\n%2.";
 inline constexpr const char* CannotWrite = "Cannot write file %1:\n%2.";
 inline constexpr const char* CommandFailed = "The command could not be completed:\n%1";
+// A failure with the system's reason, as the log window writes it down (%1 the message, %2 why).
+inline constexpr const char* FailureLogLine = "%1: %2";
 // "Save CKF" and "Convert now!" before any style is loaded, which would do nothing.
 inline constexpr const char* NothingToSave = "There is nothing to save yet: load a style first.";
 inline constexpr const char* NothingToConvert = "There is nothing to convert yet: load a style first.";

@@ -34,4 +34,8 @@ void LogWindow::ShowLog() {
     m_shownLog = std::move(log);
 }
 
+void LogWindow::AddNote(const QString& line) {
+    m_logText->appendPlainText(line);
+}
+
 } // namespace vorelin

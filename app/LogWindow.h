@@ -4,6 +4,7 @@
 #include "app/FixedWindow.h"
 #include "workspace/Workspace.h"
 
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
     // Shows the conversion log when it changed since it was last shown, so what the user typed
     // stays until a command writes a new log.
     void ShowLog();
+    // Adds a line under the log, until the next log that differs replaces them both.
+    void AddNote(const QString& line);
 
     // The log's text box (Memo1 in the layout table), for the tests.
     QPlainTextEdit* LogText() const { return m_logText; }

@@ -2,6 +2,7 @@
 
 #include "app/Captions.h"
 #include "app/CoreText.h"
+#include "app/FileDialogLayout.h"
 #include "app/ListBox.h"
 #include "app/LogWindow.h"
 #include "app/SettingsEditor.h"
@@ -88,37 +89,40 @@ QString SaveSuffix(int type) {
 }
 
 FileDialogs StandardFileDialogs() {
-    return {
-        [](QWidget* parent, const QString& folder) {
-            return QFileDialog::getOpenFileName(parent, QString(), folder, Text(Captions::OpenDialog1Filter));
-        },
-        [](QWidget* parent, const QString& path) {
-            QFileDialog dialog(parent, QString(), path, Text(Captions::SaveDialog1Filter));
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setDefaultSuffix(Text(Captions::CkfSuffix)); // asks before replacing the name it makes
-            dialog.selectFile(path);
-            return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                       ? dialog.selectedFiles().front()
-                       : QString();
-        },
-        [](QWidget* parent, const QString& path) {
-            const QStringList types = {Text(Captions::SaveDialog1Filter), Text(Captions::SaveAc7TwelveFilter),
-                                       Text(Captions::SaveAc7SixFilter)};
-            QFileDialog dialog(parent, QString(), path, types.join(QStringLiteral(";;")));
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setDefaultSuffix(Text(Captions::CkfSuffix));
-            // The extension the dialog adds follows the type chosen.
-            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                             [&dialog, types](const QString& filter) {
-                                 dialog.setDefaultSuffix(SaveSuffix(static_cast<int>(types.indexOf(filter))));
-                             });
-            dialog.selectFile(path);
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                return std::pair{QString(), static_cast<int>(SaveAsCkf)};
-            const auto type =
-                static_cast<int>(std::max<qsizetype>(types.indexOf(dialog.selectedNameFilter()), 0));
-            return std::pair{dialog.selectedFiles().front(), type};
-        }};
+    return {[](QWidget* parent, const QString& folder) {
+                const auto dialog = MakeOpenStyleDialog(parent, folder);
+                return dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()
+                           ? dialog->selectedFiles().front()
+                           : QString();
+            },
+            [](QWidget* parent, const QString& path) {
+                QFileDialog dialog(parent, QString(), path, Text(Captions::SaveDialog1Filter));
+                dialog.setAcceptMode(QFileDialog::AcceptSave);
+                dialog.setDefaultSuffix(Text(Captions::CkfSuffix)); // asks before replacing the name it makes
+                dialog.selectFile(path);
+                return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                           ? dialog.selectedFiles().front()
+                           : QString();
+            },
+            [](QWidget* parent, const QString& path) {
+                const QStringList types = {Text(Captions::SaveDialog1Filter),
+                                           Text(Captions::SaveAc7TwelveFilter),
+                                           Text(Captions::SaveAc7SixFilter)};
+                QFileDialog dialog(parent, QString(), path, types.join(QStringLiteral(";;")));
+                dialog.setAcceptMode(QFileDialog::AcceptSave);
+                dialog.setDefaultSuffix(Text(Captions::CkfSuffix));
+                // The extension the dialog adds follows the type chosen.
+                QObject::connect(
+                    &dialog, &QFileDialog::filterSelected, &dialog, [&dialog, types](const QString& filter) {
+                        dialog.setDefaultSuffix(SaveSuffix(static_cast<int>(types.indexOf(filter))));
+                    });
+                dialog.selectFile(path);
+                if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                    return std::pair{QString(), static_cast<int>(SaveAsCkf)};
+                const auto type =
+                    static_cast<int>(std::max<qsizetype>(types.indexOf(dialog.selectedNameFilter()), 0));
+                return std::pair{dialog.selectedFiles().front(), type};
+            }};
 }
 
 MainWindow::MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock, PortListing ports)
@@ -146,6 +150,11 @@ MainWindow::~MainWindow() {
 void MainWindow::AttachWindows(LogWindow& logWindow, SettingsEditor& editor) {
     m_logWindow = &logWindow;
     m_editor = &editor;
+    // Under the log the failure's command wrote, so it stays until the next log replaces it.
+    m_ui.SetFailureLog([this](const QString& line) {
+        ShowLog();
+        m_logWindow->AddNote(line);
+    });
 }
 
 void MainWindow::Connect() {
@@ -244,6 +253,7 @@ void MainWindow::LoadStyleFile(const QString& path) {
         // A file that cannot be read leaves everything as it was: the grid's highlight goes only
         // once the core has reset for the new style, before any message of its load.
         const QScopedValueRollback loading(m_loading, true);
+        const QtUiServices::FileInQuestion file(m_ui, path);
         LoadStyle(m_ws, m_ui, CorePath(path));
         m_ckfGrid->ClearHighlight();
     });

@@ -92,6 +92,7 @@ void MainWindow::CreateControls() {
     m_sectionList->setToolTip(Text(Captions::ListBox1Hint));
     m_channelList = Place(new ListBox(DragSource::ChannelList, this), "ListBox2", ListBox2Place);
     m_channelList->setToolTip(Text(Captions::ListBox2Hint));
+    m_channelList->ShowWhole(MidiChannels);
     m_stopButton = Button(this, "Button3", Button3Place, Captions::Button3, Captions::Button3Hint);
     m_ckfGrid = Place(new StringGrid(GridColumns, GridRows, this), "StringGrid2", StringGrid2Place);
     m_ckfGrid->SetColumnWidths(GridColumnWidth);

@@ -5,6 +5,7 @@
 #include "app/WindowGeometry.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 
@@ -19,12 +20,18 @@ namespace {
 // each about a caption high, and the caption's margins.
 constexpr int CaptionExtras = 5;
 constexpr double CaptionTitleScale = 1.25; // captions are set larger and bold
+
+QString Text(const char* caption) {
+    return QString::fromUtf8(caption);
+}
 } // namespace
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const Message& message) {
     auto box =
         std::make_unique<QMessageBox>(message.Icon, message.Title, message.Text, QMessageBox::Ok, parent);
     box->setFont(WindowFont());
+    if (!message.Detail.isEmpty())
+        box->setInformativeText(message.Detail);
     // A short text makes a box too narrow for its caption, whose title the window manager then cuts.
     QFont caption = QApplication::font();
     caption.setBold(true);
@@ -45,7 +52,23 @@ QtUiServices::QtUiServices(QWidget* parent, ViewRefresher refresher, std::functi
     : m_parent(parent), m_refresher(std::move(refresher)), m_refreshAll(std::move(refreshAll)) {}
 
 void QtUiServices::ShowMessage(const std::string& text) {
-    Show({QMessageBox::NoIcon, QString::fromUtf8(Captions::MessageTitle), ShownText(text)});
+    Show(
+        {QMessageBox::Warning, QString::fromUtf8(Captions::MessageTitle), ShownText(text), m_fileInQuestion});
+}
+
+void QtUiServices::ShowFailure(const std::string& text, const std::string& reason) {
+    const QString why = QString::fromStdString(reason);
+    if (m_failureLog)
+        m_failureLog(why.isEmpty() ? ShownText(text)
+                                   : Text(Captions::FailureLogLine).arg(ShownText(text), why));
+    Show({QMessageBox::Warning, QString::fromUtf8(Captions::MessageTitle), ShownText(text), why});
+}
+
+QtUiServices::FileInQuestion::FileInQuestion(QtUiServices& ui, const QString& path)
+    : m_ui(ui), m_before(std::exchange(ui.m_fileInQuestion, QFileInfo(path).fileName())) {}
+
+QtUiServices::FileInQuestion::~FileInQuestion() {
+    m_ui.m_fileInQuestion = m_before;
 }
 
 void QtUiServices::Show(const Message& message) {

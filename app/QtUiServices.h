@@ -17,6 +17,9 @@ struct Message {
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QString Title;
     QString Text;
+    // A second line under the text (the box's informative text): what the message is about, or
+    // what the system said of the failure. None when empty.
+    QString Detail = {};
 };
 
 // Shows one message and returns when the user has closed it. Tests put a recorder in its place,
@@ -36,7 +39,11 @@ public:
     // view, before each message box opens, so a box never stands over what its command replaced.
     QtUiServices(QWidget* parent, ViewRefresher refresher, std::function<void()> refreshAll);
 
+    // The core's messages warn: each is a failure or a caution. While a file is in question
+    // (InQuestion), its name is the second line.
     void ShowMessage(const std::string& text) override;
+    // The reason is the second line, and goes to the failure log as well.
+    void ShowFailure(const std::string& text, const std::string& reason) override;
     void ProcessMessages() override;
     void ViewChanged(View view) override;
 
@@ -46,14 +53,31 @@ public:
     void ShowInformation(const QString& text);
 
     void SetMessageShower(MessageShower shower) { m_shower = std::move(shower); }
+    // Where a failure and its reason are written down as well as shown, before the box opens.
+    void SetFailureLog(std::function<void(const QString& line)> log) { m_failureLog = std::move(log); }
+
+    // The file the core's messages are about while the returned guard lives: a load's.
+    class FileInQuestion {
+    public:
+        FileInQuestion(QtUiServices& ui, const QString& path);
+        ~FileInQuestion();
+        FileInQuestion(const FileInQuestion&) = delete;
+        FileInQuestion& operator=(const FileInQuestion&) = delete;
+
+    private:
+        QtUiServices& m_ui;
+        QString m_before;
+    };
 
 private:
     void Show(const Message& message);
 
     QWidget* m_parent;
+    QString m_fileInQuestion; // its name, as the user reads it
     ViewRefresher m_refresher;
     std::function<void()> m_refreshAll;
     MessageShower m_shower = ShowModalMessage;
+    std::function<void(const QString& line)> m_failureLog;
 };
 
 } // namespace vorelin

@@ -21,6 +21,7 @@ constexpr QSize ControlsEnd{StringGrid1Place.right() + 1, StringGrid1Place.botto
 constexpr int GridColumns = 12;
 constexpr int GridRows = CkfParts + 1;
 constexpr int RowHeight = 24;
+constexpr int EmptyColumn = 0; // the rows carry no label
 constexpr int InstrumentColumn = 1;
 constexpr int FirstValueColumn = 2;
 
@@ -53,8 +54,8 @@ void SettingsEditor::Initialise() {
     for (int c = 1; c < GridColumns; ++c)
         m_settingsGrid->SetCell(c, 0, ShownText(SettingHeaders[c - 1]));
     // "Reverb", "Inversion" and "Retrigger" are wider than their columns in any legible font; the
-    // grid has the room.
-    m_settingsGrid->FitColumnsToTexts();
+    // grid has the room, and the empty first column gives what more a wide font takes.
+    m_settingsGrid->FitColumnsToTexts(EmptyColumn);
     const QSignalBlocker blocker(m_sectionBox);
     for (const char* name : CkfSectionNames)
         m_sectionBox->addItem(ShownText(name));

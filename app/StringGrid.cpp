@@ -3,14 +3,33 @@
 #include "app/ListBox.h"
 
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 namespace vorelin {
 
 namespace {
+// Draws the keyboard's cell as the others unless the keyboard is in use: a cell pressed with the
+// mouse has been played or erased, and a mark left on it would say it is chosen.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(StringGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem cell(option);
+        if (!m_grid.MarksKeyboardCell())
+            cell.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, cell, index);
+    }
+
+private:
+    StringGrid& m_grid;
+};
+
 // The core tells only the left and the right button from the others.
 MouseButton CoreButton(Qt::MouseButton button) {
     switch (button) {
@@ -33,9 +52,11 @@ StringGrid::StringGrid(int columns, int rows, QWidget* parent) : QTableWidget(ro
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // A press plays or erases a cell and is over: a highlight left on it would say it is chosen.
+    setSelectionMode(QAbstractItemView::NoSelection);
     setTabKeyNavigation(false); // Tab moves on to the next control
     setWordWrap(false);
+    setItemDelegate(new CellDelegate(*this));
     for (int column = 0; column < columns; ++column) {
         for (int row = 0; row < rows; ++row) {
             auto* item = new QTableWidgetItem;
@@ -60,14 +81,14 @@ void StringGrid::ClearHighlight() {
 }
 
 void StringGrid::SetColumnWidths(int width) {
-    for (int column = 0; column < columnCount(); ++column)
-        setColumnWidth(column, width);
+    m_widths = QList<int>(columnCount(), width);
+    FitColumns();
 }
 
 void StringGrid::SetColumnWidths(std::initializer_list<int> widths) {
-    int column = 0;
-    for (const int width : widths)
-        setColumnWidth(column++, width);
+    m_widths = QList<int>(widths);
+    m_widths.resize(columnCount(), columnWidth(static_cast<int>(m_widths.size())));
+    FitColumns();
 }
 
 void StringGrid::SetRowHeights(int height) {
@@ -87,20 +108,40 @@ void StringGrid::SetCell(int column, int row, const QString& text) {
         return;
     cell->setText(text);
     cell->setData(Qt::ToolTipRole, text.isEmpty() ? QVariant() : QVariant(text));
+    if (m_spareColumn)
+        FitColumns();
 }
 
 int StringGrid::TextMargin() const {
     return style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
 }
 
-void StringGrid::FitColumnsToTexts() {
-    for (int column = 0; column < columnCount(); ++column) {
-        int needed = 0;
-        for (int row = 0; row < rowCount(); ++row)
-            needed = std::max(needed, fontMetrics().horizontalAdvance(Cell(column, row)) + 2 * TextMargin());
-        if (needed > columnWidth(column))
-            setColumnWidth(column, needed);
+void StringGrid::FitColumnsToTexts(int spareColumn) {
+    m_spareColumn = spareColumn;
+    FitColumns();
+}
+
+void StringGrid::FitColumns() {
+    QList<int> widths = m_widths;
+    if (m_spareColumn) {
+        int total = 0;
+        for (int column = 0; column < static_cast<int>(widths.size()); ++column) {
+            for (int row = 0; row < rowCount(); ++row)
+                widths[column] = std::max(widths[column], fontMetrics().horizontalAdvance(Cell(column, row)) +
+                                                              2 * TextMargin());
+            total += widths[column];
+        }
+        int& spare = widths[*m_spareColumn];
+        spare = std::max(spare - std::max(total - contentsRect().width(), 0), 2 * TextMargin());
     }
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column)
+        setColumnWidth(column, widths[column]);
+}
+
+void StringGrid::changeEvent(QEvent* event) {
+    QTableWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitColumns();
 }
 
 void StringGrid::AcceptListDrops() {
@@ -111,7 +152,19 @@ void StringGrid::AcceptListDrops() {
     setDropIndicatorShown(false);
 }
 
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+    m_marksKeyboardCell = true;
+    viewport()->update();
+    QTableWidget::keyPressEvent(event);
+}
+
+void StringGrid::focusInEvent(QFocusEvent* event) {
+    m_marksKeyboardCell = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QTableWidget::focusInEvent(event);
+}
+
 void StringGrid::mousePressEvent(QMouseEvent* event) {
+    m_marksKeyboardCell = false;
     QTableWidget::mousePressEvent(event);
     const QPoint point = event->position().toPoint();
     emit MouseDown(CoreButton(event->button()), columnAt(point.x()), rowAt(point.y()));

@@ -5,8 +5,10 @@
 #include "convert/SectionAssignment.h"
 #include "playback/Audition.h"
 
+#include <QList>
 #include <QTableWidget>
 #include <initializer_list>
+#include <optional>
 
 namespace vorelin {
 
@@ -22,13 +24,17 @@ public:
     QString Cell(int column, int row) const;
     // The room a cell's text leaves on either side within its column.
     int TextMargin() const;
-    // Widens the columns whose texts would be cut, as a label grows to its text.
-    void FitColumnsToTexts();
+    // Widens the columns whose texts would be cut, as a label grows to its text, now and whenever
+    // the texts or the font change; what they then take beyond the grid's width comes out of
+    // spareColumn, a column that shows nothing.
+    void FitColumnsToTexts(int spareColumn);
     // Sets a cell's text; nothing for a cell outside the grid.
     void SetCell(int column, int row, const QString& text);
 
-    // No cell selected, and the keyboard back on the first cell that is not a header.
+    // The keyboard back on the first cell that is not a header. No cell is ever highlighted, and
+    // the keyboard's cell is marked only while the keyboard moves in the grid.
     void ClearHighlight();
+    bool MarksKeyboardCell() const { return m_marksKeyboardCell; }
 
     // Lines dragged from this program's two list boxes are accepted anywhere over the grid.
     void AcceptListDrops();
@@ -42,7 +48,10 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -55,7 +64,13 @@ private:
     // A drag over the grid's frame reaches the grid itself, not its viewport.
     bool FrameDragEvent(QEvent* event);
 
+    // The widths set, which a fit starts from.
+    QList<int> m_widths;
+    std::optional<int> m_spareColumn; // set: the columns are fitted to their texts
+    void FitColumns();
+
     bool m_acceptListDrops = false;
+    bool m_marksKeyboardCell = false;
 };
 
 } // namespace vorelin

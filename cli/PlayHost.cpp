@@ -47,6 +47,12 @@ void PlayHost::ShowMessage(const std::string& text) {
     m_err << ProgramName << ": " << TerminalLine(Utf8(text)) << std::endl;
 }
 
+void PlayHost::ShowFailure(const std::string& text, const std::string& reason) {
+    ShowMessage(text);
+    if (!reason.empty())
+        m_err << ProgramName << ": " << OneLine(reason) << std::endl;
+}
+
 void PlayHost::ProcessMessages() {
     if (m_interrupt != 0)
         StopPlaying(m_ws);

@@ -22,6 +22,8 @@ public:
     PlayHost(Workspace& ws, const std::atomic<int>& interrupt, std::ostream& out, std::ostream& err);
 
     void ShowMessage(const std::string& text) override;
+    // The message, then the reason on a line of its own.
+    void ShowFailure(const std::string& text, const std::string& reason) override;
     void ProcessMessages() override;
     void ViewChanged(View view) override;
 

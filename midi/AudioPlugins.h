@@ -26,7 +26,7 @@
 namespace vorelin {
 
 // A plugin and the program that loads it are built together; another build's is refused.
-inline constexpr int AudioPluginVersion = 2;
+inline constexpr int AudioPluginVersion = 3;
 
 // What the synthesizer's plugin gives: FluidSynthOutput, RenderMessagesToWav, NormalizingGainDb,
 // and the sound font choice of the program's own candidates made without loading (ChooseSoundFont).

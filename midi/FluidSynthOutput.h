@@ -54,8 +54,10 @@ public:
     const std::string& SoundFont() const { return m_choice.Font; }
     // The sound fonts that choice skipped, and why.
     const std::vector<SkippedSoundFont>& SkippedSoundFonts() const { return m_choice.Skipped; }
-    // Why the last open failed, for a diagnostic listing; empty after one that succeeded.
+    // Why the last open failed ("no audio output could be opened (tried ...)"); empty after one
+    // that succeeded.
     const std::string& LastError() const { return m_lastError; }
+    std::string OpenFailure() const override { return m_lastError; }
     // FluidSynth's name of the audio driver the last open that succeeded plays through ("alsa",
     // "pulseaudio", "jack", "file").
     const std::string& AudioDriver() const { return m_audioDriver; }

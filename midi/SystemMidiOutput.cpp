@@ -71,12 +71,17 @@ bool SystemMidiOutput::Open(std::int32_t device, MidiHandle& handle) {
     handle = NoMidiHandle;
     std::size_t backend = 0;
     std::int32_t local = 0;
-    if (!Locate(device, backend, local))
+    if (!Locate(device, backend, local)) {
+        m_openFailure = m_deviceCount == 0 ? "no MIDI output device" : "no such device";
         return false;
+    }
     MidiOutput* output = m_backends[backend].Output.get();
     MidiHandle backendHandle = NoMidiHandle;
-    if (!output->Open(local, backendHandle))
+    if (!output->Open(local, backendHandle)) {
+        m_openFailure = output->OpenFailure();
         return false;
+    }
+    m_openFailure.clear();
     handle = m_open.Add(OpenDevice{output, backendHandle});
     return true;
 }

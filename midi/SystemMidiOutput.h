@@ -32,6 +32,8 @@ public:
     std::string DeviceFullName(std::int32_t device) override;
     // The handles are the list's own, new for every open over the run, whatever the backends give.
     bool Open(std::int32_t device, MidiHandle& handle) override;
+    // The backend's reason, or that the number is outside the list.
+    std::string OpenFailure() const override { return m_openFailure; }
     bool SendShortMessage(MidiHandle handle, std::uint32_t message) override;
     void Reset(MidiHandle handle) override;
     void Close(MidiHandle handle) override;
@@ -58,6 +60,7 @@ private:
     std::vector<Backend> m_backends;
     std::int32_t m_deviceCount = 0;
     OpenHandles<OpenDevice> m_open;
+    std::string m_openFailure;
 };
 
 // The program's list: the built-in synthesizer and every RtMidi port, each where the program was

@@ -33,6 +33,7 @@ packages=(
     # The Qt window and its tests; Xvfb and xauth give the real drag test an X server of its own
     qt6-base-dev
     fonts-dejavu-extra # the window's condensed font, whose texts fit the layout's controls
+    fonts-wine fonts-liberation2 # Wine's Tahoma and Arial's metrics, which the layout is tested in
     xvfb
     xauth
     # A real window manager on that server for the window's geometry tests, the README's

@@ -46,6 +46,9 @@ public:
     // handle in handle; false when it cannot be opened, a number outside the list included, with
     // NoMidiHandle in handle. The player then shows "ERROR OPENNING".
     virtual bool Open(std::int32_t device, MidiHandle& handle) = 0;
+    // Why the last Open failed, in the backend's words (UTF-8), shown beside "ERROR OPENNING";
+    // empty after one that succeeded, and where the backend cannot tell.
+    virtual std::string OpenFailure() const { return {}; }
     // Sends one short message, made by ShortMessage (midiOutShortMsg). False when it could not be
     // sent, and always for a handle that is not open. The player then shows "ERROR PLAYING".
     virtual bool SendShortMessage(MidiHandle handle, std::uint32_t message) = 0;

@@ -29,6 +29,9 @@ public:
     virtual ~UiServices() = default;
     // Shows a modal message and returns when the user has closed it. Text in Windows-1252.
     virtual void ShowMessage(const std::string& text) = 0;
+    // The same message with what the system said of the failure it reports (UTF-8), for the host
+    // to show beside it; a host that cannot shows the message alone, and so does an empty reason.
+    virtual void ShowFailure(const std::string& text, const std::string& /*reason*/) { ShowMessage(text); }
     // Handles all pending window messages (the player calls this while it waits), so any command
     // of the window can run inside it.
     virtual void ProcessMessages() {}

@@ -58,7 +58,7 @@ void Player::Play() {
     m_midi.Close(m_ws.MidiOutHandle);
     m_ws.StopRequested = false;
     if (!m_midi.Open(m_ws.OutputDevice, m_ws.MidiOutHandle)) {
-        m_ui.ShowMessage(Texts::ErrorOpening);
+        m_ui.ShowFailure(Texts::ErrorOpening, m_midi.OpenFailure());
         return;
     }
     m_handle = m_ws.MidiOutHandle;

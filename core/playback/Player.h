@@ -21,7 +21,8 @@ namespace vorelin {
 // Data1 0xFF or 0xFC are rests: they wait Time + 256 x Data2 ticks and send nothing. A trailing
 // piece shorter than a record is not played.
 //
-// - A port that will not open shows "ERROR OPENNING"; a message that cannot be sent shows
+// - A port that will not open shows "ERROR OPENNING", with the output's OpenFailure as its
+//   reason (UiServices::ShowFailure); a message that cannot be sent shows
 //   "ERROR PLAYING" and ends the play at once, leaving the port open for the next play to close.
 // - A ppqn or bpm of 0 gives no wait length: every record then waits 0 ms.
 // - A second play started while this one waits closes this one's port and plays on its own. This

@@ -26,9 +26,11 @@ std::string ChannelLine(const Workspace& ws, int s, int n) {
 void ListSectionParts(Workspace& ws) {
     const int s = SectionOfLine(ws.SectionLineIndex);
     ws.ChannelLines.clear();
+    ws.ChannelLineIndex = -1;
+    if (ws.SectionLines.empty())
+        return;
     for (int n = 0; n < MidiChannels; ++n)
         ws.ChannelLines.push_back(ChannelLine(ws, s, n));
-    ws.ChannelLineIndex = -1;
 }
 
 std::vector<std::string> PitchClassLines(const Workspace& ws, int s, int n) {

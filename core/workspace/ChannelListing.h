@@ -11,7 +11,8 @@ namespace vorelin {
 std::string ChannelLine(const Workspace& ws, int s, int n);
 
 // Refills ChannelLines with the sixteen channel lines of the section selected in SectionLines
-// (section 0 when no line is selected); the refilled list has no selection.
+// (section 0 when no line is selected); the refilled list has no selection. A file that gave no
+// section lines (no style, or a file that is none) lists no channels: there is nothing to list.
 void ListSectionParts(Workspace& ws);
 
 // The pitch-class lines of channel n of section s, e.g. "F#: 7", for classes that occur.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -295,7 +296,11 @@ TEST_F(CliAudition, APlayThatCannotOpenItsPortFails) {
         GTEST_SKIP() << "no device to fail to open";
     const CliRun run = Run({"play", m_demo, "--section", "Main A"}, none);
     EXPECT_EQ(run.Status, ExitFailed);
-    EXPECT_EQ(run.Err, "vorelin-cli: ERROR OPENNING\n");
+    // The message, then why on a line of its own (no audio output, or no sound font).
+    const std::string first = "vorelin-cli: ERROR OPENNING\nvorelin-cli: ";
+    EXPECT_EQ(run.Err.substr(0, first.size()), first);
+    EXPECT_GT(run.Err.size(), first.size() + 1);
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 2) << run.Err;
     EXPECT_EQ(run.Out,
               "playing Main A (CKF section 2) of " + m_demo + " on device 0: " +
                   Run({"ports", "--json"}, none).Json()[0]["devices"][0]["full_name"].get<std::string>() +

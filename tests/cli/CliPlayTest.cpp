@@ -208,6 +208,14 @@ TEST_F(CliPlayTest, TheMessagesGoToErrAndFailThePlay) {
     EXPECT_TRUE(host.MessageShown());
     EXPECT_EQ(out.str(), "");
 
+    // The output's reason follows on a line of its own.
+    midi.FailureReason = "no audio output could be opened (tried alsa, jack)";
+    err.str("");
+    Play(Section(2));
+    EXPECT_EQ(err.str(), std::string("vorelin-cli: ") + Texts::ErrorOpening +
+                             "\nvorelin-cli: no audio output could be opened (tried alsa, jack)\n");
+    midi.FailureReason.clear();
+
     midi.FailOpen = false;
     midi.SendsBeforeFailure = 3;
     err.str("");

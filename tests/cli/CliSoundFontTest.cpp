@@ -109,7 +109,7 @@ TEST_F(CliSoundFont, PortsAndPlaySayTheSameChoice) {
     EXPECT_EQ(play.Status, ExitFailed);
     EXPECT_EQ(play.Out.substr(0, play.Out.find("playing ")), "warning: " + NoneLoads() + "\n");
     EXPECT_TRUE(Contains(play.Out, "on device 0: VORELIN built-in synthesizer\n")) << play.Out;
-    EXPECT_EQ(play.Err, "vorelin-cli: ERROR OPENNING\n");
+    EXPECT_EQ(play.Err, "vorelin-cli: ERROR OPENNING\nvorelin-cli: " + NoneLoads() + "\n");
 }
 
 #endif

@@ -61,6 +61,24 @@ TEST(ChannelListing, LoadListsTheFourthSectionOrSectionZero) {
     }
 }
 
+// A file without a single marker (an empty file, another kind of file, a MIDI file that is no
+// style) lists no channels: sixteen lines of section 0 would stand for nothing the user can pick.
+TEST(ChannelListing, FileWithoutSectionsListsNoChannels) {
+    StyleBuilder unmarked(480);
+    unmarked.TimeSignature(0, 4, 2).NoteOn(0, 6, 61, 9);
+    const Bytes cases[] = {Bytes{}, Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0}, unmarked.EndOfTrack().Build()};
+    for (const Bytes& file : cases) {
+        Workspace ws;
+        RecordingUi ui;
+        ResetForLoad(ws);
+        ws.ChannelLines = {"left from before"};
+        ReadStyle(ws, ui, file);
+        EXPECT_TRUE(ws.SectionLines.empty());
+        EXPECT_TRUE(ws.ChannelLines.empty()) << ws.ChannelLines.size();
+        EXPECT_EQ(ws.ChannelLineIndex, -1);
+    }
+}
+
 TEST(ChannelListing, PitchClassesOfTheSelectedChannel) {
     Workspace ws;
     ResetForLoad(ws);

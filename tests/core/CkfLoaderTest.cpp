@@ -143,8 +143,7 @@ TEST(CkfLoader, NoStyleIsLeftLoaded) {
     EXPECT_EQ(ws.SectionCount, 0);
     EXPECT_TRUE(ws.SectionLines.empty());
     EXPECT_EQ(ws.SectionLineIndex, -1);
-    ASSERT_EQ(ws.ChannelLines.size(), std::size_t{MidiChannels});
-    EXPECT_EQ(ws.ChannelLines[9], "Track: 9 EMPTY");
+    EXPECT_TRUE(ws.ChannelLines.empty()); // no style section, so no channel to list
     for (int s = 0; s < MaxStyleSections; ++s) {
         for (int c = 0; c < MidiChannels; ++c) {
             ASSERT_TRUE(ws.ChannelStreams[s][c].has_value());

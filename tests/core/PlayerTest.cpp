@@ -383,6 +383,7 @@ TEST_F(PlayerTest, PortThatWillNotOpenShowsTheMessageAndSendsNothing) {
         ui = RecordingUi();
         midi.Calls.clear();
         midi.FailOpen = c.FailOpen;
+        midi.FailureReason = "no audio output could be opened (tried alsa)";
         ws.OutputDevice = c.Device;
         ws.Repeat = true;
         stream.Clear();
@@ -391,6 +392,8 @@ TEST_F(PlayerTest, PortThatWillNotOpenShowsTheMessageAndSendsNothing) {
         Play();
 
         EXPECT_EQ(ui.Messages, (std::vector<std::string>{Texts::ErrorOpening}));
+        // The output's reason goes with the message, for the host to show beside it.
+        EXPECT_EQ(ui.Reasons, (std::vector<std::string>{midi.FailureReason}));
         EXPECT_EQ(Kinds(), (std::vector<Call>{Call::Close, Call::Open}));
         EXPECT_EQ(ws.MidiOutHandle, NoMidiHandle);
         EXPECT_EQ(ui.ProcessMessagesCalls, 0);

@@ -200,8 +200,9 @@ void TestMainWindowCommands::CoreMessageReachesMessageBox() {
     GuiFixture fixture;
     fixture.Load(StyleWithoutPartTable());
     QCOMPARE(fixture.MessageTexts(), QStringList({QString::fromLatin1(Texts::CasmNotFound)}));
-    QCOMPARE(fixture.Messages.front().Icon, QMessageBox::NoIcon);
+    QCOMPARE(fixture.Messages.front().Icon, QMessageBox::Warning);
     QCOMPARE(fixture.Messages.front().Title, QStringLiteral("VORELIN"));
+    QCOMPARE(fixture.Messages.front().Detail, QStringLiteral("Demo.sty")); // the file it is about
 }
 
 void TestMainWindowCommands::ConvertNowFillsGrid() {

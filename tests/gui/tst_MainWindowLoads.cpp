@@ -62,7 +62,7 @@ class TestMainWindowLoads : public QObject {
 private slots:
     void SavesTheCliBytesWhateverWasLoadedBefore();
     void MessageOpensOverTheNewStylesViews();
-    void LoadClearsTheGridHighlight();
+    void GridCellsStayUnhighlighted();
 };
 
 // Every real style loaded one after another into one window, converted and saved: each file is
@@ -136,24 +136,46 @@ void TestMainWindowLoads::MessageOpensOverTheNewStylesViews() {
     }
 }
 
-void TestMainWindowLoads::LoadClearsTheGridHighlight() {
+// A cell pressed to play or to erase is not left highlighted: it is drawn as the cells around it.
+// A load puts the keyboard back on the first part cell; a file that cannot be read moves nothing.
+void TestMainWindowLoads::GridCellsStayUnhighlighted() {
     GuiFixture fixture;
     MainWindow& window = fixture.Main();
     QVERIFY(fixture.ShowMain());
     fixture.Load(DemoStyle());
     window.ConvertNow();
     StringGrid& grid = *window.CkfGrid();
+    const auto background = [&grid](int column, int row) {
+        const QRect cell = grid.visualRect(grid.model()->index(row, column));
+        return grid.viewport()->grab().toImage().pixelColor(cell.left() + 3, cell.bottom() - 3);
+    };
+    const QColor untouched = background(6, 3);
+    // The left button's play is recorded, not played: the test's clock does not run.
+    RecordingPlayback played(fixture.Ws());
+    CorePlayback erased(fixture.Ws(), window.Ui(), fixture.Midi, fixture.Clock);
+    const std::pair<Qt::MouseButton, Playback*> presses[] = {{Qt::LeftButton, &played},
+                                                             {Qt::RightButton, &erased}};
+    for (const auto& [button, playback] : presses) {
+        window.SetPlayback(*playback);
+        ClickThroughWindow(*grid.viewport(), CellCentre(grid, 4, 3), button);
+        QVERIFY(grid.selectedItems().isEmpty());
+        QCOMPARE(background(4, 3), untouched);
+    }
+    QCOMPARE(played.Calls.size(), std::size_t{1});
+    QVERIFY(grid.Cell(4, 3).isEmpty());
+    // The keyboard's cell is marked while the keyboard moves it, until the next press.
+    QTest::keyClick(&grid, Qt::Key_Right);
+    QVERIFY(grid.MarksKeyboardCell());
+    QVERIFY(background(5, 3) != untouched);
     ClickThroughWindow(*grid.viewport(), CellCentre(grid, 4, 3), Qt::RightButton);
-    QVERIFY(!grid.selectedItems().isEmpty());
+    QVERIFY(!grid.MarksKeyboardCell());
     QCOMPARE(grid.currentColumn(), 4);
     fixture.Load(FourSectionStyle());
-    QVERIFY(grid.selectedItems().isEmpty());
     QCOMPARE(grid.currentColumn(), 1);
     QCOMPARE(grid.currentRow(), 1);
-    // A file that cannot be read changes nothing, the highlight included.
     ClickThroughWindow(*grid.viewport(), CellCentre(grid, 4, 3), Qt::RightButton);
     window.LoadStyleFile(fixture.PathOf(QStringLiteral("Missing.sty")));
-    QCOMPARE(grid.selectedItems().size(), 1);
+    QCOMPARE(grid.currentColumn(), 4);
 }
 
 QTEST_MAIN(TestMainWindowLoads)

@@ -48,12 +48,17 @@ void TestSettingsEditor::MadeHiddenAsTabled() {
     QCOMPARE(grid.geometry(), QRect(8, 56, 561, 169));
     QCOMPARE(grid.columnCount(), 12);
     QCOMPARE(grid.rowCount(), 6);
-    // A column whose header the font would cut grows to it, as a label grows to its text.
+    // A column whose header the font would cut grows to it, as a label grows to its text; the
+    // empty first column gives what they then take beyond the grid.
     const int widths[] = {64, 110, 40, 36, 36, 32, 32, 37, 34, 34, 34, 36};
-    for (int c = 0; c < 11; ++c) {
+    int total = 0;
+    for (int c = 1; c < 12; ++c) {
         const int header = grid.fontMetrics().horizontalAdvance(grid.Cell(c, 0)) + 2 * grid.TextMargin();
-        QCOMPARE(grid.columnWidth(c), std::max(widths[c], header));
+        total += std::max(widths[c], header);
+        if (c < 11) // the last column takes what the others leave
+            QCOMPARE(grid.columnWidth(c), std::max(widths[c], header));
     }
+    QCOMPARE(grid.columnWidth(0), std::min(widths[0], grid.contentsRect().width() - total));
     for (int r = 0; r < 6; ++r)
         QCOMPARE(grid.rowHeight(r), 24);
     QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);

@@ -2,6 +2,7 @@
 // do the CKF grid cells, section lines and channel lines of every real style; a grid cell's hint
 // is its whole text, and a message box is wide enough for its caption.
 #include "app/CoreText.h"
+#include "app/FileDialogLayout.h"
 #include "app/ListBox.h"
 #include "app/SettingsEditor.h"
 #include "app/StringGrid.h"
@@ -14,10 +15,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QTreeView>
 
 using namespace vorelin;
 using namespace vorelin::testing;
@@ -51,11 +55,10 @@ void CheckGridCells(Cuts& cuts, const QString& where, const StringGrid& grid) {
                        grid.columnWidth(c));
 }
 
-// A list draws a line's text within its viewport, a margin on either side.
+// A list draws a line's text within its viewport, in its line font, a margin on either side.
 void CheckListLine(Cuts& cuts, const QString& where, const ListBox& list, const QString& line) {
-    const int margin =
-        list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1 - ListBox::ExtraTextRoom;
-    cuts.Check(where, line, Advance(list, line) + 2 * margin, list.viewport()->width());
+    cuts.Check(where, line, QFontMetrics(list.LineFont()).horizontalAdvance(line) + 2 * ListBox::TextMargin,
+               list.viewport()->width());
 }
 
 } // namespace
@@ -71,6 +74,7 @@ private slots:
     void RealStylesTextsFitTheirControls();
     void GridCellHintIsItsWholeText();
     void MessageBoxIsWideEnoughForItsCaption();
+    void OpenDialogShowsItsColumnsWhole();
 };
 
 void TestWindowTexts::FixedTextsFitTheirControls() {
@@ -163,6 +167,46 @@ void TestWindowTexts::MessageBoxIsWideEnoughForItsCaption() {
     const int needs = metrics.horizontalAdvance(message.Title) + CaptionButtons * 2 * metrics.height();
     QVERIFY2(box->width() >= needs, qPrintable(QStringLiteral("%1 of %2").arg(box->width()).arg(needs)));
     QCOMPARE(box->font(), WindowFont());
+}
+
+// Qt's own open dialog, where the system has none: the size, type and date of a style show whole,
+// and so do their headers, with the name beside them, in a desktop's larger font too.
+void TestWindowTexts::OpenDialogShowsItsColumnsWhole() {
+    GuiFixture fixture;
+    QVERIFY(WriteBytes(fixture.PathOf(QStringLiteral("Bossa Nova Ballroom.sty")), FourSectionStyle()));
+    QFont desktop = QApplication::font();
+    desktop.setPixelSize(16);
+    const QFont before = QApplication::font();
+    QApplication::setFont(desktop);
+    const auto dialog = MakeOpenStyleDialog(nullptr, fixture.Folder.path());
+    QApplication::setFont(before);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* files = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(files != nullptr);
+    QTRY_COMPARE(files->model()->rowCount(files->rootIndex()), 1);
+    QCoreApplication::processEvents();
+    const QHeaderView& header = *files->header();
+    QCOMPARE(header.count(), 4);
+    QStyleOptionViewItem option;
+    option.initFrom(files);
+    int right = 0;
+    for (int column = 1; column < header.count(); ++column) {
+        const QModelIndex cell = files->model()->index(0, column, files->rootIndex());
+        const int needs = std::max(header.sectionSizeHint(column),
+                                   files->itemDelegateForIndex(cell)->sizeHint(option, cell).width());
+        QVERIFY2(header.sectionSize(column) >= needs, qPrintable(QStringLiteral("column %1: %2 of %3")
+                                                                     .arg(column)
+                                                                     .arg(header.sectionSize(column))
+                                                                     .arg(needs)));
+        right = std::max(right, header.sectionViewportPosition(column) + header.sectionSize(column));
+    }
+    QVERIFY(right <= files->viewport()->width());
+    const QString name = files->model()->index(0, 0, files->rootIndex()).data().toString();
+    QVERIFY2(header.sectionSize(0) >=
+                 files->fontMetrics().horizontalAdvance(name) + files->iconSize().width(),
+             qPrintable(name));
 }
 
 QTEST_MAIN(TestWindowTexts)

@@ -154,6 +154,9 @@ TEST_F(FluidSynthOutputTest, TheSoundCardOpensOrFailsQuietly) {
 
     EXPECT_EQ(printed, "");
     EXPECT_EQ(opened, handle != NoMidiHandle);
+    // What the front ends show beside "ERROR OPENNING", through the interface the player sees.
+    const MidiOutput& output = synth;
+    EXPECT_EQ(output.OpenFailure(), opened ? "" : synth.LastError());
     if (!opened && !synth.SoundFont().empty()) {
         EXPECT_NE(synth.LastError().find("no audio output could be opened"), std::string::npos)
             << synth.LastError();

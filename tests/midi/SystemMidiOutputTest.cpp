@@ -125,11 +125,16 @@ TEST_F(SystemMidiOutputTest, HandlesAreUniqueOverTheRun) {
 
 TEST_F(SystemMidiOutputTest, BackendFailuresReachThePlayer) {
     backend[1]->FailOpen = true;
+    backend[1]->FailureReason = "the port is busy";
     MidiHandle handle = 5;
     EXPECT_FALSE(list->Open(1, handle));
     EXPECT_EQ(handle, NoMidiHandle);
+    EXPECT_EQ(list->OpenFailure(), "the port is busy"); // the backend's own words
+    EXPECT_FALSE(list->Open(4, handle));
+    EXPECT_EQ(list->OpenFailure(), "no such device");
 
     handle = OpenOrFail(3);
+    EXPECT_EQ(list->OpenFailure(), "");
     backend[3]->SendsBeforeFailure = 0;
     EXPECT_FALSE(list->SendShortMessage(handle, ShortMessage(0x90, 60, 100)));
 }
@@ -147,6 +152,7 @@ TEST(SystemMidiOutput, EmptyListOpensNothing) {
     MidiHandle handle = 5;
     EXPECT_FALSE(list.Open(0, handle));
     EXPECT_EQ(handle, NoMidiHandle);
+    EXPECT_EQ(list.OpenFailure(), "no MIDI output device");
 }
 
 // The program's own list, on whatever this machine has: the synthesizer comes first and whole,

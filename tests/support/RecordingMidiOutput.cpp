@@ -15,6 +15,7 @@ std::string RecordingMidiOutput::DeviceFullName(std::int32_t device) {
 bool RecordingMidiOutput::Open(std::int32_t device, MidiHandle& handle) {
     const bool ok = !FailOpen && IsDevice(device);
     handle = ok ? m_open.Add(device) : NoMidiHandle;
+    m_openFailed = !ok;
     Record(MidiCall::Open, handle, device, 0, ok);
     return ok;
 }

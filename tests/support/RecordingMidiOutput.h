@@ -45,6 +45,8 @@ public:
     std::string DeviceFullName(std::int32_t device) override;
     // Fails when FailOpen is set or the device is not in Devices; each open gives a new handle.
     bool Open(std::int32_t device, MidiHandle& handle) override;
+    // FailureReason after an open that failed, else empty.
+    std::string OpenFailure() const override { return m_openFailed ? FailureReason : std::string(); }
     // Fails for a handle that is not open, and once SendsBeforeFailure sends have been tried.
     bool SendShortMessage(MidiHandle handle, std::uint32_t message) override;
     void Reset(MidiHandle handle) override;
@@ -56,6 +58,7 @@ public:
     // What a test sets.
     std::vector<std::string> Devices;
     bool FailOpen = false;
+    std::string FailureReason;   // what a failed open says of itself
     int SendsBeforeFailure = -1; // -1: every send goes; n: the first n sends go, all later fail
 
     // What the output saw.
@@ -71,6 +74,7 @@ private:
     Clock& m_clock;
     OpenHandles<std::int32_t> m_open; // the device each handle opened
     int m_sendsTried = 0;
+    bool m_openFailed = false;
 };
 
 } // namespace vorelin::testing

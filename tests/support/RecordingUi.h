@@ -17,6 +17,11 @@ namespace vorelin::testing {
 class RecordingUi : public UiServices {
 public:
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+    // Kept with the others in Messages, its reason in Reasons.
+    void ShowFailure(const std::string& text, const std::string& reason) override {
+        Messages.push_back(text);
+        Reasons.push_back(reason);
+    }
     void ProcessMessages() override {
         ++ProcessMessagesCalls;
         if (OnProcessMessages) {
@@ -41,6 +46,7 @@ public:
     std::function<void(int call)> OnProcessMessages;
 
     std::vector<std::string> Messages;
+    std::vector<std::string> Reasons; // of the messages shown with ShowFailure, in order
     int ProcessMessagesCalls = 0;
     std::vector<View> ChangedViews; // in the order they were reported
 };
