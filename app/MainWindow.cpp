@@ -356,7 +356,7 @@ void MainWindow::SaveCkfFile(const QString& path) {
 }
 
 // The warnings the CLI prints for the same file: the first few in a box, all in the log window,
-// which opens when the box could not list them all.
+// which comes up once the box is closed when the box could not list them all.
 void MainWindow::ShowSaveWarnings(const QString& path, const std::vector<std::string>& warnings) {
     if (warnings.empty())
         return;
@@ -365,9 +365,9 @@ void MainWindow::ShowSaveWarnings(const QString& path, const std::vector<std::st
     for (const std::string& warning : warnings)
         AppendConversionLogLine(m_ws, warning);
     ShowLog();
+    m_ui.ShowInformation(SaveWarningsText(QFileInfo(path).fileName(), warnings));
     if (warnings.size() > ListedSaveWarnings)
         ShowLogWindow();
-    m_ui.ShowInformation(SaveWarningsText(QFileInfo(path).fileName(), warnings));
 }
 
 void MainWindow::ShowLogWindow() {
