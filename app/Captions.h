@@ -53,6 +53,13 @@ inline constexpr const char* NothingToConvert = "There is nothing to convert yet
 // What Save adds to a name typed without an extension, which the dialog's filter would hide.
 inline constexpr const char* CkfSuffix = "ckf";
 inline constexpr const char* Ac7Suffix = "ac7";
+// After a save: a name the dialog did not confirm that would replace a file (%1 its name); the
+// box of a save with warnings (%1 the file's name), a warning a line and how many more (%1) the
+// log window holds, and the line above them in the log.
+inline constexpr const char* ReplaceFile = "%1 already exists.\nDo you want to replace it?";
+inline constexpr const char* SavedWithWarnings = "Saved %1, with these warnings:";
+inline constexpr const char* MoreSaveWarnings = "... and %1 more: the log window lists them all.";
+inline constexpr const char* SaveWarningsHeading = "The warnings of the last save:";
 // The command line.
 inline constexpr const char* CommandLineStyle = "style";
 inline constexpr const char* CommandLineStyleHelp = "The style file (*.sty) to open.";

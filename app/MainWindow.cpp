@@ -10,6 +10,7 @@
 #include "ckf/CkfFile.h"
 #include "ckf/CkfWriter.h"
 #include "convert/Ac7Conversion.h"
+#include "convert/KeyboardReadiness.h"
 #include "platform/FileIo.h"
 #include "style/StyleLoader.h"
 #include "workspace/ChannelListing.h"
@@ -29,7 +30,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
-#include <algorithm>
 #include <exception>
 #include <tuple>
 #include <utility>
@@ -84,10 +84,6 @@ void ReleaseStreams(Workspace& ws) {
 }
 } // namespace
 
-QString SaveSuffix(int type) {
-    return Text(type == SaveAsCkf ? Captions::CkfSuffix : Captions::Ac7Suffix);
-}
-
 FileDialogs StandardFileDialogs() {
     return {[](QWidget* parent, const QString& folder) {
                 const auto dialog = MakeOpenStyleDialog(parent, folder);
@@ -104,25 +100,7 @@ FileDialogs StandardFileDialogs() {
                            ? dialog.selectedFiles().front()
                            : QString();
             },
-            [](QWidget* parent, const QString& path) {
-                const QStringList types = {Text(Captions::SaveDialog1Filter),
-                                           Text(Captions::SaveAc7TwelveFilter),
-                                           Text(Captions::SaveAc7SixFilter)};
-                QFileDialog dialog(parent, QString(), path, types.join(QStringLiteral(";;")));
-                dialog.setAcceptMode(QFileDialog::AcceptSave);
-                dialog.setDefaultSuffix(Text(Captions::CkfSuffix));
-                // The extension the dialog adds follows the type chosen.
-                QObject::connect(
-                    &dialog, &QFileDialog::filterSelected, &dialog, [&dialog, types](const QString& filter) {
-                        dialog.setDefaultSuffix(SaveSuffix(static_cast<int>(types.indexOf(filter))));
-                    });
-                dialog.selectFile(path);
-                if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                    return std::pair{QString(), static_cast<int>(SaveAsCkf)};
-                const auto type =
-                    static_cast<int>(std::max<qsizetype>(types.indexOf(dialog.selectedNameFilter()), 0));
-                return std::pair{dialog.selectedFiles().front(), type};
-            }};
+            AskRhythmFile, ConfirmReplace};
 }
 
 MainWindow::MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock, PortListing ports)
@@ -254,7 +232,7 @@ void MainWindow::LoadStyleFile(const QString& path) {
         // once the core has reset for the new style, before any message of its load.
         const QScopedValueRollback loading(m_loading, true);
         const QtUiServices::FileInQuestion file(m_ui, path);
-        LoadStyle(m_ws, m_ui, CorePath(path));
+        m_partTableFound = LoadStyle(m_ws, m_ui, CorePath(path)).PartTableFound;
         m_ckfGrid->ClearHighlight();
     });
     m_shownStylePath.clear(); // a load of the same file again writes it anew
@@ -312,8 +290,15 @@ std::optional<std::vector<std::uint8_t>> MainWindow::BuildImage() {
     return std::move(file->Bytes);
 }
 
-void MainWindow::WriteImage(const QString& path, const std::vector<std::uint8_t>& image) {
-    RunCommand([&] { WriteFileAtomically(CorePath(path), image); }, Captions::CannotWrite);
+bool MainWindow::WriteImage(const QString& path, const std::vector<std::uint8_t>& image) {
+    bool written = false;
+    RunCommand(
+        [&] {
+            WriteFileAtomically(CorePath(path), image);
+            written = true;
+        },
+        Captions::CannotWrite);
+    return written;
 }
 
 void MainWindow::SaveCkf() {
@@ -324,36 +309,74 @@ void MainWindow::SaveCkf() {
     const auto image = BuildImage();
     if (!image)
         return;
+    const SaveTarget target = AskSaveTarget();
+    if (target.Path.isEmpty())
+        return;
+    if (target.Type == SaveAsCkf)
+        SaveCkfImage(target.Path, *image);
+    else
+        SaveAc7File(target.Path, target.Type);
+}
+
+SaveTarget MainWindow::AskSaveTarget() {
     const QString preset = QDir(StyleFolder()).filePath(ShownPath(PresetCkfFileName(m_ws)));
-    QString path;
+    QString typed;
     int type = SaveAsCkf;
     if (m_dialogs.SaveRhythm)
-        std::tie(path, type) = m_dialogs.SaveRhythm(this, preset);
+        std::tie(typed, type) = m_dialogs.SaveRhythm(this, preset);
     else
-        path = m_dialogs.SaveCkf(this, preset);
-    if (path.isEmpty())
+        typed = m_dialogs.SaveCkf(this, preset);
+    if (typed.isEmpty())
+        return {};
+    const SaveTarget target = SaveTargetOf(typed, type);
+    // The dialog asked before replacing the name typed, not the one with the extension added.
+    if (target.Path != typed && QFileInfo::exists(target.Path) &&
+        !(m_dialogs.ConfirmReplace && m_dialogs.ConfirmReplace(this, target.Path)))
+        return {};
+    return target;
+}
+
+void MainWindow::SaveCkfImage(const QString& path, const std::vector<std::uint8_t>& image) {
+    if (const std::string refusal = AllRestsRefusal(m_ws, m_partTableFound); !refusal.empty()) {
+        m_ui.ShowMessage(refusal);
         return;
-    // A dialog that did not add the extension: without it the open dialog's filter hides the file.
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + SaveSuffix(type);
-    if (type == SaveAsCkf)
-        WriteImage(path, *image);
-    else
-        SaveAc7File(path, type);
+    }
+    if (!WriteImage(path, image))
+        return;
+    std::vector<std::string> warnings;
+    for (const ReadinessWarning& warning : KeyboardReadiness(m_ws))
+        warnings.push_back(warning.Text);
+    ShowSaveWarnings(path, warnings);
 }
 
 void MainWindow::SaveAc7File(const QString& path, int type) {
     const Ac7Generation generation = type == SaveAsAc7Six ? Ac7Generation::Six : Ac7Generation::Twelve;
-    const Ac7FileResult file = Ac7FileOf(ConvertStyleToAc7(m_ws, {generation, nullptr}));
+    const Ac7Conversion conversion = ConvertStyleToAc7(m_ws, {generation, nullptr});
+    const Ac7FileResult file = Ac7FileOf(conversion);
     if (!file.Ok())
         ShowRefusal(m_ui, file.Refusal, file.Problems);
-    else
-        WriteImage(path, file.Bytes);
+    else if (WriteImage(path, file.Bytes))
+        ShowSaveWarnings(path, conversion.Warnings);
 }
 
 void MainWindow::SaveCkfFile(const QString& path) {
     if (const auto image = BuildImage())
-        WriteImage(path, *image);
+        SaveCkfImage(path, *image);
+}
+
+// The warnings the CLI prints for the same file: the first few in a box, all in the log window,
+// which comes up once the box is closed when the box could not list them all.
+void MainWindow::ShowSaveWarnings(const QString& path, const std::vector<std::string>& warnings) {
+    if (warnings.empty())
+        return;
+    ClearConversionLog(m_ws);
+    AppendConversionLogLine(m_ws, Captions::SaveWarningsHeading);
+    for (const std::string& warning : warnings)
+        AppendConversionLogLine(m_ws, warning);
+    ShowLog();
+    m_ui.ShowInformation(SaveWarningsText(QFileInfo(path).fileName(), warnings));
+    if (warnings.size() > ListedSaveWarnings)
+        ShowLogWindow();
 }
 
 void MainWindow::ShowLogWindow() {

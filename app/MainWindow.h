@@ -6,6 +6,7 @@
 #include "app/FixedWindow.h"
 #include "app/Playback.h"
 #include "app/QtUiServices.h"
+#include "app/SaveDialog.h"
 #include "convert/SectionAssignment.h"
 #include "platform/Clock.h"
 #include "platform/MidiOutput.h"
@@ -42,11 +43,10 @@ struct FileDialogs {
     // The same dialog with the AC7 file types too: the path and the type chosen (SaveType). When
     // set, "Save CKF" uses it instead of SaveCkf.
     std::function<std::pair<QString, int>(QWidget* parent, const QString& path)> SaveRhythm = {};
+    // Whether a save may replace the file at path, which the save dialog did not name because
+    // the type's extension was added after it; unset, the file is kept and nothing is written.
+    std::function<bool(QWidget* parent, const QString& path)> ConfirmReplace = {};
 };
-// The file types of SaveRhythm, in the dialog's order.
-enum SaveType { SaveAsCkf, SaveAsAc7Twelve, SaveAsAc7Six };
-// The extension of a file of that type, without the dot.
-QString SaveSuffix(int type);
 FileDialogs StandardFileDialogs();
 
 // When the window fills its output port list: as it is made, or once its first paint is on the
@@ -79,10 +79,14 @@ public:
     void DropLineOnGrid(DragSource source, int column, int row);
     // "Stop" (Button3).
     void StopPlaying();
-    // "Save CKF" (Button4): builds the image, then the save dialog, then SaveCkfFile.
+    // "Save CKF" (Button4): builds the image, then the save dialog, whose typed extension or
+    // chosen type decides the format (SaveTargetOf), then writes that file. SaveCkfFile is the
+    // CKF save to a path without the dialog. A CKF of rests only is refused, saying why; a save
+    // with warnings lists them in a box and in the log window.
     void SaveCkf();
     void SaveCkfFile(const QString& path);
-    // The loaded style converted for an AC7 file of a generation, checked, then written to path.
+    // The loaded style converted for an AC7 file of a generation (a SaveType), checked, then
+    // written to path.
     void SaveAc7File(const QString& path, int type);
     // Button5 shows the log window; the settings editor's button (Button2) is never shown.
     void ShowLogWindow();
@@ -147,7 +151,13 @@ private:
     // fileMessage (Captions::CannotRead, CannotWrite) naming the file and the reason.
     void RunCommand(const std::function<void()>& command, const char* fileMessage = Captions::CannotRead);
     std::optional<std::vector<std::uint8_t>> BuildImage();
-    void WriteImage(const QString& path, const std::vector<std::uint8_t>& image);
+    // The save dialog's answer as it is written; an empty path when the user cancels or keeps the
+    // file it would replace.
+    SaveTarget AskSaveTarget();
+    void SaveCkfImage(const QString& path, const std::vector<std::uint8_t>& image);
+    // False after the standard error box.
+    bool WriteImage(const QString& path, const std::vector<std::uint8_t>& image);
+    void ShowSaveWarnings(const QString& path, const std::vector<std::string>& warnings);
     QString StyleFolder() const;
     // Runs a command once the control's event handler that asks for it has returned: a drop once
     // the drag has ended, so a message box it shows does not open inside the drag; a play once
@@ -162,7 +172,8 @@ private:
     FileDialogs m_dialogs = StandardFileDialogs();
     MidiOutput& m_midi;
     std::string m_shownStylePath;
-    bool m_loading = false; // within a Load, once the file has been read
+    bool m_partTableFound = false; // the last load found the style's part table
+    bool m_loading = false;        // within a Load, once the file has been read
     bool m_painted = false;
     std::vector<std::function<void()>> m_afterFirstPaint;
     LogWindow* m_logWindow = nullptr;

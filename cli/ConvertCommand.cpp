@@ -77,9 +77,8 @@ std::optional<std::vector<std::uint8_t>> CheckedFile(Workspace& ws, MessageLog& 
     if (!found.PartTableFound)
         report.Warnings.push_back(NoPartTableText());
     ConvertStyle(ws, log);
-    if (!AnyPartPlaced(ws)) {
-        report.Error = report.Input + ": no style part was found for any CKF part: " +
-                       Utf8(WhyNoPartWasPlaced(ws, found.PartTableFound)) + "; nothing was written";
+    if (const std::string refusal = AllRestsRefusal(ws, found.PartTableFound); !refusal.empty()) {
+        report.Error = report.Input + ": " + Utf8(refusal) + "; nothing was written";
         return std::nullopt;
     }
     CkfFileResult file = CkfFileOf(ws, log);

@@ -1,5 +1,6 @@
 #include "convert/KeyboardReadiness.h"
 
+#include "convert/SectionAssignment.h"
 #include "workspace/NameTables.h"
 #include "workspace/TextFormat.h"
 #include "workspace/Texts.h"
@@ -25,6 +26,9 @@ constexpr const char* NoChannelFits =
     "in its sections named like CKF sections, no channel with notes has a "
     "part table destination of 8 to 15 and a source chord that is not minor "
     "or diminished";
+constexpr const char* NothingPlaced = "no style part was found for any CKF part: ";
+constexpr const char* NothingPlacedYet =
+    "no style part has been placed on any CKF part yet: \"Convert now!\" or a drop on the grid places them";
 
 bool SectionIsEmpty(const Workspace& ws, int j) {
     for (const PatternSource& source : ws.PatternSources[j])
@@ -109,6 +113,14 @@ std::string WhyNoPartWasPlaced(const Workspace& ws, bool partTableFound) {
     if (!AnyNotesInSectionsNamedLikeCkf(ws))
         return NoNotes;
     return NoChannelFits;
+}
+
+std::string AllRestsRefusal(const Workspace& ws, bool partTableFound) {
+    if (AnyPartPlaced(ws))
+        return {};
+    if (ConvertStyleFindsAPart(ws))
+        return NothingPlacedYet;
+    return NothingPlaced + WhyNoPartWasPlaced(ws, partTableFound);
 }
 
 } // namespace vorelin

@@ -31,4 +31,9 @@ bool AnyPartPlaced(const Workspace& ws);
 // or was not found.
 std::string WhyNoPartWasPlaced(const Workspace& ws, bool partTableFound);
 
+// Why the CKF being built is not saved, in Windows-1252: no part of it was placed from a style
+// channel, so every pattern would be a rest. Empty when a part was placed. The reason names what
+// "Convert now!" found, or that it would place parts that nothing has placed yet.
+std::string AllRestsRefusal(const Workspace& ws, bool partTableFound);
+
 } // namespace vorelin

@@ -120,6 +120,21 @@ void ConvertStyle(Workspace& ws, UiServices& ui) {
             CopyCkfSection(ws, NeighbourOf[j], j);
 }
 
+bool ConvertStyleFindsAPart(const Workspace& ws) {
+    if (!ws.HasStreams())
+        return false;
+    for (int j = 0; j < CkfSections; ++j)
+        for (int s = 0; s < MaxStyleSections; ++s) {
+            if (ws.SectionNames[s] != CkfSectionNames[j])
+                continue;
+            SharedDestinations shared;
+            for (int p = 0; p < CkfParts; ++p)
+                if (ChooseChannel(ws, s, p, Rules::Automatic, shared) >= 0)
+                    return true;
+        }
+    return false;
+}
+
 void DropChannel(Workspace& ws, UiServices& ui, int sectionLine, int channelLine, int column, int row) {
     const int s = SectionOfLine(sectionLine);
     const int c = channelLine;

@@ -13,6 +13,10 @@ void AssignSection(Workspace& ws, UiServices& ui, int s, int j);
 // CKF sections that found nothing from their neighbours.
 void ConvertStyle(Workspace& ws, UiServices& ui);
 
+// Whether "Convert now!" would place any part: some section named like a CKF section has a
+// channel that the automatic choice takes. It reads the workspace and changes nothing.
+bool ConvertStyleFindsAPart(const Workspace& ws);
+
 // A channel line dropped on grid cell (column, row): sectionLine and channelLine are the
 // selected lines of the section and channel lists (-1 when none).
 void DropChannel(Workspace& ws, UiServices& ui, int sectionLine, int channelLine, int column, int row);

@@ -19,6 +19,7 @@ constexpr int FillInBA = 7;
 constexpr int EndingA = 8;
 constexpr int Bass = 1; // CKF part
 constexpr std::uint8_t RootE = 4;
+constexpr const char* NothingFound = "no style part was found for any CKF part: ";
 
 // A loaded style with one "Main A" style section whose channel 10 is a bass written on E.
 class KeyboardReadinessTest : public ::testing::Test {
@@ -176,10 +177,36 @@ TEST_F(KeyboardReadinessTest, SaysWhyNoPartWasPlaced) {
         ws.NoteOnCounts[1][9] = c.Notes;
         ws.NoteOnCounts[1][10] = c.Notes;
         vorelin::testing::RecordingUi ui;
+        EXPECT_EQ(ConvertStyleFindsAPart(ws), c.Placed);
         ConvertStyle(ws, ui);
         EXPECT_EQ(AnyPartPlaced(ws), c.Placed);
         EXPECT_EQ(WhyNoPartWasPlaced(ws, c.PartTableFound), c.Why);
+        EXPECT_EQ(AllRestsRefusal(ws, c.PartTableFound), std::string(NothingFound) + c.Why);
     }
+}
+
+// A CKF of rests only is refused: before "Convert now!" has placed the parts it would place, and
+// when nothing placed any; one part placed by a drop is enough to save.
+TEST_F(KeyboardReadinessTest, RefusesACkfOfRestsOnly) {
+    ws.StyleParts[1][9].DestChannel = 9; // the drums part's own destination
+    const std::string notYet =
+        "no style part has been placed on any CKF part yet: \"Convert now!\" or a drop "
+        "on the grid places them";
+    EXPECT_TRUE(ConvertStyleFindsAPart(ws));
+    EXPECT_EQ(AllRestsRefusal(ws, true), notYet);
+    vorelin::testing::RecordingUi ui;
+    ConvertStyle(ws, ui);
+    EXPECT_EQ(AllRestsRefusal(ws, true), "");
+
+    SetUp(); // a channel the automatic choice does not take, placed by hand
+    EXPECT_FALSE(ConvertStyleFindsAPart(ws));
+    EXPECT_EQ(AllRestsRefusal(ws, true),
+              std::string(NothingFound) +
+                  "in its sections named like CKF sections, no channel with notes has a "
+                  "part table destination of 8 to 15 and a source chord that is not "
+                  "minor or diminished");
+    DropChannel(ws, ui, 0, 10, MainA + 1, Bass + 1);
+    EXPECT_EQ(AllRestsRefusal(ws, true), "");
 }
 
 TEST_F(KeyboardReadinessTest, OnePlacedPartIsEnough) {

@@ -246,20 +246,22 @@ void TestMainWindowCommands::SaveButtonProposesStyleName() {
     DialogAnswers answers;
     fixture.Main().SetFileDialogs(answers.Dialogs());
     fixture.Load(DemoStyle(), QStringLiteral("Bossa.Nova.sty"));
+    fixture.Main().ConvertNow();
     QTest::mouseClick(fixture.Main().SaveButton(), Qt::LeftButton);
     QCOMPARE(answers.SavePresets, QStringList({fixture.PathOf(QStringLiteral("Bossa.Nova.ckf"))}));
-    // A name typed without an extension gets ".ckf", which the open dialog's filter shows; one
-    // with an extension is used as given.
+    // A name typed without the extension of a format gets ".ckf", which the open dialog's filter
+    // shows; one with it is used as given.
     const struct {
         const char* Typed;
         const char* Written;
-    } names[] = {{"Chosen", "Chosen.ckf"}, {"Chosen.CKF", "Chosen.CKF"}, {"My.Style", "My.Style"}};
+    } names[] = {{"Chosen", "Chosen.ckf"}, {"Chosen.CKF", "Chosen.CKF"}, {"My.Style", "My.Style.ckf"}};
     for (const auto& name : names) {
         answers.SaveAnswer = fixture.PathOf(QString::fromLatin1(name.Typed));
         QTest::mouseClick(fixture.Main().SaveButton(), Qt::LeftButton);
         QVERIFY2(ReadBytes(fixture.PathOf(QString::fromLatin1(name.Written))).size() > 604, name.Written);
     }
     QVERIFY(!QFile::exists(fixture.PathOf(QStringLiteral("Chosen"))));
+    QVERIFY(!QFile::exists(fixture.PathOf(QStringLiteral("My.Style"))));
 }
 
 // The save dialog's AC7 types write a checked AC7 file of their generation, ".ac7" added to a name
@@ -272,6 +274,7 @@ void TestMainWindowCommands::SaveOffersTheAc7Generations() {
                                        return std::pair{answer, type};
                                    }});
     fixture.Load(DemoStyle());
+    fixture.Main().ConvertNow();
     const struct {
         int Type;
         const char* Typed;
@@ -347,6 +350,7 @@ void TestMainWindowCommands::SaveAndConvertBeforeLoadSayWhy() {
 void TestMainWindowCommands::UnwritableSaveShowsErrorBox() {
     GuiFixture fixture;
     fixture.Load(DemoStyle());
+    fixture.Main().ConvertNow();
     const QString path = fixture.PathOf(QStringLiteral("No folder/Out.ckf"));
     fixture.Main().SaveCkfFile(path);
     QCOMPARE(fixture.Messages.size(), std::size_t{1});

@@ -66,7 +66,7 @@ private slots:
 };
 
 // Every real style loaded one after another into one window, converted and saved: each file is
-// byte for byte what vorelin-cli writes for the style on its own.
+// byte for byte what vorelin-cli writes for the style on its own, and nothing where it writes none.
 void TestMainWindowLoads::SavesTheCliBytesWhateverWasLoadedBefore() {
     const QDir styles(QString::fromUtf8(VORELIN_STYLES_DIR));
     const QStringList names = styles.entryList({QStringLiteral("*.sty")}, QDir::Files, QDir::Name);
@@ -88,10 +88,12 @@ void TestMainWindowLoads::SavesTheCliBytesWhateverWasLoadedBefore() {
         fixture.Main().ConvertNow();
         const QString ckf = ShownPath(PresetCkfFileName(fixture.Ws()));
         const QString cliFile = folder.filePath(QStringLiteral("cli/") + ckf);
-        if (!QFile::exists(cliFile))
-            continue; // not a style the CLI writes a CKF for
         const QString windowFile = folder.filePath(QStringLiteral("window/") + ckf);
         fixture.Main().SaveCkfFile(windowFile);
+        // A style the CLI writes no CKF for, the window refuses too.
+        QCOMPARE(QFile::exists(windowFile), QFile::exists(cliFile));
+        if (!QFile::exists(cliFile))
+            continue;
         QVERIFY2(ReadBytes(windowFile) == ReadBytes(cliFile), qPrintable(name));
         ++compared;
     }
