@@ -21,8 +21,9 @@ constexpr std::uint64_t SettlePeriods = 2;
 // many periods of the longest usual size (4096 frames at 44.1 kHz is 93 ms).
 constexpr auto SettleLimit = std::chrono::milliseconds(1000);
 constexpr auto Poll = std::chrono::milliseconds(1);
-// A server busy with short periods now and then fails to set a client up (JackInitFailure), one
-// opening in a hundred at 16 frames a period, and takes one a little later.
+// libjack names a client's notification socket after the client alone: two clients of one name
+// that open at once on two servers of the same user take the same socket, and one of them fails
+// (JackServerError), but not when it is tried again a little later.
 constexpr int OpenTries = 5;
 constexpr auto OpenRetryPause = std::chrono::milliseconds(10);
 
@@ -32,7 +33,7 @@ jack_client_t* OpenClient(const std::string& name, std::string& error) {
     for (int attempt = 1; attempt <= OpenTries; ++attempt) {
         if (jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status))
             return client;
-        if ((status & JackServerFailed) != 0 || (status & JackInitFailure) == 0)
+        if ((status & JackServerError) == 0)
             break;
         std::this_thread::sleep_for(OpenRetryPause);
     }
@@ -121,8 +122,8 @@ bool JackMidiClient::ConnectOutput(const std::string& destination, std::string& 
         error = "JACK: a client's output is connected once, after it is activated";
         return false;
     }
-    m_destination.reset(new Destination{destination, ClientOf(destination),
-                                        jack_port_by_name(m_client, destination.c_str())});
+    m_destination = std::make_unique<const Destination>(
+        Destination{destination, ClientOf(destination), jack_port_by_name(m_client, destination.c_str())});
     m_watched = m_destination.get();
     if (m_destination->Port == nullptr ||
         jack_connect(m_client, jack_port_name(m_output), destination.c_str()) != 0) {

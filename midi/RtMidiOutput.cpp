@@ -81,14 +81,6 @@ public:
     CerrCaptured(const CerrCaptured&) = delete;
     CerrCaptured& operator=(const CerrCaptured&) = delete;
 
-    // What was written, without the blank lines around it.
-    std::string Text() const {
-        const std::string text = m_text.str();
-        const std::size_t first = text.find_first_not_of('\n');
-        return first == std::string::npos ? std::string()
-                                          : text.substr(first, text.find_last_not_of('\n') - first + 1);
-    }
-
 private:
     std::ostringstream m_text;
     std::streambuf* m_saved;

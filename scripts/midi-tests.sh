@@ -537,9 +537,12 @@ test_interrupts() {
     period=${VORELIN_JACK_PERIOD:-16}
     each=$(((plays + jobs - 1) / jobs))
     echo "interrupts: $((each * jobs)) plays, $jobs at a time, at $period frames a period"
+    # One after the other: libjack names a client's socket after the client alone, so two
+    # recorders that start at once on two servers can take the same one.
     for ((job = 1; job <= jobs; job++)); do
         interrupted_plays "$job" "$each" &
         pids+=($!)
+        sleep 1
     done
     job_pids=${pids[*]}
     for job in "${pids[@]}"; do
