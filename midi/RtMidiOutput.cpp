@@ -6,112 +6,29 @@
 #include <RtMidi.h>
 
 #ifdef VORELIN_HAVE_JACK
-#include <jack/jack.h>
+#include "midi/JackMidiClient.h"
 #endif
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cctype>
-#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <iostream>
 #include <sstream>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace vorelin {
 
-// A JACK client of the program's own beside RtMidi's, which RtMidi keeps to itself: the server
-// tells it when it shuts the client down (it stopped) and when a port goes away, after which the
-// destination is looked for by name. Without the JACK development files it sees nothing.
-class JackPortWatch {
-public:
-    JackPortWatch(const std::string& clientName, const std::string& destination);
-    ~JackPortWatch();
-    JackPortWatch(const JackPortWatch&) = delete;
-    JackPortWatch& operator=(const JackPortWatch&) = delete;
-
-    // Whether the server or the destination port is gone; read by the thread that sends.
-    bool Lost();
-
-private:
-#ifdef VORELIN_HAVE_JACK
-    static void OnShutdown(jack_status_t, const char*, void* self) {
-        static_cast<JackPortWatch*>(self)->m_lost = true;
-    }
-    static void OnPortRegistration(jack_port_id_t, int registered, void* self) {
-        if (registered == 0)
-            static_cast<JackPortWatch*>(self)->m_portGoneAt = NowMs();
-    }
-    static std::int64_t NowMs() {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-    jack_client_t* m_client = nullptr;
-#endif
-    std::string m_destination;
-    std::atomic<bool> m_lost{false}; // the server stopped, or the destination went away
-    // When a port last went away (steady milliseconds); the server may tell of it before the
-    // port's name is gone, so the destination is looked for until a while after.
-    std::atomic<std::int64_t> m_portGoneAt{NoPortGone};
-    static constexpr std::int64_t NoPortGone = -1;
-    static constexpr std::int64_t LookForMs = 2000;
-};
-
-#ifdef VORELIN_HAVE_JACK
-JackPortWatch::JackPortWatch(const std::string& clientName, const std::string& destination)
-    : m_destination(destination) {
-    m_client = jack_client_open(clientName.c_str(), JackNoStartServer, nullptr);
-    if (m_client == nullptr)
-        return;
-    jack_on_info_shutdown(m_client, OnShutdown, this);
-    if (jack_set_port_registration_callback(m_client, OnPortRegistration, this) != 0 ||
-        jack_activate(m_client) != 0) {
-        jack_client_close(m_client);
-        m_client = nullptr;
-    }
-}
-
-JackPortWatch::~JackPortWatch() {
-    if (m_client != nullptr)
-        jack_client_close(m_client);
-}
-
-bool JackPortWatch::Lost() {
-    if (m_client == nullptr)
-        return false;
-    // Once the destination is missing it stays lost: a port of its name that comes back is another.
-    const std::int64_t goneAt = m_portGoneAt.load();
-    if (!m_lost && goneAt != NoPortGone && NowMs() - goneAt < LookForMs &&
-        jack_port_by_name(m_client, m_destination.c_str()) == nullptr)
-        m_lost = true;
-    return m_lost;
-}
-#else
-JackPortWatch::JackPortWatch(const std::string&, const std::string& destination)
-    : m_destination(destination) {}
-JackPortWatch::~JackPortWatch() = default;
-bool JackPortWatch::Lost() {
-    return false;
-}
+#ifndef VORELIN_HAVE_JACK
+// Built without JACK: no JACK port is listed, so none is opened.
+class JackMidiClient {};
 #endif
 
 namespace {
 
 constexpr const char* OwnPortName = "output";
-// JACK carries MIDI once a period, and a new connection only from the next period on: what is sent
-// before the connection holds, or still queued when the port is destroyed, is lost (a lost reset
-// leaves notes sounding). A few periods of the usual sizes (up to 2048 frames at 44.1 kHz).
-constexpr auto JackSettleTime = std::chrono::milliseconds(100);
-
-void LetJackSettle(RtMidiOut& out) {
-    if (out.getCurrentApi() == RtMidi::UNIX_JACK)
-        std::this_thread::sleep_for(JackSettleTime);
-}
 
 // The bytes of the message that a status byte starts, status included; 0 for what is not the
 // start of a short message: a data byte, system exclusive, and the undefined system statuses.
@@ -146,10 +63,6 @@ std::size_t MessageLength(std::uint8_t status) {
     }
 }
 
-RtMidi::Api ToApi(MidiSystem system) {
-    return system == MidiSystem::Jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
-}
-
 void KeepError(RtMidiError::Type /*type*/, const std::string& text, void* errors) {
     auto& kept = *static_cast<RtMidiErrors*>(errors);
     kept.Last = text;
@@ -167,14 +80,6 @@ public:
     }
     CerrCaptured(const CerrCaptured&) = delete;
     CerrCaptured& operator=(const CerrCaptured&) = delete;
-
-    // What was written, without the blank lines around it.
-    std::string Text() const {
-        const std::string text = m_text.str();
-        const std::size_t first = text.find_first_not_of('\n');
-        return first == std::string::npos ? std::string()
-                                          : text.substr(first, text.find_last_not_of('\n') - first + 1);
-    }
 
 private:
     std::ostringstream m_text;
@@ -212,20 +117,6 @@ bool IsOwnPort(const std::string& clientName, const std::string& name) {
     return client.rfind(renamed, 0) == 0 && IsDigits(client.substr(renamed.size()));
 }
 
-// With the port closed, a process callback that begins returns at once; one that began before
-// has finished by the time JACK has moved on a few periods.
-void ClosePortFirst::operator()(RtMidiOut* out) const {
-    try {
-        if (out->isPortOpen()) {
-            out->closePort();
-            LetJackSettle(*out);
-        }
-    } catch (const RtMidiError&) {
-        // Deleted all the same: the error callback has kept what went wrong.
-    }
-    delete out;
-}
-
 RtMidiOutput::RtMidiOutput(RtMidiOptions options) : m_options(std::move(options)) {
     QuietAudioLibraries();
     for (const MidiSystem system : m_options.Systems)
@@ -234,25 +125,19 @@ RtMidiOutput::RtMidiOutput(RtMidiOptions options) : m_options(std::move(options)
 
 RtMidiOutput::~RtMidiOutput() = default;
 
-RtMidiClient RtMidiOutput::NewClient(MidiSystem system) {
+std::unique_ptr<RtMidiOut> RtMidiOutput::NewAlsaClient() {
     // Asked for a system it was built without, RtMidi takes another one instead, whose ports would
     // then be listed twice.
     std::vector<RtMidi::Api> built;
     RtMidi::getCompiledApi(built);
-    if (std::find(built.begin(), built.end(), ToApi(system)) == built.end()) {
+    if (std::find(built.begin(), built.end(), RtMidi::LINUX_ALSA) == built.end()) {
         KeepError(RtMidiError::INVALID_PARAMETER,
-                  "RtMidi was built without " + RtMidi::getApiDisplayName(ToApi(system)), &m_errors);
+                  "RtMidi was built without " + RtMidi::getApiDisplayName(RtMidi::LINUX_ALSA), &m_errors);
         return nullptr;
     }
     const CerrCaptured quiet;
     try {
-        RtMidiClient out(new RtMidiOut(ToApi(system), m_options.ClientName));
-        // A JACK client that found no server only warns, and tries again at its next call, which
-        // costs as long again: it is given up at once instead.
-        if (system == MidiSystem::Jack && !quiet.Text().empty()) {
-            KeepError(RtMidiError::WARNING, quiet.Text(), &m_errors);
-            return nullptr;
-        }
+        auto out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, m_options.ClientName);
         out->setErrorCallback(KeepError, &m_errors);
         return out;
     } catch (const RtMidiError& error) {
@@ -262,7 +147,11 @@ RtMidiClient RtMidiOutput::NewClient(MidiSystem system) {
 }
 
 void RtMidiOutput::ListPorts(MidiSystem system) {
-    const RtMidiClient lister = NewClient(system);
+    if (system == MidiSystem::Jack) {
+        ListJackPorts();
+        return;
+    }
+    const std::unique_ptr<RtMidiOut> lister = NewAlsaClient();
     if (lister == nullptr)
         return;
     try {
@@ -275,6 +164,21 @@ void RtMidiOutput::ListPorts(MidiSystem system) {
     } catch (const RtMidiError& error) {
         KeepError(error.getType(), error.getMessage(), &m_errors);
     }
+}
+
+// The server's MIDI input ports, in its order, as RtMidi listed them.
+void RtMidiOutput::ListJackPorts() {
+#ifdef VORELIN_HAVE_JACK
+    std::string error;
+    for (std::string& name : JackMidiDestinations(m_options.ClientName, error)) {
+        if (!name.empty() && !IsOwnPort(m_options.ClientName, name))
+            m_ports.push_back(Port{MidiSystem::Jack, std::move(name)});
+    }
+    if (!error.empty())
+        KeepError(RtMidiError::WARNING, error, &m_errors);
+#else
+    KeepError(RtMidiError::INVALID_PARAMETER, "built without JACK", &m_errors);
+#endif
 }
 
 std::string RtMidiOutput::DeviceName(std::int32_t device) {
@@ -295,13 +199,21 @@ bool RtMidiOutput::Open(std::int32_t device, MidiHandle& handle) {
     if (device < 0 || device >= DeviceCount())
         return false;
     const Port& port = m_ports[static_cast<std::size_t>(device)];
-    RtMidiClient out = NewClient(port.System);
+    OpenPort open;
+    if (!(port.System == MidiSystem::Jack ? OpenJack(port.Name, open) : OpenAlsa(port.Name, open)))
+        return false;
+    handle = m_open.Add(std::move(open));
+    return true;
+}
+
+bool RtMidiOutput::OpenAlsa(const std::string& name, OpenPort& open) {
+    std::unique_ptr<RtMidiOut> out = NewAlsaClient();
     if (out == nullptr)
         return false;
     try {
         const unsigned int count = out->getPortCount();
         for (unsigned int number = 0; number < count; ++number) {
-            if (out->getPortName(number) == port.Name) {
+            if (out->getPortName(number) == name) {
                 m_errors.Reported = false;
                 out->openPort(number, OwnPortName);
                 break;
@@ -313,18 +225,38 @@ bool RtMidiOutput::Open(std::int32_t device, MidiHandle& handle) {
     }
     if (!out->isPortOpen())
         return false;
-    std::unique_ptr<JackPortWatch> watch;
-    if (port.System == MidiSystem::Jack)
-        watch = std::make_unique<JackPortWatch>(m_options.ClientName, port.Name);
-    LetJackSettle(*out);
-    handle = m_open.Add(OpenPort{std::move(out), std::move(watch)});
+    open.Alsa = std::move(out);
     return true;
 }
 
-bool RtMidiOutput::Send(RtMidiOut& out, const std::uint8_t* bytes, std::size_t count) {
+// The destination is watched from the moment it is connected: one that goes at once fails the
+// first send, as one that goes later.
+bool RtMidiOutput::OpenJack([[maybe_unused]] const std::string& name, [[maybe_unused]] OpenPort& open) {
+#ifdef VORELIN_HAVE_JACK
+    std::string error;
+    std::unique_ptr<JackMidiClient> client = JackMidiClient::Open(m_options.ClientName, error);
+    if (client == nullptr || !client->AddOutput(OwnPortName, error) || !client->Activate(error) ||
+        !client->ConnectOutput(name, error)) {
+        KeepError(RtMidiError::DRIVER_ERROR, error, &m_errors);
+        return false;
+    }
+    open.Jack = std::move(client);
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool RtMidiOutput::Send(OpenPort& port, const std::uint8_t* bytes, std::size_t count) {
+#ifdef VORELIN_HAVE_JACK
+    if (port.Jack != nullptr)
+        return port.Jack->Send(bytes, count);
+#endif
+    if (port.Alsa == nullptr)
+        return false;
     m_errors.Reported = false;
     try {
-        out.sendMessage(bytes, count);
+        port.Alsa->sendMessage(bytes, count);
     } catch (const RtMidiError& error) {
         KeepError(error.getType(), error.getMessage(), &m_errors);
         return false;
@@ -334,34 +266,30 @@ bool RtMidiOutput::Send(RtMidiOut& out, const std::uint8_t* bytes, std::size_t c
 
 bool RtMidiOutput::SendShortMessage(MidiHandle handle, std::uint32_t message) {
     OpenPort* port = m_open.Find(handle);
-    if (port == nullptr || (port->Watch != nullptr && port->Watch->Lost()))
+    if (port == nullptr)
         return false;
     const std::array<std::uint8_t, 3> bytes = {
         MessageStatus(message), static_cast<std::uint8_t>(MessageData1(message) & MaxMidiData),
         static_cast<std::uint8_t>(MessageData2(message) & MaxMidiData)};
     const std::size_t length = MessageLength(bytes[0]);
-    return length == 0 || Send(*port->Out, bytes.data(), length);
+    return length == 0 || Send(*port, bytes.data(), length);
 }
 
 void RtMidiOutput::Reset(MidiHandle handle) {
     OpenPort* port = m_open.Find(handle);
     if (port == nullptr)
         return;
-    RtMidiClient* out = &port->Out;
     for (std::uint8_t channel = 0; channel < ChannelsPerPort; ++channel) {
         const auto status = static_cast<std::uint8_t>(Status::Controller | channel);
         for (const std::uint8_t controller : {Cc::AllNotesOff, Cc::AllSoundOff, Cc::ResetAllControllers}) {
             const std::array<std::uint8_t, 3> bytes = {status, controller, 0};
-            Send(**out, bytes.data(), bytes.size());
+            Send(*port, bytes.data(), bytes.size());
         }
     }
 }
 
+// A JACK port lets what is queued go out before it closes (JackMidiClient::Close).
 void RtMidiOutput::Close(MidiHandle handle) {
-    OpenPort* port = m_open.Find(handle);
-    if (port == nullptr)
-        return;
-    LetJackSettle(*port->Out);
     m_open.Remove(handle);
 }
 

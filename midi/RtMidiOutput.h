@@ -1,7 +1,9 @@
 #pragma once
-// Every MIDI output port of the system through RtMidi: the ALSA sequencer's, then JACK's where a
-// JACK server runs. The ports are listed once, when the object is made, and keep their numbers
-// for the run. A machine without a MIDI system has no ports here; nothing throws or prints.
+// Every MIDI output port of the system: the ALSA sequencer's through RtMidi, then JACK's, where a
+// JACK server runs, through a JACK client of the program's own (JackMidiClient.h), which RtMidi's
+// is not: RtMidi's removes its port while the client is still active, under a running process
+// callback. The ports are listed once, when the object is made, and keep their numbers for the
+// run. A machine without a MIDI system has no ports here; nothing throws or prints.
 #include "platform/MidiOutput.h"
 #include "platform/OpenHandles.h"
 
@@ -15,7 +17,7 @@ class RtMidiOut;
 
 namespace vorelin {
 
-class JackPortWatch;
+class JackMidiClient;
 
 enum class MidiSystem { Alsa, Jack };
 
@@ -25,13 +27,6 @@ struct RtMidiOptions {
     // The program's client in the MIDI system; its own ports are left out of the list.
     std::string ClientName = "VORELIN";
 };
-
-// Deletes an RtMidiOut once its port is closed and JACK is done with it: RtMidi's JACK client frees
-// its message queue before it stops its process callback, which may be reading the queue then.
-struct ClosePortFirst {
-    void operator()(RtMidiOut* out) const;
-};
-using RtMidiClient = std::unique_ptr<RtMidiOut, ClosePortFirst>;
 
 // What RtMidi reported through its error callback, instead of throwing or printing it.
 struct RtMidiErrors {
@@ -58,15 +53,14 @@ public:
     // Sends the message with as many data bytes as its status has, each kept to its low seven
     // bits. A data byte, system exclusive or an undefined status where the status should be
     // starts no short message: nothing goes out, and that is no failure. A port that is gone since
-    // it was opened fails every send: on JACK, a server that stopped or a destination port that
-    // went away, which RtMidi itself never reports (it goes on queueing for a server that no
-    // longer reads).
+    // it was opened fails every send: on JACK, a server that stopped, or a destination port or
+    // the connection to it that went away at any moment since the open.
     bool SendShortMessage(MidiHandle handle, std::uint32_t message) override;
     // All Notes Off, All Sound Off and Reset All Controllers on each of the sixteen channels.
     void Reset(MidiHandle handle) override;
     void Close(MidiHandle handle) override;
 
-    // RtMidi's last error, for a diagnostic listing.
+    // RtMidi's or JACK's last error, for a diagnostic listing.
     const std::string& LastError() const { return m_errors.Last; }
 
 private:
@@ -74,14 +68,18 @@ private:
         MidiSystem System = MidiSystem::Alsa;
         std::string Name;
     };
+    // One of the two, as the port's system.
     struct OpenPort {
-        RtMidiClient Out;
-        std::unique_ptr<JackPortWatch> Watch; // none where the port is not JACK's or JACK cannot say
+        std::unique_ptr<RtMidiOut> Alsa;
+        std::unique_ptr<JackMidiClient> Jack;
     };
 
     void ListPorts(MidiSystem system);
-    RtMidiClient NewClient(MidiSystem system);
-    bool Send(RtMidiOut& out, const std::uint8_t* bytes, std::size_t count);
+    void ListJackPorts();
+    std::unique_ptr<RtMidiOut> NewAlsaClient();
+    bool OpenAlsa(const std::string& name, OpenPort& open);
+    bool OpenJack(const std::string& name, OpenPort& open);
+    bool Send(OpenPort& port, const std::uint8_t* bytes, std::size_t count);
 
     RtMidiOptions m_options;
     // Before the clients, which report into it until they are gone.

@@ -63,9 +63,9 @@ private:
     std::string m_openFailure;
 };
 
-// The program's list: the built-in synthesizer and every RtMidi port, each where the program was
-// built with it and its plugin loads (AudioPlugins.h). Makes no synthesizer and opens no port; lists the
-// ports the first time anything is asked of it.
+// The program's list: the built-in synthesizer and every ALSA and JACK port, each where the
+// program was built with it and its plugin loads (AudioPlugins.h). Makes no synthesizer and opens
+// no port; lists the ports the first time anything is asked of it.
 std::unique_ptr<MidiOutput> MakeSystemMidiOutput();
 
 } // namespace vorelin

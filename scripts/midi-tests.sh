@@ -12,10 +12,18 @@
 #          audition lists arrives in order, within VORELIN_PLAY_TOLERANCE_MS (default 25) of the
 #          player's schedule, then the reset after the closing pause; a SIGINT or a SIGHUP in the
 #          middle of a play with --repeat ends it with the reset and exit status 130 or 129; and a
-#          destination port or a server that goes away during a play fails it ("ERROR PLAYING").
+#          destination port or a server that goes away during a play fails it ("ERROR PLAYING"),
+#          right after the port opened too.
+# Two more are run by hand, not by ctest, for faults too rare for a short run to see:
+#   interrupts  VORELIN_PLAYS (default 3000) plays, each stopped by SIGINT a random 0.2-0.7 s in, on
+#          servers at VORELIN_JACK_PERIOD (default 16) frames a period, VORELIN_PLAY_JOBS (default 4)
+#          at a time, each on a server of its own: every one must end with exit status 130 and nothing
+#          on stderr; the crashes (SIGSEGV) and other failures are counted.
+#   early-loss  VORELIN_PLAYS (default 40) plays whose destination leaves within 50 ms of the moment
+#          the play connects to it: every one must fail with "ERROR PLAYING" and exit status 1.
 # Usage: scripts/midi-tests.sh [--build DIR | --program PATH | --cli PATH --demo PATH --checker PATH
-#                              --recorder PATH] [jack] [synth] [play]
-# With no test named it runs all three. Alone it builds the programs the tests run (midi-check;
+#                              --recorder PATH] [jack] [synth] [play] [interrupts] [early-loss]
+# With no test named it runs the first three. Alone it builds the programs the tests run (midi-check;
 # vorelin-cli, make-demo-style, play-check and jack-midi-record) in DIR (build/ unless told);
 # ctest runs each test with the paths of the programs it needs. A test is skipped (exit 0, "skipped: ...") only when the tool it needs (jackd, sox) is
 # not installed; scripts/install-deps.sh installs them.
@@ -38,10 +46,10 @@ while [[ $# -gt 0 ]]; do
     --demo) demo=$2; shift 2 ;;
     --checker) checker=$2; shift 2 ;;
     --recorder) recorder=$2; shift 2 ;;
-    jack | synth | play) tests+=("$1"); shift ;;
+    jack | synth | play | interrupts | early-loss) tests+=("$1"); shift ;;
     *)
         echo "usage: scripts/midi-tests.sh [--build DIR | --program PATH | --cli PATH --demo PATH" \
-            "--checker PATH --recorder PATH] [jack] [synth] [play]" >&2
+            "--checker PATH --recorder PATH] [jack] [synth] [play] [interrupts] [early-loss]" >&2
         exit 2
         ;;
     esac
@@ -88,7 +96,10 @@ stop_server() {
     [[ -z "$jack_server" ]] || rm -f /dev/shm/jack_sem.*_"$jack_server"_*
 }
 
+job_pids= # the interrupts test's jobs, each with a server of its own
 cleanup() {
+    # shellcheck disable=SC2086 # a list of numbers
+    [[ -z "$job_pids" ]] || { kill -TERM $job_pids 2>/dev/null; wait $job_pids 2>/dev/null; } || true
     stop KILL "$play_pid"
     stop INT "$recorder_pid"
     stop INT "$dump_pid"
@@ -144,13 +155,14 @@ expected_bytes() {
 # finer, on a quiet machine.
 rate=48000
 period=${VORELIN_JACK_PERIOD:-512}
+jackd_log=$work/jackd.log
 start_server() {
     jack_server=vorelin-midi-$$-$RANDOM
     export JACK_DEFAULT_SERVER=$jack_server
-    jackd --no-realtime -n "$jack_server" -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
+    jackd --no-realtime -n "$jack_server" -d dummy -r "$rate" -p "$period" >"$jackd_log" 2>&1 &
     jackd_pid=$!
     if ! wait_until 10 jack_lsp; then
-        cat "$work/jackd.log" >&2
+        cat "$jackd_log" >&2
         return 1
     fi
 }
@@ -310,20 +322,28 @@ play_section() {
     fi
 }
 
+# have_recorder TEST: whether jack-midi-record was built; says the test is skipped if not.
+have_recorder() {
+    [[ -n "$recorder" && -x "$recorder" ]] && return 0
+    skip "$1: jack-midi-record was not built (it needs the JACK development files, libjack-jackd2-dev)"
+    return 1
+}
+
+# make_demo TEST: the demo style and its CKF file, once.
+make_demo() {
+    [[ ! -f "$work/Demo.ckf" ]] || return 0
+    "$demo" "$work/Demo.sty" && "$cli" convert -o "$work/Demo.ckf" "$work/Demo.sty" >/dev/null && return 0
+    fail "$1: the demo style could not be made and converted"
+    return 1
+}
+
 test_play() {
-    have_jack_tools play || return 0
-    if [[ -z "$recorder" || ! -x "$recorder" ]]; then
-        skip "play: jack-midi-record was not built (it needs the JACK development files, libjack-jackd2-dev)"
-        return
-    fi
+    have_jack_tools play && have_recorder play || return 0
     if [[ -z "$jackd_pid" ]] && ! start_server; then
         fail "play: the JACK server did not start"
         return
     fi
-    "$demo" "$work/Demo.sty" && "$cli" convert -o "$work/Demo.ckf" "$work/Demo.sty" >/dev/null || {
-        fail "play: the demo style could not be made and converted"
-        return
-    }
+    make_demo play || return
     local tolerance=${VORELIN_PLAY_TOLERANCE_MS:-25} section="Intro A" expected result
     audition_of "$section" "$work/intro.json" && expected=$("$checker" count "$work/intro.json") || {
         fail "play: vorelin-cli audition failed"
@@ -339,6 +359,7 @@ test_play() {
     test_play_interrupted INT 130
     test_play_interrupted HUP 129
     test_play_port_lost recorder
+    play_lost_early 5 play
     test_play_port_lost server # the last: no server is left
 }
 
@@ -434,8 +455,115 @@ test_play_port_lost() {
     fi
 }
 
+# play_lost_early TIMES TEST: plays whose destination, a jack-midi-record told to leave a random
+# 0-50 ms after the play connects to it, goes away while the play starts; each must fail as a
+# destination lost later does. On the server running.
+play_lost_early() {
+    local times=$1 test=$2 time status failures=0 delay
+    for ((time = 1; time <= times; time++)); do
+        delay=$((RANDOM % 51))
+        stop INT "$recorder_pid"
+        recorder_pid=
+        wait_until 10 eval "! has_port $record_port" || true
+        "$recorder" "$work/early-record.txt" "$delay" 2>"$work/early-record.err" &
+        recorder_pid=$!
+        if ! wait_until 10 has_port "$record_port"; then
+            fail "$test: jack-midi-record did not start"
+            return
+        fi
+        status=0
+        timeout 10 "$cli" play "$work/Demo.ckf" --section "Main A" --repeat --port "$record_port" \
+            >"$work/early.out" 2>"$work/early.err" || status=$?
+        if [[ $status -ne 1 ]] || ! grep -qx 'vorelin-cli: ERROR PLAYING' "$work/early.err"; then
+            failures=$((failures + 1))
+            echo "$test: destination gone $delay ms after the connection: exit status $status" \
+                "($([[ $status -eq 124 ]] && echo "still playing after 10 s" || tr '\n' ' ' <"$work/early.err"))" >&2
+        fi
+    done
+    stop INT "$recorder_pid"
+    recorder_pid=
+    if [[ $failures -ne 0 ]]; then
+        fail "$test: $failures of $times plays whose destination left 0-50 ms after the connection were not failed"
+    else
+        pass "$test: $times plays whose destination left 0-50 ms after the connection: ERROR PLAYING, exit status 1"
+    fi
+}
+
+test_early_loss() {
+    have_jack_tools early-loss && have_recorder early-loss || return 0
+    if [[ -z "$jackd_pid" ]] && ! start_server; then
+        fail "early-loss: the JACK server did not start"
+        return
+    fi
+    make_demo early-loss || return
+    play_lost_early "${VORELIN_PLAYS:-40}" early-loss
+}
+
+# interrupted_plays JOB PLAYS: on a server of its own, PLAYS plays of "Main A" with --repeat into
+# jack-midi-record, each stopped by SIGINT a random 0.2-0.7 s in; one exit status a line into
+# $work/statuses.JOB, "hung" for a play that had not ended 10 s after the signal. Its stderr,
+# where not empty, into $work/stderr.JOB.N.
+interrupted_plays() {
+    local job=$1 plays=$2 play pid status
+    trap 'stop KILL "$play_pid"; stop INT "$recorder_pid"; stop_server' EXIT
+    trap 'exit 143' TERM
+    jackd_log=$work/jackd.$job.log
+    start_server || exit 1
+    start_recorder "$work/record.$job.txt" || exit 1
+    for ((play = 1; play <= plays; play++)); do
+        "$cli" play "$work/Demo.ckf" --section "Main A" --repeat --port "$record_port" \
+            >/dev/null 2>"$work/stderr.$job.$play" &
+        pid=$!
+        play_pid=$pid
+        sleep "0.$((RANDOM % 6 + 2))"
+        kill -INT "$pid" 2>/dev/null || true
+        status=0
+        if ! wait_until 10 eval "! kill -0 $pid"; then
+            stop KILL "$pid"
+            status=hung
+        else
+            wait "$pid" || status=$?
+        fi
+        play_pid=
+        echo "$status" >>"$work/statuses.$job"
+        [[ -s "$work/stderr.$job.$play" ]] || rm -f "$work/stderr.$job.$play"
+    done
+}
+
+test_interrupts() {
+    have_jack_tools interrupts && have_recorder interrupts || return 0
+    make_demo interrupts || return
+    local plays=${VORELIN_PLAYS:-3000} jobs=${VORELIN_PLAY_JOBS:-4} job pids=() each crashes others
+    period=${VORELIN_JACK_PERIOD:-16}
+    each=$(((plays + jobs - 1) / jobs))
+    echo "interrupts: $((each * jobs)) plays, $jobs at a time, at $period frames a period"
+    # One after the other: libjack names a client's socket after the client alone, so two
+    # recorders that start at once on two servers can take the same one.
+    for ((job = 1; job <= jobs; job++)); do
+        interrupted_plays "$job" "$each" &
+        pids+=($!)
+        sleep 1
+    done
+    job_pids=${pids[*]}
+    for job in "${pids[@]}"; do
+        wait "$job" || fail "interrupts: a server or jack-midi-record did not start (job $job)"
+    done
+    job_pids=
+    cat "$work"/statuses.* 2>/dev/null | sort | uniq -c | sed 's/^/interrupts: exit status /'
+    crashes=$(cat "$work"/statuses.* 2>/dev/null | grep -cx 139 || true)
+    others=$(cat "$work"/statuses.* 2>/dev/null | grep -cvx -e 130 -e 139 || true)
+    local printed
+    printed=$(find "$work" -name 'stderr.*' | wc -l)
+    if [[ $crashes -ne 0 || $others -ne 0 || $printed -ne 0 ]]; then
+        find "$work" -name 'stderr.*' -exec cat {} + | sort | uniq -c | head -n 20 >&2
+        fail "interrupts: $crashes crashed (SIGSEGV), $others ended otherwise than with 130, $printed printed on stderr"
+    else
+        pass "interrupts: $((each * jobs)) plays interrupted, each with exit status 130, none crashed"
+    fi
+}
+
 for test in "${tests[@]}"; do
-    "test_$test"
+    "test_${test//-/_}"
 done
 echo "midi-tests: $passed passed, $failed failed, $skipped skipped"
 [[ $failed -eq 0 ]]

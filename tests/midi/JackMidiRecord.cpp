@@ -3,15 +3,18 @@
 // TIME the moment JACK handed the event over, in microseconds of the system's monotonic clock.
 // jack_midi_dump's frame times follow the server's sample clock, which the dummy driver lets fall
 // behind the real one whenever a period wakes late; these times do not. Runs until SIGINT or
-// SIGTERM.
+// SIGTERM; with LEAVE_MS, it leaves (and its port goes) LEAVE_MS milliseconds after a port is
+// first connected to its own, as a destination that goes away while a play starts.
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -28,11 +31,19 @@ struct Event {
 };
 
 volatile std::sig_atomic_t stopSignal = 0;
+jack_client_t* client = nullptr;
 jack_port_t* input = nullptr;
 jack_ringbuffer_t* ring = nullptr;
+std::atomic<bool> connected{false};
 
 extern "C" void Stop(int signal) {
     stopSignal = signal;
+}
+
+// Runs on JACK's notification thread, for every connection the server makes or breaks.
+extern "C" void Connected(jack_port_id_t /*source*/, jack_port_id_t destination, int connect, void* /*arg*/) {
+    if (connect != 0 && jack_port_by_id(client, destination) == input)
+        connected = true;
 }
 
 // Runs on JACK's thread: no allocation, no output, only the ring buffer.
@@ -70,10 +81,12 @@ void Drain(std::FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: jack-midi-record FILE\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: jack-midi-record FILE [LEAVE_MS]\n");
         return 2;
     }
+    const bool leaves = argc == 3;
+    const auto leaveAfter = std::chrono::milliseconds(leaves ? std::atol(argv[2]) : 0);
     std::FILE* out = std::fopen(argv[1], "w");
     if (out == nullptr) {
         std::perror(argv[1]);
@@ -81,7 +94,7 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, Stop);
     std::signal(SIGTERM, Stop);
-    jack_client_t* client = jack_client_open(ClientName, JackNoStartServer, nullptr);
+    client = jack_client_open(ClientName, JackNoStartServer, nullptr);
     if (client == nullptr) {
         std::fprintf(stderr, "jack-midi-record: no JACK server to connect to\n");
         return 1;
@@ -89,12 +102,15 @@ int main(int argc, char** argv) {
     ring = jack_ringbuffer_create(RingBytes);
     input = jack_port_register(client, "input", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     if (ring == nullptr || input == nullptr || jack_set_process_callback(client, Process, nullptr) != 0 ||
-        jack_activate(client) != 0) {
+        jack_set_port_connect_callback(client, Connected, nullptr) != 0 || jack_activate(client) != 0) {
         std::fprintf(stderr, "jack-midi-record: cannot make the input port\n");
         return 1;
     }
-    while (stopSignal == 0) {
+    std::chrono::steady_clock::time_point leaveAt = std::chrono::steady_clock::time_point::max();
+    while (stopSignal == 0 && std::chrono::steady_clock::now() < leaveAt) {
         Drain(out);
+        if (leaves && connected && leaveAt == std::chrono::steady_clock::time_point::max())
+            leaveAt = std::chrono::steady_clock::now() + leaveAfter;
         std::this_thread::sleep_for(Poll);
     }
     jack_deactivate(client);
