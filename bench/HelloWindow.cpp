@@ -1,4 +1,4 @@
-// The yardstick of the start-up benchmark (scripts/startup-bench.sh): a Qt hello-world window,
+// The yardstick of the start-up benchmark (scripts/dev/startup-bench.sh): a Qt hello-world window,
 // built as the program is, reporting its first paint the same way.
 #include "app/FirstPaint.h"
 

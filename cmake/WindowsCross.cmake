@@ -1,6 +1,6 @@
 # What the cross build for Windows takes from the build machine: the header-only libraries,
 # GoogleTest built from Debian's source package with the cross compiler, and for the window the Qt
-# that scripts/build-windows-qt.sh builds with the host's Qt tools. Included before the project's
+# that scripts/dev/build-windows-qt.sh builds with the host's Qt tools. Included before the project's
 # warning options, which GoogleTest's own code is not written for.
 
 # CLI11 and nlohmann-json are headers only, but their packages point at /usr/include, where the
@@ -30,7 +30,7 @@ endif()
 if(VORELIN_BUILD_GUI)
   if(NOT EXISTS "${VORELIN_WINDOWS_QT}/lib/cmake/Qt6/Qt6Config.cmake")
     message(FATAL_ERROR "The window for Windows needs Qt built for it: VORELIN_WINDOWS_QT is "
-                        "'${VORELIN_WINDOWS_QT}' (scripts/build-windows-qt.sh prints the folder)")
+                        "'${VORELIN_WINDOWS_QT}' (scripts/dev/build-windows-qt.sh prints the folder)")
   endif()
   # Qt's packages are searched in its folder as in the Windows tree; moc, rcc and uic are the host's.
   list(APPEND CMAKE_FIND_ROOT_PATH "${VORELIN_WINDOWS_QT}")

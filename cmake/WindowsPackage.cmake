@@ -32,7 +32,7 @@ foreach(entry IN LISTS VORELIN_THIRD_PARTY)
 endforeach()
 # Qt, in the window: its licences, Debian's copyright file of its source with those of the
 # libraries bundled in it, and where that source is and how it was configured
-# (scripts/build-windows-qt.sh writes them beside the Qt it builds).
+# (scripts/dev/build-windows-qt.sh writes them beside the Qt it builds).
 if(TARGET vorelin AND VORELIN_WINDOWS_CROSS)
   if(NOT EXISTS "${VORELIN_WINDOWS_QT}/licenses/SOURCE.txt")
     message(FATAL_ERROR "Qt's licences are not in ${VORELIN_WINDOWS_QT}/licenses")

@@ -2,7 +2,7 @@
 # Builds VORELIN and runs it on the built-in demo style, from a fresh machine on.
 set -euo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 
 step "Installing build dependencies"

@@ -17,7 +17,7 @@ packages=(
     clang
     libclang-rt-14-dev # libFuzzer and the sanitizer runtimes for clang 14
     clang-format       # the formatting check of CI
-    hyperfine          # scripts/speed-bench.sh: whole-process times of vorelin-cli
+    hyperfine          # scripts/dev/speed-bench.sh: whole-process times of vorelin-cli
     # MIDI outputs: the system's ports through RtMidi, the built-in synthesizer on FluidSynth with
     # a General MIDI sound font, and for their end-to-end tests a JACK server with jack_midi_dump
     # and sox to measure what the synthesizer rendered.
@@ -51,7 +51,7 @@ packages=(
     wine
     wine64
     # Qt for the Windows window, built from Debian's own qtbase source with the host's Qt tools
-    # (scripts/build-windows-qt.sh), which dpkg-source unpacks; for the check of the window under
+    # (scripts/dev/build-windows-qt.sh), which dpkg-source unpacks; for the check of the window under
     # Wine and Xvfb, xwininfo finds it, ImageMagick takes its screenshot and tesseract reads it
     dpkg-dev
     qt6-base-dev-tools

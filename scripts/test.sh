@@ -5,7 +5,7 @@
 # failure.
 set -euo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 fuzz_seconds=${VORELIN_FUZZ_SECONDS:-120}
 
 # A hung test fails on its own instead of eating the whole CI budget.
@@ -22,11 +22,11 @@ cmake --build build -j "$jobs"
 
 step "Unit tests (build/)"
 run_ctest build
-bash scripts/test-gui-x.sh build
-bash scripts/test-package.sh build
+bash scripts/ci/test-gui-x.sh build
+bash scripts/ci/test-package.sh build
 
 # The Windows build under Wine, compared with this one.
-bash scripts/test-windows.sh
+bash scripts/ci/test-windows.sh
 
 step "Building build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer)"
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVORELIN_SANITIZE=ON -DVORELIN_BUILD_BENCH=OFF

@@ -1,6 +1,6 @@
 // One drag from a list onto the CKF grid through a real X server, where the drag runs its own
 // event loop and the drop travels the drag and drop protocol. Skipped without an X server
-// (DISPLAY unset); scripts/test-gui-x.sh runs it under Xvfb.
+// (DISPLAY unset); scripts/ci/test-gui-x.sh runs it under Xvfb.
 #include "app/ListBox.h"
 #include "app/StringGrid.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -21,7 +21,7 @@ private slots:
 
 void TestRealDrag::SectionLineDraggedOntoGrid() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs an X server: run with DISPLAY set, as scripts/test-gui-x.sh does");
+        QSKIP("needs an X server: run with DISPLAY set, as scripts/ci/test-gui-x.sh does");
     GuiFixture fixture;
     MainWindow& window = fixture.Main();
     QVERIFY(fixture.ShowMain());

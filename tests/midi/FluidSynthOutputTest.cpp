@@ -1,7 +1,7 @@
 // The built-in synthesizer where nothing may sound: a missing or broken sound font and a machine
 // without a sound card must fail the open cleanly and quietly, and rendering into a WAV file
 // must work with the sound fonts the install script brings. What the rendering sounds like is
-// measured end to end (scripts/midi-tests.sh).
+// measured end to end (scripts/ci/midi-tests.sh).
 #include "midi/FluidSynthOutput.h"
 #include "tests/midi/JackEnvironment.h"
 

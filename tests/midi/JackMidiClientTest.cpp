@@ -1,6 +1,6 @@
 // The JACK backend's pieces that need no server: the ring that carries events between the
 // thread that plays and JACK's process callback, and a client where no server runs. Sending
-// through a real server is tested end to end (scripts/midi-tests.sh).
+// through a real server is tested end to end (scripts/ci/midi-tests.sh).
 #include "midi/JackMidiClient.h"
 #include "midi/JackMidiRing.h"
 #include "tests/midi/JackEnvironment.h"

@@ -1,4 +1,4 @@
-// What scripts/midi-tests.sh runs against the real backends:
+// What scripts/ci/midi-tests.sh runs against the real backends:
 //   midi-check list                  the program's device list, number, name and full name
 //   midi-check send PORT [TIMES]     opens PORT (a device's full name) in the program's list and
 //                                    sends note on, note off and a controller, then resets and

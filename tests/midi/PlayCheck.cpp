@@ -1,4 +1,4 @@
-// What scripts/midi-tests.sh checks of vorelin-cli play through a JACK server, from what
+// What scripts/ci/midi-tests.sh checks of vorelin-cli play through a JACK server, from what
 // vorelin-cli audition --json says the play is and what jack-midi-record received:
 //   play-check count AUDITION.json
 //       prints how many messages one pass sends, the reset after it included

@@ -1,6 +1,6 @@
 // The system's MIDI ports through RtMidi, where this machine may have no MIDI system at all:
 // listing and opening must then give nothing, and neither throw nor print. Sending through a
-// real port is tested end to end through a JACK server (scripts/midi-tests.sh).
+// real port is tested end to end through a JACK server (scripts/ci/midi-tests.sh).
 #include "midi/RtMidiOutput.h"
 #include "tests/midi/JackEnvironment.h"
 

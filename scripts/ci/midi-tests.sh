@@ -21,7 +21,7 @@
 #          on stderr; the crashes (SIGSEGV) and other failures are counted.
 #   early-loss  VORELIN_PLAYS (default 40) plays whose destination leaves within 50 ms of the moment
 #          the play connects to it: every one must fail with "ERROR PLAYING" and exit status 1.
-# Usage: scripts/midi-tests.sh [--build DIR | --program PATH | --cli PATH --demo PATH --checker PATH
+# Usage: scripts/ci/midi-tests.sh [--build DIR | --program PATH | --cli PATH --demo PATH --checker PATH
 #                              --recorder PATH] [jack] [synth] [play] [interrupts] [early-loss]
 # With no test named it runs the first three. Alone it builds the programs the tests run (midi-check;
 # vorelin-cli, make-demo-style, play-check and jack-midi-record) in DIR (build/ unless told);
@@ -29,7 +29,7 @@
 # not installed; scripts/install-deps.sh installs them.
 set -euo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 
 build_dir=build
 program=
@@ -48,7 +48,7 @@ while [[ $# -gt 0 ]]; do
     --recorder) recorder=$2; shift 2 ;;
     jack | synth | play | interrupts | early-loss) tests+=("$1"); shift ;;
     *)
-        echo "usage: scripts/midi-tests.sh [--build DIR | --program PATH | --cli PATH --demo PATH" \
+        echo "usage: scripts/ci/midi-tests.sh [--build DIR | --program PATH | --cli PATH --demo PATH" \
             "--checker PATH --recorder PATH] [jack] [synth] [play] [interrupts] [early-loss]" >&2
         exit 2
         ;;

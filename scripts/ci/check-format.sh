@@ -3,7 +3,7 @@
 # project's .clang-format, and names the files.
 set -euo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 
 step "Checking the formatting of the sources"
 mapfile -t sources < <(git ls-files -- '*.cpp' '*.h')

@@ -4,12 +4,12 @@
 # the quietest, the median, and how many clip (the target: the loudest between -3 and -0.5 dBFS,
 # none at full scale).
 #
-#   scripts/render-levels.sh [BUILD_DIR]
+#   scripts/dev/render-levels.sh [BUILD_DIR]
 #
 # BUILD_DIR defaults to build/ (with vorelin-cli and its synthesizer plugin built).
 set -euo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 build=${1:-build}
 cli=$(realpath "$build/vorelin-cli")
 work=$(mktemp -d)

@@ -10,7 +10,7 @@
 # A folder may include its own headers and those of any floor below its own. A folder of core/
 # that is on no floor fails too, so that a new one is given its place here.
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
 floors=(
     "workspace"
@@ -32,7 +32,7 @@ failures=0
 for dir in core/*/; do
     folder=$(basename "$dir")
     if [[ -z ${floorOf[$folder]+set} ]]; then
-        echo "core/$folder/ is on no floor: give it its place in scripts/check-layers.sh" >&2
+        echo "core/$folder/ is on no floor: give it its place in scripts/ci/check-layers.sh" >&2
         failures=$((failures + 1))
     fi
 done

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Prints what vorelin-cli says of every real style, for comparing two builds byte for byte:
-#   scripts/cli-outputs.sh build/vorelin-cli OUT_DIR [STYLES_DIR [AC7_DIR]]
+#   scripts/dev/cli-outputs.sh build/vorelin-cli OUT_DIR [STYLES_DIR [AC7_DIR]]
 # OUT_DIR gets one file per style with the JSON of info (with the listing and the load log),
 # convert, ckf-info and audition of every CKF section and part and of the channels of the first
 # sections, and the CKF bytes in hex; then the same for its AC7 files of 12 and of 6 elements
@@ -9,7 +9,7 @@
 set -uo pipefail
 cli=$(realpath "$1")
 out=$2
-styles=${3:-$(dirname "${BASH_SOURCE[0]}")/../../shared/styles}
+styles=${3:-$(dirname "${BASH_SOURCE[0]}")/../../../shared/styles}
 mkdir -p "$out"
 work=$(mktemp -d)
 # ac7_outputs FILE ELEMENTS: ac7-info and audition of every element and its parts.

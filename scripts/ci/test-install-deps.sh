@@ -6,7 +6,7 @@
 # the few packages' relations below, so the test needs no package lists.
 set -euo pipefail
 
-script=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/install-deps.sh
+script=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/install-deps.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

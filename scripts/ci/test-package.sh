@@ -5,10 +5,10 @@
 # and a conversion of the demo style that must give the build's own CKF), the desktop's MIME
 # database asked for the type of a style and of a TeX style file, which share the ending, and the
 # package removed again on every path. Needs root or sudo. Expects a built build folder:
-# scripts/test-package.sh [BUILD_DIR], build/ by default.
+# scripts/ci/test-package.sh [BUILD_DIR], build/ by default.
 set -euo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 build=$(cd "${1:-build}" && pwd)
 
 if [[ $(id -u) -eq 0 ]]; then

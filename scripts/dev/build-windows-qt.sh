@@ -11,7 +11,7 @@
 #   VORELIN_QT_JOBS   the build's parallelism (default: 8 or the cores, the fewer)
 set -euo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 exec 3>&1 1>&2
 
 source_package=qt6-base

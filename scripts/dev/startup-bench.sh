@@ -4,15 +4,15 @@
 # in pairs run one after the other. Prints each pair and the medians; the target is the window
 # within 15 ms of the hello world.
 #
-#   scripts/startup-bench.sh [BUILD_DIR [STYLE [PAIRS]]]
+#   scripts/dev/startup-bench.sh [BUILD_DIR [STYLE [PAIRS]]]
 #
 # BUILD_DIR defaults to build/ (with the targets vorelin and vorelin_hello_window built), STYLE
 # to 8Beat.T160.sty of the style collection, whose load shows no message (named on the command
 # line, as a user opens a style from a file manager), PAIRS to 10.
 set -euo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-source "$repo/scripts/x-session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+source "$repo/scripts/lib/x-session.sh"
 build=${1:-build}
 style=${2:-$styles_dir/8Beat.T160.sty}
 pairs=${3:-10}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows build: the core, vorelin-cli, the window and their tests cross-built with mingw-w64
-# (warnings are errors) into build-windows/, against the Qt that scripts/build-windows-qt.sh
+# (warnings are errors) into build-windows/, against the Qt that scripts/dev/build-windows-qt.sh
 # builds or takes from its cache, and the tests run under Wine. Then every real style is converted
 # by the Windows program and by the Linux one, which must write the same bytes, over files that
 # are already there and under a name outside the Windows code page too; and the zip that cpack
@@ -9,17 +9,17 @@
 # screenshot is kept in build-windows/screenshot/). Stops at the first failure.
 set -euo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 
 # The Wine prefix of the tests, made on the first run: the build's own, never the user's.
 export VORELIN_WINEPREFIX=${VORELIN_WINEPREFIX:-$repo/build-windows/wine}
-wine_run=$repo/scripts/wine-run.sh
+wine_run=$repo/scripts/lib/wine-run.sh
 
 seconds_since() { echo $((SECONDS - $1)); }
 
-step "Qt for Windows (scripts/build-windows-qt.sh)"
+step "Qt for Windows (scripts/dev/build-windows-qt.sh)"
 started=$SECONDS
-windows_qt=$(bash scripts/build-windows-qt.sh | tail -n 1)
+windows_qt=$(bash scripts/dev/build-windows-qt.sh | tail -n 1)
 echo "Qt for Windows: $(seconds_since "$started") s"
 
 step "Building build-windows/ (mingw-w64, warnings are errors)"
@@ -145,5 +145,5 @@ mkdir -p "$screenshot"
 } >"$screenshot/expected.txt"
 window_title=$(sed -n 's/.*Form1 = "\(.*\)";/\1/p' app/Captions.h)
 [[ -n $window_title ]] || { echo "no caption of the main window (Form1) in app/Captions.h" >&2; exit 1; }
-bash scripts/wine-window-check.sh "$screenshot/vorelin-wine.png" "$screenshot/expected.txt" "$window_title" \
+bash scripts/ci/wine-window-check.sh "$screenshot/vorelin-wine.png" "$screenshot/expected.txt" "$window_title" \
     "${unpacked[0]}/vorelin.exe" "$(on_z "$package/Demo.sty")"

@@ -4,16 +4,16 @@
 # taken again each second until every line of EXPECTED shows, or a minute has passed. Keeps the
 # last screenshot as SHOT (a PNG) and what was read of it beside it (SHOT with .txt). Fails when
 # the window does not appear or a line never shows.
-#   scripts/wine-window-check.sh SHOT EXPECTED TITLE PROGRAM.exe [ARGUMENT...]
+#   scripts/ci/wine-window-check.sh SHOT EXPECTED TITLE PROGRAM.exe [ARGUMENT...]
 # VORELIN_WINDOW_CHECK_SECONDS changes the minute.
 set -euo pipefail
 
 shot=$1 expected=$2 title=$3
 shift 3
-scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-wine_run=$scripts/wine-run.sh
+scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+wine_run=$scripts/lib/wine-run.sh
 # shellcheck source=x-session.sh
-source "$scripts/x-session.sh"
+source "$scripts/lib/x-session.sh"
 seconds=${VORELIN_WINDOW_CHECK_SECONDS:-60}
 text=${shot%.png}.txt
 log=${shot%.png}.log

@@ -1,5 +1,5 @@
 # Shared by the demo and test scripts: sourced, not run.
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$repo"
 jobs=${VORELIN_JOBS:-$(nproc)}
 # The real style collection, beside the checkout: the tests, benchmarks and fuzz seeds read it in

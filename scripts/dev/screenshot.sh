@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The README's picture of the window: vorelin on the built-in demo style, after "Convert now!",
 # under Xvfb with openbox, written with its frame and caption to BUILD_DIR/screenshot/main-window.png.
-# The test command runs it (scripts/test-gui-x.sh), so it keeps working; docs/main-window.png is
+# The test command runs it (scripts/ci/test-gui-x.sh), so it keeps working; docs/main-window.png is
 # that file, copied by hand when the window changes.
 #
-#   scripts/screenshot.sh [BUILD_DIR]
+#   scripts/dev/screenshot.sh [BUILD_DIR]
 set -euo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-source "$repo/scripts/x-session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+source "$repo/scripts/lib/x-session.sh"
 build=${1:-build}
 out="$build/screenshot"
 for program in "$build/vorelin" "$build/make-demo-style"; do

@@ -4,7 +4,7 @@
 # this is what keeps it buildable there. tests/posix, tests/midi and fuzz/ are built on POSIX
 # systems only; a *Windows.cpp file may include the Windows C runtime's <fcntl.h> and <io.h>.
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
 posix='^\s*#\s*include\s*<(unistd|fcntl|signal|sched|pthread|dlfcn|poll|dirent|termios|pwd|grp|spawn|syslog)\.h>|^\s*#\s*include\s*<(sys|arpa|netinet)/'
 mapfile -t sources < <(git ls-files -- app core midi cli demo bench tests/core tests/cli tests/support tests/gui tests/windows |

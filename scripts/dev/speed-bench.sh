@@ -5,12 +5,12 @@
 # thread and on every core in turn (the targets: at least 25,000 styles a second, 11 times one
 # thread). Prints hyperfine's summary and each median.
 #
-#   scripts/speed-bench.sh [BUILD_DIR [RUNS]]
+#   scripts/dev/speed-bench.sh [BUILD_DIR [RUNS]]
 #
 # BUILD_DIR defaults to build/ (with vorelin-cli built), RUNS to 200.
 set -euo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 build=${1:-build}
 runs=${2:-200}
 cli=$(realpath "$build/vorelin-cli")

@@ -2,13 +2,13 @@
 # The window tests that need a real window system, under an Xvfb of their own with openbox as the
 # window manager: a real drag and drop from a list onto the CKF grid, and the windows' outer sizes
 # and places, which only a window manager's frame and caption put to the test. Then the README's
-# screenshot of the window (scripts/screenshot.sh). The other window tests run on the offscreen
-# platform with the unit tests. Expects a built build folder: scripts/test-gui-x.sh [BUILD_DIR],
+# screenshot of the window (scripts/dev/screenshot.sh). The other window tests run on the offscreen
+# platform with the unit tests. Expects a built build folder: scripts/ci/test-gui-x.sh [BUILD_DIR],
 # build/ by default.
 set -euo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-source "$repo/scripts/x-session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+source "$repo/scripts/lib/x-session.sh"
 build=${1:-build}
 gui_tests="$build/tests/gui"
 
@@ -85,4 +85,4 @@ if [[ $failed -ne 0 ]]; then
 fi
 x_session_stop
 
-bash "$repo/scripts/screenshot.sh" "$build"
+bash "$repo/scripts/dev/screenshot.sh" "$build"
