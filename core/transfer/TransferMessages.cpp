@@ -358,7 +358,8 @@ std::string DescribeMessage(std::span<const std::uint8_t> bytes) {
     case Action::Err:
         return Format("ERR (%s)", ErrReasonName(m.Code));
     case Action::Hbs:
-        return Format("HBS of %zu bytes for %s", m.Data.size(), address.c_str());
+        return Format("HBS of %zu %s for %s", m.Data.size(), m.Data.size() == 1 ? "byte" : "bytes",
+                      address.c_str());
     case Action::Ipr:
     case Action::Ips:
         return Format("%s of parameter %u for %s", ActionName(m.Act), unsigned{m.Parameter.Parameter},
