@@ -69,7 +69,7 @@ void DownloadSession::TakePacket(const TransferMessage& packet, std::int64_t now
 // A damaged packet is asked for again while the keyboard has tries left.
 void DownloadSession::RefusePacket(ParseFault fault, std::int64_t nowMs) {
     if (++m_damagedInRow >= TransferTiming::MaxTries) {
-        Fail(Format("Packet %zu came damaged %d times (%s).", m_packets + 1, m_damagedInRow,
+        Fail(Format("Packet %zu from the keyboard came damaged %d times (%s).", m_packets + 1, m_damagedInRow,
                     ParseFaultText(fault)),
              nowMs);
         return;

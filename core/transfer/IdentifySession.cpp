@@ -41,16 +41,16 @@ ParameterAddress KeyboardParameters::Address(std::uint16_t parameter, std::size_
 
 void IdentifySession::Begin(std::int64_t nowMs) {
     m_asked = KeyboardParameters::Address(KeyboardParameters::ModelName, KeyboardParameters::ModelNameSize);
-    Request(IprMessage(m_asked), "the model name (IPR)", nowMs);
+    Request(IprMessage(m_asked), "the request for the model name (IPR)", nowMs);
 }
 
 void IdentifySession::Take(const ParsedMessage& parsed, std::span<const std::uint8_t> bytes,
                            std::int64_t nowMs) {
     if (!parsed.Ok() || parsed.Message.Act != Action::Ips || parsed.Message.Parameter != m_asked) {
-        if (!Forgive(nowMs))
-            Unexpected(bytes,
-                       m_askingFirmware ? "an IPS with the firmware version" : "an IPS with the model name",
-                       nowMs);
+        if (m_askingFirmware)
+            Succeed(nowMs); // without the version
+        else
+            Unexpected(bytes, "an IPS with the model name", nowMs);
         return;
     }
     if (m_askingFirmware) {
@@ -61,15 +61,15 @@ void IdentifySession::Take(const ParsedMessage& parsed, std::span<const std::uin
     m_identity.ModelName = ValueText(parsed.Message.Data);
     m_askingFirmware = true;
     m_asked = KeyboardParameters::Address(KeyboardParameters::Firmware, KeyboardParameters::FirmwareSize);
-    Request(IprMessage(m_asked), "the firmware version (IPR)", nowMs);
+    Request(IprMessage(m_asked), "the request for the firmware version (IPR)", nowMs);
 }
 
 // The version is shown when the keyboard gives it; its name is what counts.
-bool IdentifySession::Forgive(std::int64_t nowMs) {
-    if (!m_askingFirmware)
-        return false;
-    m_identity.Firmware.clear();
-    Succeed(nowMs);
+bool IdentifySession::Forgive(const std::string& why, std::int64_t nowMs) {
+    if (m_askingFirmware)
+        Succeed(nowMs);
+    else
+        Fail(why + " A keyboard that does not give its model name does not take rhythms this way.", nowMs);
     return true;
 }
 

@@ -34,7 +34,7 @@ protected:
     void Begin(std::int64_t nowMs) override;
     void Take(const ParsedMessage& parsed, std::span<const std::uint8_t> bytes, std::int64_t nowMs) override;
     SysExMessages EndMessages() const override { return {}; }
-    bool Forgive(std::int64_t nowMs) override;
+    bool Forgive(const std::string& why, std::int64_t nowMs) override;
 
 private:
     bool m_askingFirmware = false;

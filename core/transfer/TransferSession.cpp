@@ -25,10 +25,10 @@ SysExMessages TransferSession::OnMessage(std::span<const std::uint8_t> message, 
         return {};
     }
     if (parsed.Ok() && parsed.Message.Act == Action::Rjc) {
-        if (!Forgive(nowMs))
-            Fail(Format("The keyboard answered RJC (reject) while the program waited for %s.",
-                        m_awaited.c_str()),
-                 nowMs);
+        const std::string why =
+            Format("The keyboard answered RJC (reject) while the program waited for %s.", m_awaited.c_str());
+        if (!Forgive(why, nowMs))
+            Fail(why, nowMs);
     } else if (parsed.Ok() && parsed.Message.Act == Action::Err && !m_request.empty()) {
         Resend(parsed.Message.Code, nowMs);
     } else {
@@ -39,10 +39,11 @@ SysExMessages TransferSession::OnMessage(std::span<const std::uint8_t> message, 
 
 SysExMessages TransferSession::OnTime(std::int64_t nowMs) {
     if (m_state == SessionState::Running && nowMs >= m_deadline) {
-        if (!Forgive(nowMs))
-            Fail(Format("No answer came from the keyboard in %lld ms while the program waited for %s.",
-                        static_cast<long long>(AnswerWaitMs), m_awaited.c_str()),
-                 nowMs);
+        const std::string why =
+            Format("No answer came from the keyboard in %lld ms while the program waited for %s.",
+                   static_cast<long long>(AnswerWaitMs), m_awaited.c_str());
+        if (!Forgive(why, nowMs))
+            Fail(why, nowMs);
     } else if (m_state == SessionState::Ending && nowMs >= m_endPauseUntil) {
         if (m_nextEnd < m_ending.size()) {
             m_output.push_back(m_ending[m_nextEnd++]);

@@ -69,9 +69,9 @@ protected:
                       std::int64_t nowMs) = 0;
     // What ends the session from where it has got to; nothing before a bulk session has begun.
     virtual SysExMessages EndMessages() const = 0;
-    // Called where the session would fail for a time-out or an RJC; true when the session has
-    // dealt with it itself (what it asked was optional).
-    virtual bool Forgive(std::int64_t /*nowMs*/) { return false; }
+    // Called where the session would fail for a time-out or an RJC, with the failure's text; true
+    // when the session has dealt with it itself (what it asked was optional, or it says more).
+    virtual bool Forgive(const std::string& /*why*/, std::int64_t /*nowMs*/) { return false; }
 
     // Sends message and waits for its answer; what names it in a failure ("packet 3 of 160").
     void Request(std::vector<std::uint8_t> message, const std::string& what, std::int64_t nowMs);

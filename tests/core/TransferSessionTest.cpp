@@ -117,7 +117,9 @@ TEST_F(TransferSessionTest, IdentifyWithoutAnAnswerIsNoKeyboardOfThese) {
     IdentifySession identify;
     bench.Run(identify);
     EXPECT_EQ(identify.Result(), SessionResult::Failed);
-    EXPECT_NE(identify.Failure().find("model name"), std::string::npos) << identify.Failure();
+    EXPECT_NE(identify.Failure().find("request for the model name"), std::string::npos) << identify.Failure();
+    EXPECT_NE(identify.Failure().find("does not take rhythms this way"), std::string::npos)
+        << identify.Failure();
     EXPECT_EQ(bench.Clock.Now, AnswerWait);
     EXPECT_EQ(bench.HeardActions(), std::vector<Action>{Action::Ipr});
 }
@@ -214,7 +216,7 @@ TEST_F(TransferSessionTest, DownloadFaultsEndTheSession) {
     };
     const Case cases[] = {
         {"a packet damaged three times", true, StandInFault::BadCrc, Action::Hbs, 2, 3, 0,
-         "Packet 3 came damaged 3 times (a wrong CRC)"},
+         "Packet 3 from the keyboard came damaged 3 times (a wrong CRC)"},
         {"no answer to HBR", true, StandInFault::NoAnswer, Action::Hbr, 0, 1, AnswerWait,
          "user rhythm 300 (HBR)"},
         {"no packet after the second", true, StandInFault::NoAnswer, Action::Ack, 1, 1, AnswerWait,
