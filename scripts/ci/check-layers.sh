@@ -5,6 +5,8 @@
 #   platform   the interfaces to the surroundings (files, clock, message box, MIDI ports)
 #   style      reading a style
 #   ckf ac7    the file formats, side by side: a format never uses another
+#   transfer   talking to a keyboard; just above the formats, as it checks an AC7 file before
+#              sending it, and below convert and playback, which it has no use for
 #   convert    a style or a file of one format into another
 #   playback   the player and the auditions of what is loaded or converted
 # A folder may include its own headers and those of any floor below its own. A folder of core/
@@ -17,6 +19,7 @@ floors=(
     "platform"
     "style"
     "ckf ac7"
+    "transfer"
     "convert"
     "playback"
 )
