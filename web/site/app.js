@@ -142,7 +142,16 @@ function showSelection() {
 
 // ---- opening a style ----
 
+// Each open that has finished counts in the body's data-opens, refused ones included.
 async function openFile(file) {
+  try {
+    await readAndOpen(file);
+  } finally {
+    document.body.dataset.opens = String(Number(document.body.dataset.opens ?? 0) + 1);
+  }
+}
+
+async function readAndOpen(file) {
   clearMessages();
   player.stop();
   if (!state.core) {

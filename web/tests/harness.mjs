@@ -74,6 +74,13 @@ export function cli(args) {
   }
 }
 
+// Opens a style by the file picker and waits until the page has read it.
+export async function openStyle(page, path) {
+  const opens = await page.evaluate(() => Number(document.body.dataset.opens ?? 0));
+  await page.setInputFiles('#style-file', path);
+  await page.waitForFunction((count) => Number(document.body.dataset.opens ?? 0) > count, opens);
+}
+
 // The page's text of #messages.
 export function messages(page) {
   return page.locator('#messages').innerText();
