@@ -213,8 +213,7 @@ function convert(run) {
     return;
   }
   const result = run();
-  sayAll('info', result.messages ?? []);
-  sayAll('warning', result.warnings ?? [], 'Warning: ');
+  // The outcome first, then what led to it: a long list of warnings must not hide it.
   if (result.error) {
     say('error', result.error);
     sayAll('error', result.problems ?? [], 'Problem: ');
@@ -222,6 +221,8 @@ function convert(run) {
     offerDownload(result.bytes, result.fileName);
     say('info', `${result.fileName}: ${result.bytes.length} bytes, ready to download.`);
   }
+  sayAll('info', result.messages ?? []);
+  sayAll('warning', result.warnings ?? [], 'Warning: ');
   return result;
 }
 
