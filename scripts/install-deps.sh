@@ -71,7 +71,15 @@ packages=(
     libfile-mimeinfo-perl
     libglib2.0-bin
     lintian # Debian's own check of the package
+    # The page (scripts/web.sh): the core as WebAssembly, and Chromium for its browser tests
+    emscripten
+    chromium
 )
+# The page's npm packages need node and npm; a machine whose node comes from elsewhere with its own
+# npm keeps it (Debian's npm package would replace that node).
+if ! command -v npm >/dev/null 2>&1; then
+    packages+=(nodejs npm)
+fi
 
 # The Windows Qt is built from the source package of the host's Qt, which `apt-get source` fetches
 # from a deb-src entry for the machine's own Debian suite; a fresh machine has none.

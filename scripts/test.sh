@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds VORELIN four ways and tests each: warnings as errors with the unit tests, the same for
-# Windows run under Wine, the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a bounded libFuzzer run on the style loader. Stops at the first
-# failure.
+# Builds VORELIN five ways and tests each: warnings as errors with the unit tests, the page as
+# WebAssembly with its browser tests, the same for Windows run under Wine, the unit tests again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded libFuzzer run on the style
+# loader. Stops at the first failure.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
@@ -24,6 +24,9 @@ step "Unit tests (build/)"
 run_ctest build
 bash scripts/ci/test-gui-x.sh build
 bash scripts/ci/test-package.sh build
+
+step "The page: the core as WebAssembly (warnings are errors) and the browser tests"
+bash scripts/web.sh test
 
 # The Windows build under Wine, compared with this one.
 bash scripts/ci/test-windows.sh
