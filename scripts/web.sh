@@ -8,7 +8,7 @@
 # font from Debian's timgm6mb-soundfont, copied in at build time and never committed.
 set -euo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 site=build-web/site
 sound_font=/usr/share/sounds/sf2/TimGM6mb.sf2
