@@ -456,6 +456,14 @@ void PlacePart(const ElementContext& at, int p, const Chosen& chosen, Ac7Element
     else if ((sounding & MajorChords & ~NoChord) == 0 && at.FirstUse)
         result.Warnings.push_back(PartWhere(at, p) +
                                   ": silent on major chords, as the style's part table says");
+    for (const ChosenTrack& track : chosen.Tracks)
+        if (at.FirstUse && !IsAc7DrumPart(p) && KeepsItsNotes(at.Ws.StyleParts[at.Section][track.Channel]))
+            result.Warnings.push_back(Format(
+                "%s: channel %d (%s) keeps its notes whatever the chord, as its part table fixes its root "
+                "without transposition (guitar noises, effects); AC7 moves every melodic part with the "
+                "chord's root, so these notes move too",
+                PartWhere(at, p).c_str(), track.Channel,
+                Trimmed(at.Ws.StyleParts[at.Section][track.Channel].PartName).c_str()));
     const int mixerFrom = chosen.Tracks.front().Channel;
     element.Mixer[static_cast<std::size_t>(p)] =
         MixerOf(at.Ws, at.Section, mixerFrom, p, at.Tones.Sections[at.Section][mixerFrom], at.Options,
