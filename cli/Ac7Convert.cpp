@@ -65,8 +65,8 @@ std::vector<std::string> ElementLines(const Workspace& ws, const Ac7Conversion& 
     return lines;
 }
 
-std::optional<Ac7FileResult> FromAc7(const std::vector<std::uint8_t>& bytes, ConvertReport& report,
-                                     Ac7Report& details) {
+std::optional<Ac7FileResult> FromAc7(const std::vector<std::uint8_t>& bytes, const Ac7ConvertOptions& convert,
+                                     ConvertReport& report, Ac7Report& details) {
     details.Kind = "ac7";
     Ac7FileResult file = WriteBackAc7File(bytes);
     if (!file.Problems.empty()) {
@@ -77,6 +77,8 @@ std::optional<Ac7FileResult> FromAc7(const std::vector<std::uint8_t>& bytes, Con
         return std::nullopt;
     }
     report.Warnings = Utf8(file.Warnings);
+    for (const std::string& warning : Ac7CopyWarnings(convert.ToneMap))
+        report.Warnings.push_back(Utf8(warning));
     return file;
 }
 
@@ -141,7 +143,8 @@ public:
         const std::vector<std::uint8_t> bytes = ReadWholeFile(report.Input, MaxStyleFileBytes);
         const bool ac7 = IsAc7Name(report.Input) || IsAc7Image(bytes) ||
                          Begins(bytes, Ac7Format::CkfBodyMagic, Ac7Format::MagicSize);
-        auto file = ac7 ? FromAc7(bytes, report, kept) : FromCkfOrStyle(ws, m_convert, bytes, report, kept);
+        auto file = ac7 ? FromAc7(bytes, m_convert, report, kept)
+                        : FromCkfOrStyle(ws, m_convert, bytes, report, kept);
         if (!file)
             return std::nullopt;
         if (!file->Ok()) {

@@ -54,10 +54,12 @@ std::string WriteWav(const SynthPlugin& synth, const RenderCommandOptions& optio
     render.GainDb = options.GainDb;
     if (options.Normalize) {
         ScheduleReader first(built.Stream, built.Ppqn, built.Bpm, options.Passes);
-        render.GainDb = synth.NormalizingGainDb(first, endMs, render, options.Output);
+        TonedMessages toned(first, built.SynthTone);
+        render.GainDb = synth.NormalizingGainDb(toned, endMs, render, options.Output);
     }
     ScheduleReader schedule(std::move(built.Stream), built.Ppqn, built.Bpm, options.Passes);
-    const RenderedWav wav = synth.RenderToWav(schedule, endMs, render, file);
+    TonedMessages toned(schedule, built.SynthTone);
+    const RenderedWav wav = synth.RenderToWav(toned, endMs, render, file);
     for (const std::string& warning : wav.SoundFont.Warnings())
         out << "warning: " << warning << '\n';
     return Format(" (%.2f s, ", wav.Seconds) +

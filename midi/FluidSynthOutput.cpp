@@ -122,6 +122,10 @@ bool FluidSynthOutput::Open(std::int32_t device, MidiHandle& handle) {
 
     if (!StartAudio(*synth))
         return false;
+    if (m_tone.Channel >= 0) {
+        const std::uint32_t setup = m_tone.SetupMessage();
+        SendToSynth(synth->Engine, MessageStatus(setup), MessageData1(setup), MessageData2(setup));
+    }
 
     handle = m_open.Add(std::move(synth));
     m_lastError.clear();
@@ -147,7 +151,8 @@ bool FluidSynthOutput::SendShortMessage(MidiHandle handle, std::uint32_t message
     const std::unique_ptr<Synth>* synth = m_open.Find(handle);
     if (synth == nullptr)
         return false;
-    SendToSynth((*synth)->Engine, MessageStatus(message), MessageData1(message), MessageData2(message));
+    const std::uint32_t played = m_tone.Applied(message);
+    SendToSynth((*synth)->Engine, MessageStatus(played), MessageData1(played), MessageData2(played));
     return true;
 }
 

@@ -48,6 +48,8 @@ public:
     void Reset(MidiHandle handle) override;
     // Stops the audio output and deletes the synthesizer.
     void Close(MidiHandle handle) override;
+    // Set at each open after this, and played for every program change on its channel.
+    void OverrideTone(const ToneOverride& tone) override { m_tone = tone; }
 
     // The sound font the last open loaded; before one, the one it will most likely load (the
     // choice without loading). Empty when none loads.
@@ -72,6 +74,7 @@ private:
     SoundFontChoice m_choice;
     std::string m_lastError;
     std::string m_audioDriver;
+    ToneOverride m_tone;
     OpenHandles<std::unique_ptr<Synth>> m_open;
 };
 

@@ -205,15 +205,32 @@ void WarnOnce(std::vector<std::string>& warnings, std::string text) {
         warnings.push_back(std::move(text));
 }
 
+// The warning for a tone that the part table chose: the style's own one is a style keyboard's
+// voice, or none.
+std::string StandInWarning(const ttrack& entry, int c, int part, const StyleTone& tone,
+                           const Ac7Tone& keyboard) {
+    const std::string style = tone.HasProgram
+                                  ? Format("the style's bank %u program %u (channel %d) is a style "
+                                           "keyboard's own voice",
+                                           unsigned{tone.BankMsb}, unsigned{tone.Program}, c)
+                                  : Format("the style sets no program on channel %d", c);
+    return Format("%s: %s; %s (General MIDI %u) stands in, %s (a tone map can name another)",
+                  Ac7PartName(part), style.c_str(), InstrumentNames[keyboard.Program],
+                  unsigned{keyboard.Program}, ReasonText(entry, keyboard.Reason).c_str());
+}
+
 Ac7MixerRecord MixerOf(const Workspace& ws, int s, int c, int part, const StyleTone& tone,
                        const Ac7ConvertOptions& options, std::vector<std::string>& warnings) {
     const PartSetting& setting = ws.ChannelSettings[s][c];
+    const ttrack& entry = ws.StyleParts[s][c];
     if (tone.NoProgram >= 0)
         WarnOnce(warnings, Format("%s: the style's program change %d on channel %d names no program (they go "
                                   "from 0 to 127) and is left out",
                                   Ac7PartName(part), tone.NoProgram, c));
-    const Ac7Tone keyboard = KeyboardTone(tone, part, options.Generation, options.ToneMap);
-    if (keyboard.Guessed)
+    const Ac7Tone keyboard = StylePartTone(tone, entry, part, options.Generation, options.ToneMap);
+    if (keyboard.StandsIn)
+        WarnOnce(warnings, StandInWarning(entry, c, part, tone, keyboard));
+    else if (keyboard.Guessed)
         WarnOnce(warnings,
                  Format("%s: no keyboard tone is known for the style's bank %u program %u (channel %d); "
                         "%s stands in (a tone map can name one)",
@@ -386,7 +403,7 @@ struct ElementContext {
     int Section;
     int Element;
     Ac7ElementKind Kind;
-    const std::array<StyleTone, MidiChannels>& Tones;
+    const StyleToneTable& Tones;
     const Ac7ConvertOptions& Options;
     bool FirstUse;
     std::uint32_t Length;
@@ -439,17 +456,25 @@ void PlacePart(const ElementContext& at, int p, const Chosen& chosen, Ac7Element
     else if ((sounding & MajorChords & ~NoChord) == 0 && at.FirstUse)
         result.Warnings.push_back(PartWhere(at, p) +
                                   ": silent on major chords, as the style's part table says");
+    for (const ChosenTrack& track : chosen.Tracks)
+        if (at.FirstUse && !IsAc7DrumPart(p) && KeepsItsNotes(at.Ws.StyleParts[at.Section][track.Channel]))
+            result.Warnings.push_back(Format(
+                "%s: channel %d (%s) keeps its notes whatever the chord, as its part table fixes its root "
+                "without transposition (guitar noises, effects); AC7 moves every melodic part with the "
+                "chord's root, so these notes move too",
+                PartWhere(at, p).c_str(), track.Channel,
+                Trimmed(at.Ws.StyleParts[at.Section][track.Channel].PartName).c_str()));
     const int mixerFrom = chosen.Tracks.front().Channel;
     element.Mixer[static_cast<std::size_t>(p)] =
-        MixerOf(at.Ws, at.Section, mixerFrom, p, at.Tones[static_cast<std::size_t>(mixerFrom)], at.Options,
+        MixerOf(at.Ws, at.Section, mixerFrom, p, at.Tones.Sections[at.Section][mixerFrom], at.Options,
                 result.Warnings);
 }
 
 } // namespace
 
-void FillElementFromStyle(const Workspace& ws, int s, int e, Ac7ElementKind kind,
-                          const std::array<StyleTone, MidiChannels>& tones, const Ac7ConvertOptions& options,
-                          bool firstUse, Ac7ElementPlan& element, Ac7Conversion& result) {
+void FillElementFromStyle(const Workspace& ws, int s, int e, Ac7ElementKind kind, const StyleToneTable& tones,
+                          const Ac7ConvertOptions& options, bool firstUse, Ac7ElementPlan& element,
+                          Ac7Conversion& result) {
     const ElementContext at{
         ws, s, e, kind, tones, options, firstUse, Ac7BarTicks(ws.TimeSigNum, ws.TimeSigDen) * element.Bars};
     std::vector<LeftOut> lost;

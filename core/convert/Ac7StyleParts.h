@@ -14,9 +14,9 @@ enum class Ac7ElementKind { Intro, Variation, Fill, Ending, Hidden };
 
 // Fills element e's tracks and mixer records from style section s. Warns, on the section's first
 // use, of its channels with notes that no part takes.
-void FillElementFromStyle(const Workspace& ws, int s, int e, Ac7ElementKind kind,
-                          const std::array<StyleTone, MidiChannels>& tones, const Ac7ConvertOptions& options,
-                          bool firstUse, Ac7ElementPlan& element, Ac7Conversion& result);
+void FillElementFromStyle(const Workspace& ws, int s, int e, Ac7ElementKind kind, const StyleToneTable& tones,
+                          const Ac7ConvertOptions& options, bool firstUse, Ac7ElementPlan& element,
+                          Ac7Conversion& result);
 
 // How a drum part's notes end in the file, as the real files of each generation end them: the
 // drum tracks of the 12-element files have no note-offs (2,006 of the 2,290 with notes), those of

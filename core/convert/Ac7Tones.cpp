@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -86,47 +87,144 @@ std::string ShownLine(const std::string& line) {
     return shown;
 }
 
-bool Matches(const Ac7ToneRule& rule, const StyleTone& tone) {
-    return (rule.StyleBank < 0 || rule.StyleBank == tone.BankMsb) &&
-           (rule.StyleProgram < 0 || rule.StyleProgram == tone.Program);
+// A rule's '*' bank keeps a kit a kit and a melodic tone melodic; a rule that names the style's
+// bank may turn one into the other.
+bool Matches(const Ac7ToneRule& rule, const StyleTone& tone, bool kit) {
+    const bool bank = rule.StyleBank < 0 ? kit == (rule.Bank >= DrumKitBank) : rule.StyleBank == tone.BankMsb;
+    return bank && (rule.StyleProgram < 0 || rule.StyleProgram == tone.Program);
+}
+
+const Ac7ToneRule* MatchingRule(const Ac7ToneMap* map, const StyleTone& tone, int part) {
+    if (map == nullptr)
+        return nullptr;
+    const bool kit = IsKitTone(tone, part);
+    const auto found = std::find_if(map->Rules.begin(), map->Rules.end(),
+                                    [&](const Ac7ToneRule& rule) { return Matches(rule, tone, kit); });
+    return found == map->Rules.end() ? nullptr : &*found;
+}
+
+constexpr const char* ByteOrderMark = "\xEF\xBB\xBF";
+constexpr unsigned char FirstPrintable = 0x20;
+constexpr unsigned char Delete = 0x7F;
+
+bool IsControl(unsigned char c) {
+    return (c < FirstPrintable && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') ||
+           c == Delete;
+}
+
+// Why the text is no tone map at all, or empty: a NUL byte, or control characters in more than
+// one byte of MostControlBytesIn (a binary file).
+std::string WhyNoText(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos)
+        return "not a text file: it holds a NUL byte";
+    const auto controls = static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); }));
+    if (controls * MostControlBytesIn > text.size())
+        return Format("not a text file: %zu of its %zu bytes are control characters", controls, text.size());
+    return {};
+}
+
+// The line with blanks around each '=', so that "8 17=0 33" has its five fields.
+std::string SpacedLine(const std::string& line) {
+    std::string spaced;
+    for (const char c : line)
+        spaced += c == '=' ? std::string(" = ") : std::string(1, c);
+    return spaced;
 }
 
 } // namespace
 
-std::array<StyleTone, MidiChannels> StyleTones(const Workspace& ws) {
-    std::array<StyleTone, MidiChannels> tones{};
-    std::array<bool, MidiChannels> bankSeen{};
+namespace {
+
+// The reading of the track for StyleTones: the setup's tones, the bank select in force on each
+// channel, and what each section sets ahead of each channel's first note there.
+class ToneReader {
+public:
+    explicit ToneReader(StyleToneTable& table) : m_table(table) {}
+
+    void Marker(int sectionCount) {
+        if (m_section + 1 >= MaxStyleSections || m_section >= sectionCount)
+            return; // markers beyond the tables' last section are no boundaries, as for the notes
+        ++m_section;
+        m_noteSeen.fill(false);
+    }
+
+    void Channel(const TrackEvent& event) {
+        const std::size_t c = event.Status & Status::ChannelMask;
+        const std::uint8_t kind = event.Status & Status::KindMask;
+        StyleTone& setup = m_table.Setup[c];
+        if (kind == Status::NoteOn && event.Data[1] > 0) {
+            m_noteSeen[c] = true;
+        } else if (kind == Status::Controller && event.Data[0] == Cc::Bank) {
+            m_bank[c] = event.Data[1];
+            if (!m_bankSeen[c] && !setup.HasProgram)
+                setup.BankMsb = event.Data[1];
+            m_bankSeen[c] = true;
+        } else if (kind == Status::ProgramChange && event.Data[0] > MaxNumber) {
+            if (!setup.HasProgram && setup.NoProgram < 0) // a damaged track's data byte: no program at all
+                setup.NoProgram = event.Data[0];
+        } else if (kind == Status::ProgramChange) {
+            if (!setup.HasProgram) {
+                setup.HasProgram = true;
+                setup.Program = event.Data[0];
+            }
+            if (m_section > 0 && !m_noteSeen[c]) {
+                m_table.Sections[m_section][c] = {true, event.Data[0], m_bank[c], -1};
+                m_table.SetBySection[m_section][c] = true;
+            }
+        }
+    }
+
+    // Every section's tone of a channel that its section does not set is the setup's.
+    void Finish() {
+        for (int s = 0; s < MaxStyleSections; ++s)
+            for (std::size_t c = 0; c < MidiChannels; ++c)
+                if (!m_table.SetBySection[s][c])
+                    m_table.Sections[s][c] = m_table.Setup[c];
+                else
+                    m_table.Sections[s][c].NoProgram = m_table.Setup[c].NoProgram;
+    }
+
+private:
+    StyleToneTable& m_table;
+    int m_section = 0;
+    std::array<bool, MidiChannels> m_noteSeen{};
+    std::array<bool, MidiChannels> m_bankSeen{};
+    std::array<std::uint8_t, MidiChannels> m_bank{};
+};
+
+} // namespace
+
+StyleToneTable StyleTones(const Workspace& ws) {
+    StyleToneTable table;
+    ToneReader reader(table);
     ByteReader track(ws.Listing.Track);
     std::uint8_t running = Status::NoteOn;
     TrackEvent event;
     while (ReadTrackEvent(track, running, event)) {
-        if (event.Kind != EventKind::Channel)
-            continue;
-        const std::size_t c = event.Status & Status::ChannelMask;
-        const std::uint8_t kind = event.Status & Status::KindMask;
-        if (kind == Status::ProgramChange && !tones[c].HasProgram && event.Data[0] > MaxNumber) {
-            if (tones[c].NoProgram < 0) // a damaged track's data byte: no program at all
-                tones[c].NoProgram = event.Data[0];
-        } else if (kind == Status::ProgramChange && !tones[c].HasProgram) {
-            tones[c].HasProgram = true;
-            tones[c].Program = event.Data[0];
-        } else if (kind == Status::Controller && event.Data[0] == Cc::Bank && !bankSeen[c] &&
-                   !tones[c].HasProgram) {
-            bankSeen[c] = true;
-            tones[c].BankMsb = event.Data[1];
-        }
+        if (event.Kind == EventKind::Channel)
+            reader.Channel(event);
+        else if (event.Kind == EventKind::Meta && event.MetaType == MetaType::Marker)
+            reader.Marker(ws.SectionCount);
     }
-    return tones;
+    reader.Finish();
+    return table;
 }
 
 std::vector<std::string> ParseAc7ToneMap(std::string_view text, Ac7ToneMap& map) {
     std::vector<std::string> problems;
+    if (text.substr(0, std::strlen(ByteOrderMark)) == ByteOrderMark)
+        text.remove_prefix(std::strlen(ByteOrderMark));
+    if (std::string why = WhyNoText(text); !why.empty()) {
+        problems.push_back(std::move(why));
+        return problems;
+    }
     std::size_t wrongLines = 0;
     std::istringstream lines{std::string(text)};
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         line = line.substr(0, line.find('#'));
-        const std::vector<std::string> fields = RuleFields(line);
+        const std::vector<std::string> fields = RuleFields(SpacedLine(line));
         if (fields.empty())
             continue;
         if (const std::optional<Ac7ToneRule> rule = RuleOf(fields, number)) {
@@ -144,17 +242,49 @@ std::vector<std::string> ParseAc7ToneMap(std::string_view text, Ac7ToneMap& map)
     return problems;
 }
 
+std::vector<std::string> Ac7CopyWarnings(const Ac7ToneMap* map) {
+    if (map == nullptr)
+        return {};
+    return {"the tone map is not applied: an AC7 file is copied with the tones it has"};
+}
+
+bool IsKitTone(const StyleTone& tone, int part) {
+    return IsAc7DrumPart(part) || IsStyleKit(tone.BankMsb);
+}
+
 Ac7Tone KeyboardTone(const StyleTone& tone, int part, Ac7Generation generation, const Ac7ToneMap* map) {
-    if (map != nullptr)
-        for (const Ac7ToneRule& rule : map->Rules)
-            if (Matches(rule, tone))
-                return {rule.Bank, rule.Program, true, false};
+    if (const Ac7ToneRule* rule = MatchingRule(map, tone, part))
+        return {rule->Bank, rule->Program, true, false};
     const bool twelve = generation == Ac7Generation::Twelve;
-    if (IsAc7DrumPart(part) || IsStyleKit(tone.BankMsb)) {
+    if (IsKitTone(tone, part)) {
         const bool known = twelve ? Contains(TwelveKits, tone.Program) : Contains(SixKits, tone.Program);
         return {DrumKitBank, known ? tone.Program : std::uint8_t{0}, false, !known};
     }
     return {twelve ? TwelveMelodicBank : SixMelodicBank, tone.Program, false, !tone.HasProgram};
+}
+
+} // namespace vorelin
+
+namespace vorelin {
+
+std::optional<PartTone> StandInTone(const StyleTone& tone, const ttrack& entry, int part) {
+    if (IsKitTone(tone, part) || (tone.HasProgram && IsGeneralMidiBank(tone.BankMsb)))
+        return std::nullopt;
+    return PartToneOf(entry);
+}
+
+Ac7Tone StylePartTone(const StyleTone& tone, const ttrack& entry, int part, Ac7Generation generation,
+                      const Ac7ToneMap* map) {
+    Ac7Tone keyboard = KeyboardTone(tone, part, generation, map);
+    if (keyboard.FromMap)
+        return keyboard;
+    if (const std::optional<PartTone> standIn = StandInTone(tone, entry, part)) {
+        keyboard.Program = standIn->Program;
+        keyboard.Guessed = false;
+        keyboard.StandsIn = true;
+        keyboard.Reason = standIn->Reason;
+    }
+    return keyboard;
 }
 
 } // namespace vorelin

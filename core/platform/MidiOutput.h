@@ -25,6 +25,27 @@ constexpr std::uint8_t MessageData2(std::uint32_t message) {
     return static_cast<std::uint8_t>(message >> 16);
 }
 
+// The tone a synthesizer of General MIDI tones plays on one channel in place of the program
+// changes that reach it there: the one an AC7 conversion stands in for a style keyboard's own
+// voice, so that what is heard is what the keyboard will play. Channel -1: none.
+struct ToneOverride {
+    int Channel = -1;
+    std::uint8_t Program = 0;
+
+    bool operator==(const ToneOverride&) const = default;
+    // The message as such a synthesizer takes it.
+    constexpr std::uint32_t Applied(std::uint32_t message) const {
+        constexpr std::uint8_t ProgramChangeStatus = 0xC0;
+        return Channel >= 0 && MessageStatus(message) == (ProgramChangeStatus | Channel)
+                   ? ShortMessage(MessageStatus(message), Program, 0)
+                   : message;
+    }
+    constexpr std::uint32_t SetupMessage() const {
+        constexpr std::uint8_t ProgramChangeStatus = 0xC0;
+        return ShortMessage(static_cast<std::uint8_t>(ProgramChangeStatus | Channel), Program, 0);
+    }
+};
+
 class MidiOutput {
 public:
     virtual ~MidiOutput() = default;
@@ -57,6 +78,10 @@ public:
     // Releases the output (midiOutClose). Closing a handle that is not open, NoMidiHandle
     // included, does nothing.
     virtual void Close(MidiHandle handle) = 0;
+    // The tone the next plays sound on a channel, for an output that plays General MIDI tones
+    // itself (the built-in synthesizer): it sets it at each open and plays it for every program
+    // change on that channel. A port sends every message as it is and takes no notice.
+    virtual void OverrideTone(const ToneOverride& tone) { static_cast<void>(tone); }
 };
 
 } // namespace vorelin

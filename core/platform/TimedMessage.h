@@ -1,7 +1,9 @@
 #pragma once
 // A short MIDI message at its time since a start: what the player's schedule lists, and what the
 // offline renderer plays, so neither needs the other; and a source that gives them one at a time.
+#include "platform/MidiOutput.h"
 #include <cstddef>
+
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +41,32 @@ public:
 private:
     const std::vector<TimedMessage>& m_messages;
     std::size_t m_next = 0;
+};
+
+// The messages of a source as a synthesizer of General MIDI tones plays them with a tone override
+// (MidiOutput.h), as the built-in synthesizer's live output does: the tone's program change at
+// time 0 first, then every message, a program change on the tone's channel made the tone.
+class TonedMessages : public TimedMessageSource {
+public:
+    TonedMessages(TimedMessageSource& source, const ToneOverride& tone)
+        : m_source(source), m_tone(tone), m_setupLeft(tone.Channel >= 0) {}
+    bool Next(TimedMessage& message) override {
+        const bool setup = m_setupLeft;
+        m_setupLeft = false;
+        if (!setup && !m_source.Next(message))
+            return false;
+        const std::uint32_t played =
+            setup ? m_tone.SetupMessage()
+                  : m_tone.Applied(ShortMessage(message.Status, message.Data1, message.Data2));
+        message = {setup ? 0 : message.TimeMs, MessageStatus(played), MessageData1(played),
+                   MessageData2(played)};
+        return true;
+    }
+
+private:
+    TimedMessageSource& m_source;
+    ToneOverride m_tone;
+    bool m_setupLeft;
 };
 
 } // namespace vorelin

@@ -1,5 +1,6 @@
 #include "playback/Audition.h"
 
+#include "convert/Ac7Tones.h"
 #include "playback/Player.h"
 #include "workspace/ChannelListing.h"
 #include "workspace/ConversionLog.h"
@@ -147,7 +148,23 @@ bool RaisesPatternVolume(const Workspace& ws, int j, int p) {
 }
 
 void Play(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, PlayableStream& play) {
+    midi.OverrideTone(play.SynthTone);
     PlayStream(ws, ui, midi, clock, play.Stream, play.Ppqn, play.Bpm);
+    midi.OverrideTone({});
+}
+
+std::uint8_t NotesChannel(const ttrack& part) {
+    return part.DestChannel == SecondRhythmDestination ? DrumChannel : part.DestChannel;
+}
+
+// The tone StandInTone gives the channel in section s, on the channel its notes play on; the
+// destinations 8 and 9 are the style's drums.
+ToneOverride SynthToneOf(const Workspace& ws, int s, int c) {
+    const ttrack& part = ws.StyleParts[s][c];
+    const std::uint8_t notes = NotesChannel(part);
+    const int ac7Part = notes == DrumChannel ? Ac7DrumPart : Ac7BassPart;
+    const std::optional<PartTone> standIn = StandInTone(StyleTones(ws).Sections[s][c], part, ac7Part);
+    return standIn ? ToneOverride{notes, standIn->Program} : ToneOverride{};
 }
 
 } // namespace
@@ -182,8 +199,7 @@ MemoryStream StyleChannelStream(Workspace& ws, int s, int c) {
     if (part.PartName == Texts::EmptyPartName)
         return stream;
     AppendSetup(stream, ws.ChannelSettings[s][c], c);
-    const int dest = part.DestChannel == SecondRhythmDestination ? DrumChannel : part.DestChannel;
-    AppendChannelNotes(stream, *ws.ChannelStreams[s][c], dest);
+    AppendChannelNotes(stream, *ws.ChannelStreams[s][c], NotesChannel(part));
     return stream;
 }
 
@@ -210,15 +226,18 @@ MemoryStream PatternSectionStream(Workspace& ws, int j) {
 }
 
 PlayableStream StyleChannelPlay(Workspace& ws, int s, int c) {
-    return {StyleChannelStream(ws, s, c), ws.Ppqn, PlayBpm(ws)};
+    PlayableStream play{StyleChannelStream(ws, s, c), ws.Ppqn, PlayBpm(ws), {}};
+    if (play.Stream.Size() > 0)
+        play.SynthTone = SynthToneOf(ws, s, c);
+    return play;
 }
 
 PlayableStream CkfPartPlay(Workspace& ws, int j, int p) {
-    return {PatternPartStream(ws, j, p), CkfTicksPerQuarter, PlayBpm(ws)};
+    return {PatternPartStream(ws, j, p), CkfTicksPerQuarter, PlayBpm(ws), {}};
 }
 
 PlayableStream CkfSectionPlay(Workspace& ws, int j) {
-    return {PatternSectionStream(ws, j), CkfTicksPerQuarter, PlayBpm(ws)};
+    return {PatternSectionStream(ws, j), CkfTicksPerQuarter, PlayBpm(ws), {}};
 }
 
 void PlayStyleChannel(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock) {

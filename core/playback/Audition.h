@@ -57,6 +57,9 @@ struct PlayableStream {
     MemoryStream Stream;
     std::uint16_t Ppqn = 0;
     std::uint16_t Bpm = 0;
+    // For a style channel, what the built-in synthesizer plays in place of a style keyboard's own
+    // voice (StandInTone, on the channel the notes play on); the stream stays as it is.
+    ToneOverride SynthTone;
 };
 PlayableStream StyleChannelPlay(Workspace& ws, int s, int c);
 PlayableStream CkfPartPlay(Workspace& ws, int j, int p);

@@ -142,9 +142,12 @@ TEST_F(Cli, AToneMapWithAWrongLineIsRefusedBeforeAnyWork) {
     const std::string good = Write("good.txt", {'*', ' ', '*', ' ', '=', ' ', '1', ' ', '2', '\n'});
     ASSERT_EQ(Run({"convert", "--format", "ac7", "--tone-map", good, m_demo}).Status, ExitOk);
     const Ac7Report report = ReadAc7(ReadWholeFile(PathUtf8(m_folder / "Demo.ac7")));
-    for (const Ac7MixerRecord& record : report.Mixer)
-        if (record[Ac7Mixer::Volume] != 100 || record[Ac7Mixer::Reverb] != 40) { // a part with a source
-            EXPECT_EQ(record[Ac7Mixer::Bank], 1);
+    // A '*' bank keeps the drum parts' kits kits.
+    for (std::size_t r = 0; r < report.Mixer.size(); ++r)
+        if (report.Mixer[r][Ac7Mixer::Volume] != 100 ||
+            report.Mixer[r][Ac7Mixer::Reverb] != 40) { // a part with a source
+            EXPECT_EQ(report.Mixer[r][Ac7Mixer::Bank],
+                      IsAc7DrumPart(static_cast<int>(r % Ac7Parts)) ? 120 : 1);
         }
 }
 

@@ -300,7 +300,8 @@ TEST(Ac7Convert, AProgramChangeAbove127IsNoProgramAndIsNamed) {
         std::uint8_t Program; // the keyboard tone's program on the 12-element generation
         bool Warned;
     } cases[] = {
-        {"only a damaged one", BassWithPrograms({{0xCA, 0xC8}}), 0, true},
+        // With no program at all, the part named Bass gets a bass.
+        {"only a damaged one", BassWithPrograms({{0xCA, 0xC8}}), 33, true},
         {"a good one after it", BassWithPrograms({{0xCA, 0xC8}, {0xCA, 33}}), 33, true},
         {"a good one before it", BassWithPrograms({{0xCA, 33}, {0xCA, 0xC8}}), 33, false},
         {"the highest program", BassWithPrograms({{0xCA, 127}}), 127, false},
