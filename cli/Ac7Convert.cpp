@@ -64,7 +64,17 @@ std::vector<std::string> ElementLines(const Workspace& ws, const Ac7Conversion& 
     return lines;
 }
 
-std::optional<Ac7FileResult> FromAc7(const std::vector<std::uint8_t>& bytes, ConvertReport& report,
+// What convert says of an AC7 input of another generation than --generation asks: an AC7 input is
+// written back as it was read, its elements never laid out again.
+std::string KeptGenerationText(Ac7Generation asked, std::size_t elements) {
+    return Format("--generation %d does not apply to an AC7 file: it keeps its %zu elements, written back "
+                  "as read",
+                  Ac7ElementCount(asked), elements);
+}
+
+// asked: the generation that --generation gave, if it was given.
+std::optional<Ac7FileResult> FromAc7(const std::vector<std::uint8_t>& bytes,
+                                     std::optional<Ac7Generation> asked, ConvertReport& report,
                                      Ac7Report& details) {
     details.Kind = "ac7";
     Ac7Image image;
@@ -76,6 +86,8 @@ std::optional<Ac7FileResult> FromAc7(const std::vector<std::uint8_t>& bytes, Con
             ": not an AC7 file the program can read (see vorelin-cli ac7-info); nothing was written";
         return std::nullopt;
     }
+    if (asked && image.Elements.size() != static_cast<std::size_t>(Ac7ElementCount(*asked)))
+        report.Warnings.push_back(KeptGenerationText(*asked, image.Elements.size()));
     return BuildAc7File(image, Ac7Lengths::AsRead);
 }
 
@@ -126,7 +138,10 @@ std::optional<Ac7FileResult> FromCkfOrStyle(Workspace& ws, const Ac7ConvertOptio
 class Ac7ConvertFormat : public ConvertFormat {
 public:
     Ac7ConvertFormat(const ConvertOptions& options, const Ac7ToneMap* map)
-        : m_convert{options.Generation == 6 ? Ac7Generation::Six : Ac7Generation::Twelve, map} {}
+        : m_convert{options.Generation == 6 ? Ac7Generation::Six : Ac7Generation::Twelve, map} {
+        if (options.Generation != 0)
+            m_asked = m_convert.Generation;
+    }
 
     std::string FileNameOf(const std::string& input) const override { return PresetAc7FileName(input); }
 
@@ -139,7 +154,8 @@ public:
         const std::vector<std::uint8_t> bytes = ReadWholeFile(report.Input, MaxStyleFileBytes);
         const bool ac7 = IsAc7Name(report.Input) || IsAc7Image(bytes) ||
                          Begins(bytes, Ac7Format::CkfBodyMagic, Ac7Format::MagicSize);
-        auto file = ac7 ? FromAc7(bytes, report, kept) : FromCkfOrStyle(ws, m_convert, bytes, report, kept);
+        auto file =
+            ac7 ? FromAc7(bytes, m_asked, report, kept) : FromCkfOrStyle(ws, m_convert, bytes, report, kept);
         if (!file)
             return std::nullopt;
         if (!file->Ok()) {
@@ -152,6 +168,7 @@ public:
 
 private:
     Ac7ConvertOptions m_convert;
+    std::optional<Ac7Generation> m_asked; // --generation, where it was given
 };
 
 // The tone map's rules; false after saying why on err.
