@@ -1,6 +1,7 @@
 // vorelin-cli convert --format ac7: each style, CKF file or AC7 file into an AC7 rhythm of the
 // chosen generation, writing only what the program's own AC7 checker accepts. The batch is
 // ConvertBatch's; this is what the AC7 format plugs into it.
+#include "ac7/Ac7Reader.h"
 #include "ac7/Ac7Writer.h"
 #include "ckf/CkfLoader.h"
 #include "cli/Ac7Cli.h"
@@ -65,8 +66,18 @@ std::vector<std::string> ElementLines(const Workspace& ws, const Ac7Conversion& 
     return lines;
 }
 
+// What convert says of an AC7 input of another generation than --generation asks: an AC7 input is
+// written back as it was read, its elements never laid out again.
+std::string KeptGenerationText(Ac7Generation asked, std::size_t elements) {
+    return Format("--generation %d does not apply to an AC7 file: it keeps its %zu elements, written back "
+                  "as read",
+                  Ac7ElementCount(asked), elements);
+}
+
+// asked: the generation that --generation gave, if it was given.
 std::optional<Ac7FileResult> FromAc7(const std::vector<std::uint8_t>& bytes, const Ac7ConvertOptions& convert,
-                                     ConvertReport& report, Ac7Report& details) {
+                                     std::optional<Ac7Generation> asked, ConvertReport& report,
+                                     Ac7Report& details) {
     details.Kind = "ac7";
     Ac7FileResult file = WriteBackAc7File(bytes);
     if (!file.Problems.empty()) {
@@ -79,6 +90,11 @@ std::optional<Ac7FileResult> FromAc7(const std::vector<std::uint8_t>& bytes, con
     report.Warnings = Utf8(file.Warnings);
     for (const std::string& warning : Ac7CopyWarnings(convert.ToneMap))
         report.Warnings.push_back(Utf8(warning));
+    if (asked) {
+        const int elements = ReadAc7(file.Bytes).ElementCount;
+        if (elements != Ac7ElementCount(*asked))
+            report.Warnings.push_back(KeptGenerationText(*asked, static_cast<std::size_t>(elements)));
+    }
     return file;
 }
 
@@ -130,7 +146,10 @@ class Ac7ConvertFormat : public ConvertFormat {
 public:
     Ac7ConvertFormat(const ConvertOptions& options, const Ac7ToneMap* map)
         : m_convert{options.Generation == 6 ? Ac7Generation::Six : Ac7Generation::Twelve, map,
-                    options.KeepVolumes} {}
+                    options.KeepVolumes} {
+        if (options.Generation != 0)
+            m_asked = m_convert.Generation;
+    }
 
     std::string FileNameOf(const std::string& input) const override { return PresetAc7FileName(input); }
 
@@ -143,7 +162,7 @@ public:
         const std::vector<std::uint8_t> bytes = ReadWholeFile(report.Input, MaxStyleFileBytes);
         const bool ac7 = IsAc7Name(report.Input) || IsAc7Image(bytes) ||
                          Begins(bytes, Ac7Format::CkfBodyMagic, Ac7Format::MagicSize);
-        auto file = ac7 ? FromAc7(bytes, m_convert, report, kept)
+        auto file = ac7 ? FromAc7(bytes, m_convert, m_asked, report, kept)
                         : FromCkfOrStyle(ws, m_convert, bytes, report, kept);
         if (!file)
             return std::nullopt;
@@ -157,6 +176,7 @@ public:
 
 private:
     Ac7ConvertOptions m_convert;
+    std::optional<Ac7Generation> m_asked; // --generation, where it was given
 };
 
 // The tone map's rules; false after saying why on err.

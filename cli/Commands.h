@@ -24,7 +24,7 @@ struct ConvertOptions {
     bool Json = false;
     unsigned Jobs = 0;   // 0: the cores this process may run on
     std::string Format;  // --format: "ckf" or "ac7"; empty: by -o's ending, else CKF
-    int Generation = 12; // --generation of an AC7 file: 12 or 6 elements
+    int Generation = 0;  // --generation of an AC7 file: 12 or 6 elements; 0 when not given (12)
     std::string ToneMap; // --tone-map FILE for AC7
 
     std::string Timing = "per-gap"; // --timing of a CKF file: "per-gap" or "exact"

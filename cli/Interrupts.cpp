@@ -1,5 +1,7 @@
 #include "cli/Interrupts.h"
 
+#include <cstdlib>
+
 namespace vorelin::cli {
 
 namespace {
@@ -7,9 +9,12 @@ constexpr int SignalExitBase = 128;
 } // namespace
 
 std::atomic<int> InterruptSignal{0};
+std::atomic<bool> InterruptEndsAtOnce{false};
 
 extern "C" void NoteInterrupt(int signal) {
-    InterruptSignal.store(signal, std::memory_order_relaxed);
+    InterruptSignal.store(signal);
+    if (InterruptEndsAtOnce.load())
+        std::_Exit(InterruptedStatus(signal));
 }
 
 int InterruptedStatus(int signal) {

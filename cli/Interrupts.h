@@ -12,7 +12,14 @@ namespace vorelin::cli {
 extern std::atomic<int> InterruptSignal;
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
-// The handler that CatchInterrupts installs: it only notes the signal in InterruptSignal.
+// While it is set, an interrupt ends the program at once, as the signal would have: for a wait
+// that nothing needs cleaning up after and that a signal may not end, the opening of a MIDI port
+// (a MIDI server that does not answer holds it up for as long as it likes).
+extern std::atomic<bool> InterruptEndsAtOnce;
+static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
+
+// The handler that CatchInterrupts installs: it notes the signal in InterruptSignal, and ends the
+// program where InterruptEndsAtOnce says so.
 extern "C" void NoteInterrupt(int signal);
 
 // The exit status of a program that a signal ended: 128 + the signal.

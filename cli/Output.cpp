@@ -2,6 +2,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Interrupts.h"
+#include "cli/System.h"
 #include "platform/Utf8Path.h"
 
 #include <cerrno>
@@ -19,6 +20,8 @@ namespace {
 constexpr const char* HoldVariable = "VORELIN_TEST_HOLD_SAVE";
 constexpr auto HoldPoll = std::chrono::milliseconds(5);
 constexpr auto LongestHold = std::chrono::minutes(1);
+// Enough for most reports at once; a listing takes a few.
+constexpr std::size_t OutputBufferSize = std::size_t{64} << 10;
 
 constexpr unsigned char FirstPrintable = 0x20;
 constexpr unsigned char Delete = 0x7F;
@@ -130,28 +133,56 @@ bool CommitUnlessInterrupted(AtomicFileWriter& file) {
     return true;
 }
 
+StdioOutput::StdioOutput(std::FILE* file)
+    : m_file(file), m_lineByLine(IsTerminal(file)), m_buffer(OutputBufferSize) {
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
+    setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+}
+
+StdioOutput::~StdioOutput() {
+    WriteOut();
+}
+
 StdioOutput::int_type StdioOutput::overflow(int_type c) {
-    if (traits_type::eq_int_type(c, traits_type::eof()))
-        return sync() == 0 ? traits_type::not_eof(c) : traits_type::eof();
-    if (std::fputc(traits_type::to_char_type(c), m_file) == EOF) {
-        NoteFailure();
+    if (!WriteOut())
         return traits_type::eof();
-    }
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    if (m_lineByLine && traits_type::to_char_type(c) == '\n' && !WriteOut())
+        return traits_type::eof();
     return c;
 }
 
 std::streamsize StdioOutput::xsputn(const char* text, std::streamsize count) {
-    const std::size_t written = std::fwrite(text, 1, static_cast<std::size_t>(count), m_file);
-    if (written < static_cast<std::size_t>(count))
-        NoteFailure();
-    return static_cast<std::streamsize>(written);
+    const std::streamsize taken = std::streambuf::xsputn(text, count);
+    if (m_lineByLine && std::memchr(text, '\n', static_cast<std::size_t>(taken)) != nullptr && !WriteOut())
+        return 0;
+    return taken;
 }
 
 int StdioOutput::sync() {
-    if (std::fflush(m_file) == 0)
-        return 0;
-    NoteFailure();
-    return -1;
+    return WriteOut() ? 0 : -1;
+}
+
+// A write that a signal broke off is not a failure: the rest of the text goes on. What a failed
+// write could not take is dropped, and every later write fails too.
+bool StdioOutput::WriteOut() {
+    const char* next = pbase();
+    const char* const end = pptr();
+    while (next < end && m_failure.empty()) {
+        errno = 0;
+        next += std::fwrite(next, 1, static_cast<std::size_t>(end - next), m_file);
+        if (next == end)
+            break;
+        if (errno == EINTR)
+            std::clearerr(m_file);
+        else
+            NoteFailure();
+    }
+    setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+    return m_failure.empty();
 }
 
 void StdioOutput::NoteFailure() {

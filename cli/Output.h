@@ -9,6 +9,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorelin::cli {
 
@@ -53,10 +54,16 @@ void HoldSaveForTest();
 bool CommitUnlessInterrupted(AtomicFileWriter& file);
 
 // A stream buffer over a C file (standard output) that keeps the system's reason for the first
-// write that failed, which a stream's state cannot say.
+// write that failed, which a stream's state cannot say. It does the buffering itself, the file
+// being made unbuffered, so that a write a signal breaks off goes on where it stopped: a C
+// library's buffer may drop what it held when a write fails. On a terminal each line goes out as
+// it ends, as a C library does it there.
 class StdioOutput : public std::streambuf {
 public:
-    explicit StdioOutput(std::FILE* file) : m_file(file) {}
+    explicit StdioOutput(std::FILE* file);
+    ~StdioOutput() override;
+    StdioOutput(const StdioOutput&) = delete;
+    StdioOutput& operator=(const StdioOutput&) = delete;
     // Empty while every write went through.
     const std::string& Failure() const { return m_failure; }
 
@@ -66,12 +73,15 @@ protected:
     int sync() override;
 
 private:
+    // Writes what the buffer holds and empties it; false once a write has failed.
+    bool WriteOut();
     void NoteFailure();
 
     std::FILE* m_file;
+    bool m_lineByLine;
+    std::vector<char> m_buffer;
     std::string m_failure;
 };
-
 // The name the CLI gives its standard output in a message.
 inline constexpr const char* StandardOutputName = "standard output";
 

@@ -50,8 +50,9 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
 
     CatchInterrupts();
     PlayHost host(ws, InterruptSignal, out, err);
+    InterruptibleOpen output(*midi, InterruptSignal);
     SteadyClock clock;
-    PlayInWindow(loaded, host, *midi, clock, loaded.Chosen);
+    PlayInWindow(loaded, host, output, clock, loaded.Chosen);
     if (host.MessageShown())
         return ExitFailed;
     return host.Interrupt() != 0 ? InterruptedStatus(host.Interrupt()) : ExitOk;

@@ -1,8 +1,10 @@
 #include "cli/PlayHost.h"
 
 #include "cli/CliSupport.h"
+#include "cli/Interrupts.h"
 #include "cli/Output.h"
 #include "playback/Player.h"
+#include "workspace/Texts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,11 +45,15 @@ PlayHost::PlayHost(Workspace& ws, const std::atomic<int>& interrupt, std::ostrea
     : m_ws(ws), m_interrupt(interrupt), m_out(out), m_err(err), m_memo2Shown(ws.PlayLog.size()) {}
 
 void PlayHost::ShowMessage(const std::string& text) {
+    if (text == Texts::ErrorOpening && m_interrupt != 0)
+        return;
     m_messageShown = true;
     m_err << ProgramName << ": " << TerminalLine(Utf8(text)) << std::endl;
 }
 
 void PlayHost::ShowFailure(const std::string& text, const std::string& reason) {
+    if (text == Texts::ErrorOpening && m_interrupt != 0)
+        return;
     ShowMessage(text);
     if (!reason.empty())
         m_err << ProgramName << ": " << OneLine(reason) << std::endl;
@@ -64,6 +70,15 @@ void PlayHost::ViewChanged(View view) {
     for (; m_memo2Shown < m_ws.PlayLog.size(); ++m_memo2Shown)
         m_out << Utf8(m_ws.PlayLog[m_memo2Shown]) << '\n';
     m_out.flush();
+}
+
+// The flag is up before the interrupt is looked at: a signal that comes after the look finds it up.
+bool InterruptibleOpen::Open(std::int32_t device, MidiHandle& handle) {
+    handle = NoMidiHandle;
+    InterruptEndsAtOnce = true;
+    const bool opened = m_interrupt == 0 && m_output.Open(device, handle);
+    InterruptEndsAtOnce = false;
+    return opened;
 }
 
 bool ChoosePort(MidiOutput& midi, const std::string& port, std::int32_t& device, std::string& error) {

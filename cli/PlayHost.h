@@ -16,7 +16,8 @@ namespace vorelin::cli {
 // The host of one play. ProcessMessages, which the player calls in every turn of its waits, ends
 // the play as closing the window would (StopPlaying) once interrupt is non-zero: the event waited
 // for is still sent, the notes are turned off and the port is closed. Messages go to err as they
-// come, and PlayLog's lines added since the host was made go to out as soon as the core says so.
+// come, but for "ERROR OPENNING" after an interrupt: the play ends as the signal asked. PlayLog's
+// lines added since the host was made go to out as soon as the core says so.
 class PlayHost : public UiServices {
 public:
     PlayHost(Workspace& ws, const std::atomic<int>& interrupt, std::ostream& out, std::ostream& err);
@@ -39,6 +40,31 @@ private:
     std::ostream& m_err;
     std::size_t m_memo2Shown;
     bool m_messageShown = false;
+};
+
+// The play's MIDI output, as the CLI hands it to the player: an interrupt while a port opens ends
+// the program at once (nothing is playing yet), however long the open would still take; after an
+// interrupt no port is opened, and the host does not show the open that then fails.
+class InterruptibleOpen : public MidiOutput {
+public:
+    InterruptibleOpen(MidiOutput& output, const std::atomic<int>& interrupt)
+        : m_output(output), m_interrupt(interrupt) {}
+
+    int DeviceCount() override { return m_output.DeviceCount(); }
+    std::string DeviceName(std::int32_t device) override { return m_output.DeviceName(device); }
+    std::string DeviceFullName(std::int32_t device) override { return m_output.DeviceFullName(device); }
+    bool Open(std::int32_t device, MidiHandle& handle) override;
+    std::string OpenFailure() const override { return m_output.OpenFailure(); }
+    void OverrideTone(const ToneOverride& tone) override { m_output.OverrideTone(tone); }
+    bool SendShortMessage(MidiHandle handle, std::uint32_t message) override {
+        return m_output.SendShortMessage(handle, message);
+    }
+    void Reset(MidiHandle handle) override { m_output.Reset(handle); }
+    void Close(MidiHandle handle) override { m_output.Close(handle); }
+
+private:
+    MidiOutput& m_output;
+    const std::atomic<int>& m_interrupt;
 };
 
 // The device that --port names in the program's list: a device number; or a name, which is the

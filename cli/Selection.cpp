@@ -268,6 +268,9 @@ bool IsCkfFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
                      std::equal(bytes.begin(), bytes.begin() + CkfFormat::MagicSize, CkfFormat::Magic));
 }
 
+// Each selection takes a fixed number of values and no more (a list's values would go on to a
+// "--" and take it as their end): a "--" after one ends the options, and a file name beginning
+// with '-' after it is the file.
 void AddSelectionOptions(CLI::App& command, SelectionOptions& options) {
     command
         .add_option("file", options.File, "the style, CKF or AC7 file (which of the three it is: see below)")
@@ -276,21 +279,27 @@ void AddSelectionOptions(CLI::App& command, SelectionOptions& options) {
     command
         .add_option("--channel", options.Channel,
                     "style section S (its number as info lists it, from 1) and its channel C (0 to 15)")
-        ->expected(2)
+        ->type_size(2)
+        ->expected(1)
+        ->allow_extra_args(false)
         ->type_name("S C");
     command
         .add_option("--part", options.Part,
                     "CKF section J (0 to 9 or its name, as \"Main A\") and part P (0 to 4 or its name, as "
                     "BASS), or an AC7 file's element E and part P (0 to 7 or its name, as Drum)")
-        ->expected(2)
+        ->type_size(2)
+        ->expected(1)
+        ->allow_extra_args(false)
         ->type_name("J P");
     command.add_option("--section", options.Section, "the five parts of CKF section J (0 to 9 or its name)")
         ->expected(1)
+        ->allow_extra_args(false)
         ->type_name("J");
     command
         .add_option("--element", options.Element,
                     "the parts of an AC7 file's element E (1 to 12 or its name)")
         ->expected(1)
+        ->allow_extra_args(false)
         ->type_name("E");
 }
 

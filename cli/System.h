@@ -1,5 +1,6 @@
 #pragma once
 // What the CLI asks of the operating system, one file for POSIX systems and one for Windows.
+#include <cstdio>
 
 namespace vorelin::cli {
 
@@ -20,6 +21,9 @@ void GuardStandardStreams();
 // holds up the page faults of all the others. Nothing to do where the C library has no such
 // settings.
 void KeepHeapForBatch();
+
+// Whether the C file is a terminal.
+bool IsTerminal(std::FILE* file);
 
 // The cores this process may run on, which can be fewer than the machine has.
 unsigned AvailableCores();

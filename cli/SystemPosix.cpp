@@ -23,7 +23,9 @@ void CatchInterrupts() {
     struct sigaction action = {};
     action.sa_handler = NoteInterrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = static_cast<int>(SA_RESETHAND); // a 32-bit flag in an int
+    // A write to a pipe that waits for its reader goes on after the signal instead of failing:
+    // the batch still reports every file it puts in place.
+    action.sa_flags = static_cast<int>(SA_RESETHAND) | SA_RESTART; // a 32-bit flag in an int
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
 }
@@ -51,6 +53,10 @@ void KeepHeapForBatch() {
     ::mallopt(M_TOP_PAD, 16 * MB);
     ::mallopt(M_TRIM_THRESHOLD, 64 * MB);
 #endif
+}
+
+bool IsTerminal(std::FILE* file) {
+    return ::isatty(::fileno(file)) != 0;
 }
 
 unsigned AvailableCores() {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <io.h>
+
 #include <algorithm>
 #include <bitset>
 #include <csignal>
@@ -21,6 +23,10 @@ void CatchInterrupts() {
 void GuardStandardStreams() {}
 
 void KeepHeapForBatch() {}
+
+bool IsTerminal(std::FILE* file) {
+    return ::_isatty(::_fileno(file)) != 0;
+}
 
 unsigned AvailableCores() {
     DWORD_PTR process = 0;

@@ -66,6 +66,12 @@ std::string SystemMidiOutput::DeviceFullName(std::int32_t device) {
     return Locate(device, backend, local) ? m_backends[backend].Output->DeviceFullName(local) : std::string();
 }
 
+void SystemMidiOutput::OverrideTone(const ToneOverride& tone) {
+    List();
+    for (Backend& backend : m_backends)
+        backend.Output->OverrideTone(tone);
+}
+
 bool SystemMidiOutput::Open(std::int32_t device, MidiHandle& handle) {
     List();
     handle = NoMidiHandle;

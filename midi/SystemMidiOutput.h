@@ -37,6 +37,8 @@ public:
     bool SendShortMessage(MidiHandle handle, std::uint32_t message) override;
     void Reset(MidiHandle handle) override;
     void Close(MidiHandle handle) override;
+    // To every backend: only the built-in synthesizer plays it, and the play opens a device after.
+    void OverrideTone(const ToneOverride& tone) override;
 
     // The backend that holds device, and the device's number there; false outside the list.
     bool Locate(std::int32_t device, std::size_t& backend, std::int32_t& local) const;

@@ -5,6 +5,7 @@
 #include "cli/Interrupts.h"
 #include "cli/PlayHost.h"
 #include "cli/Selection.h"
+#include "cli/System.h"
 
 #include "convert/SectionAssignment.h"
 #include "demo/DemoStyle.h"
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -261,6 +263,88 @@ TEST(CliPlayPort, TheDeviceThatPortNames) {
             EXPECT_EQ(device, -7);
             EXPECT_EQ(why.rfind(c.Why, 0), 0u) << why;
         }
+    }
+}
+
+// An output whose opening the test acts in: where a signal comes while a slow port opens.
+class OpeningOutput : public RecordingMidiOutput {
+public:
+    using RecordingMidiOutput::RecordingMidiOutput;
+    bool Open(std::int32_t device, MidiHandle& handle) override {
+        if (OnOpen)
+            OnOpen();
+        return RecordingMidiOutput::Open(device, handle);
+    }
+    std::function<void()> OnOpen;
+};
+
+// After an interrupt no port is opened, and an open that fails once it came is no "ERROR OPENNING":
+// the play ends as the signal asks. Without one, a port that fails to open is the message.
+TEST_F(CliPlayTest, AnInterruptBeforeOrWhileThePortOpensIsNoOpeningError) {
+    const struct {
+        const char* Name;
+        bool Before;  // the interrupt came before the open
+        bool During;  // the interrupt comes while the port opens, which then fails
+        int Opens;    // the opens the output saw
+        bool Message; // "ERROR OPENNING" shown
+    } cases[] = {
+        {"before the open", true, false, 0, false},
+        {"while the open fails", false, true, 1, false},
+        {"no interrupt, the open fails", false, false, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        OpeningOutput opening(clock);
+        opening.FailOpen = !c.Before;
+        std::atomic<int> signal{c.Before ? SIGINT : 0};
+        opening.OnOpen = [&] {
+            if (c.During)
+                signal = SIGINT;
+        };
+        std::ostringstream printed;
+        std::ostringstream shown;
+        PlayHost quiet(ws, signal, printed, shown);
+        InterruptibleOpen output(opening, signal);
+        SelectInWindow(ws, Section(2));
+        PlayInWindow(file, quiet, output, clock, Section(2));
+        EXPECT_EQ(opening.Count(MidiCall::Open), c.Opens);
+        EXPECT_TRUE(opening.Sent.empty());
+        EXPECT_EQ(quiet.MessageShown(), c.Message);
+        EXPECT_EQ(shown.str(), c.Message ? std::string("vorelin-cli: ") + Texts::ErrorOpening + "\n" : "");
+        EXPECT_EQ(quiet.Interrupt(), c.Message ? 0 : SIGINT);
+    }
+}
+
+// A port that takes long to open (a MIDI server that does not answer) does not hold up Ctrl-C:
+// a signal while it opens ends the program at once as the signal would, one once it is open only
+// asks the play to stop.
+TEST(CliPlayOpen, AnInterruptWhileThePortOpensEndsTheProgramAtOnce) {
+    const struct {
+        const char* Name;
+        bool WhileOpening;
+        int Status;
+    } cases[] = {
+        {"while the port opens", true, InterruptedStatus(SIGINT)},
+        {"once it is open", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EXIT(
+            {
+                CatchInterrupts();
+                ManualClock clock;
+                OpeningOutput opening(clock);
+                opening.OnOpen = [&] {
+                    if (c.WhileOpening)
+                        std::raise(SIGINT);
+                };
+                InterruptibleOpen output(opening, InterruptSignal);
+                MidiHandle handle = NoMidiHandle;
+                const bool opened = output.Open(0, handle);
+                std::raise(SIGINT);
+                std::exit(opened && InterruptSignal == SIGINT ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(c.Status), "");
     }
 }
 

@@ -102,6 +102,17 @@ TEST_F(SystemMidiOutputTest, SendsResetsAndClosesOnTheBackendThatOpened) {
     EXPECT_EQ(backend[0]->Calls.size(), 0u);
 }
 
+// The stand-in tone of a style channel must reach the built-in synthesizer behind the list.
+TEST_F(SystemMidiOutputTest, HandsTheToneOverrideToEveryBackend) {
+    const ToneOverride tone{9, 33};
+    list->OverrideTone(tone);
+    for (const RecordingMidiOutput* output : backend)
+        EXPECT_EQ(output->Tone, tone);
+    list->OverrideTone({});
+    for (const RecordingMidiOutput* output : backend)
+        EXPECT_EQ(output->Tone, ToneOverride{});
+}
+
 // Each backend gives 1 to its first open; the list must still never give a handle twice, and a
 // handle it closed must not reach the backend again.
 TEST_F(SystemMidiOutputTest, HandlesAreUniqueOverTheRun) {

@@ -51,6 +51,7 @@ public:
     bool SendShortMessage(MidiHandle handle, std::uint32_t message) override;
     void Reset(MidiHandle handle) override;
     void Close(MidiHandle handle) override;
+    void OverrideTone(const ToneOverride& tone) override { Tone = tone; }
 
     bool IsOpen(MidiHandle handle) const { return m_open.IsOpen(handle); }
     int Count(MidiCall kind) const;
@@ -58,6 +59,7 @@ public:
     // What a test sets.
     std::vector<std::string> Devices;
     bool FailOpen = false;
+    ToneOverride Tone; // the last OverrideTone
     std::string FailureReason;   // what a failed open says of itself
     int SendsBeforeFailure = -1; // -1: every send goes; n: the first n sends go, all later fail
 

@@ -55,6 +55,8 @@ public:
     ~RunningProgram();
 
     bool Started() const { return m_id != 0; }
+    // Its number, as the system knows it; 0 for none.
+    unsigned long Id() const { return m_id; }
     // Waits for its end: as RunProgram's result.
     int Wait();
     // Sends it SIGINT, SIGTERM or SIGHUP as a terminal or a script would; on Windows any of them is
