@@ -59,7 +59,7 @@ public:
     // What a test sets.
     std::vector<std::string> Devices;
     bool FailOpen = false;
-    ToneOverride Tone; // the last OverrideTone
+    ToneOverride Tone;           // the last OverrideTone
     std::string FailureReason;   // what a failed open says of itself
     int SendsBeforeFailure = -1; // -1: every send goes; n: the first n sends go, all later fail
 
