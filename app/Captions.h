@@ -24,6 +24,11 @@ inline constexpr const char* Button6 = "Convert now!";
 inline constexpr const char* Button6Hint = "Automatic conversion of style";
 inline constexpr const char* CheckBox1 = "Repeat";
 inline constexpr const char* CheckBox1Hint = "Repeat continusly";
+// Our own: the CKF timing, off (the usual conversion) at start.
+inline constexpr const char* CheckBox2 = "Exact timing (not the usual conversion)";
+inline constexpr const char* CheckBox2Hint =
+    "Convert now! and the drops that follow time each note from its section's start, rounded once.\n"
+    "Off, each gap between notes is cut to whole ticks, as CKF files are usually made.";
 inline constexpr const char* Label1 = "Fitxer";
 inline constexpr const char* Label3 = "Bar:";
 inline constexpr const char* Label4 = "PSR section";

@@ -152,6 +152,7 @@ void MainWindow::Connect() {
     connect(m_logButton, &QPushButton::clicked, this, &MainWindow::ShowLogWindow);
     connect(m_convertButton, &QPushButton::clicked, this, &MainWindow::ConvertNow);
     connect(m_repeatBox, &QCheckBox::toggled, this, &MainWindow::ChooseRepeat);
+    connect(m_timingBox, &QCheckBox::toggled, this, &MainWindow::ChooseTiming);
     connect(m_portList, &QComboBox::currentIndexChanged, this, &MainWindow::ChooseOutputPort);
     connect(m_portList, &QComboBox::editTextChanged, this, &MainWindow::ChooseOutputPort);
     new QShortcut(QKeySequence::Open, this, this, &MainWindow::OpenStyle);
@@ -403,6 +404,10 @@ void MainWindow::ChooseRepeat() {
     m_ws.Repeat = m_repeatBox->isChecked();
 }
 
+void MainWindow::ChooseTiming() {
+    m_ws.Timing = m_timingBox->isChecked() ? CkfTiming::Exact : CkfTiming::PerGap;
+}
+
 // The list position is the device number; a typed text that names no device selects none.
 void MainWindow::ChooseOutputPort() {
     const int index = m_portList->currentIndex();
@@ -432,6 +437,7 @@ void MainWindow::ShowViews() {
     ShowSectionsAndChannels();
     ShowGridCells();
     ShowRepeat();
+    ShowTiming();
 }
 
 void MainWindow::RefreshView(View view) {
@@ -491,6 +497,11 @@ void MainWindow::ShowGridCells() {
 void MainWindow::ShowRepeat() {
     const QSignalBlocker blocker(m_repeatBox);
     m_repeatBox->setChecked(m_ws.Repeat);
+}
+
+void MainWindow::ShowTiming() {
+    const QSignalBlocker blocker(m_timingBox);
+    m_timingBox->setChecked(m_ws.Timing == CkfTiming::Exact);
 }
 
 void MainWindow::ShowLog() {

@@ -95,6 +95,9 @@ public:
     void ConvertNow();
     void ChooseRepeat();
     void ChooseOutputPort();
+    // The timing box (CheckBox2): how the conversions that follow time their notes, kept in the
+    // workspace for the session; the parts already on the grid keep theirs.
+    void ChooseTiming();
 
     QtUiServices& Ui() { return m_ui; }
     void SetFileDialogs(FileDialogs dialogs) { m_dialogs = std::move(dialogs); }
@@ -116,6 +119,7 @@ public:
     QPushButton* LogButton() const { return m_logButton; }
     QPushButton* ConvertButton() const { return m_convertButton; }
     QCheckBox* RepeatBox() const { return m_repeatBox; }
+    QCheckBox* TimingBox() const { return m_timingBox; }
     QComboBox* PortList() const { return m_portList; }
 
 protected:
@@ -145,6 +149,7 @@ private:
     void ShowSectionsAndChannels();
     void ShowGridCells();
     void ShowRepeat();
+    void ShowTiming();
     void ShowLog();
 
     // Runs a command; a failure of a file or of the system ends it with the standard error box,
@@ -195,6 +200,7 @@ private:
     QPushButton* m_convertButton = nullptr;
     QCheckBox* m_repeatBox = nullptr;
     QComboBox* m_portList = nullptr;
+    QCheckBox* m_timingBox = nullptr;
 };
 
 } // namespace vorelin

@@ -33,6 +33,8 @@ constexpr QRect Button5Place{568, 424, 75, 25};
 constexpr QRect Edit4Place{440, 216, 49, 21};
 constexpr QRect Button6Place{576, 208, 75, 25};
 constexpr QRect CheckBox1Place{600, 8, 97, 17};
+// Our own, under "Convert now!" and "Save CKF", whose conversions it times.
+constexpr QRect CheckBox2Place{552, 240, 233, 17};
 constexpr QRect Panel1Place{8, 208, 529, 305};
 constexpr QRect ComboBox1Place{552, 392, 169, 21};
 constexpr QRect Label1Place{320, 8, 25, 13};
@@ -106,6 +108,8 @@ void MainWindow::CreateControls() {
     m_convertButton = Button(this, "Button6", Button6Place, Captions::Button6, Captions::Button6Hint);
     m_repeatBox = Place(new QCheckBox(Text(Captions::CheckBox1), this), "CheckBox1", CheckBox1Place);
     m_repeatBox->setToolTip(Text(Captions::CheckBox1Hint));
+    m_timingBox = Place(new QCheckBox(Text(Captions::CheckBox2), this), "CheckBox2", CheckBox2Place);
+    m_timingBox->setToolTip(Text(Captions::CheckBox2Hint));
     CreateStylePanel();
     m_portList = Place(new QComboBox(this), "ComboBox1", ComboBox1Place);
     m_portList->setEditable(true);
@@ -130,10 +134,12 @@ void MainWindow::CreateStylePanel() {
     m_channelsLabel = Label(m_stylePanel, "Label5", Label5Place, Captions::Label5);
 }
 
+// The timing box, which is ours, comes after the tabled controls.
 void MainWindow::SetTabOrder() {
     QWidget* const order[] = {m_loadButton,        m_stylePathEdit, m_sectionList, m_channelList,
                               m_stopButton,        m_ckfGrid,       m_saveButton,  m_logButton,
-                              m_timeSignatureEdit, m_convertButton, m_repeatBox,   m_portList};
+                              m_timeSignatureEdit, m_convertButton, m_repeatBox,   m_portList,
+                              m_timingBox};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

@@ -132,10 +132,14 @@ MemoryStream SectionStream(const std::vector<SectionEntry>& list) {
     return stream;
 }
 
+// An erased part was placed from nothing: the save's checks no longer count it or name its source.
 void EraseCell(Workspace& ws, int column, int row) {
     ws.GridCells[column][row].clear();
-    if (column >= 1 && row >= 1 && ws.PatternStreams[column - 1][row - 1])
+    if (column < 1 || row < 1)
+        return;
+    if (ws.PatternStreams[column - 1][row - 1])
         ws.PatternStreams[column - 1][row - 1]->Clear();
+    ws.PatternSources[column - 1][row - 1] = PatternSource{};
 }
 
 // Whether auditioning CKF section j's parts (all of them, or only part p) raises a volume that

@@ -82,7 +82,8 @@ enum class MouseButton { Left, Right, Other };
 // A mouse button pressed on the CKF grid cell in column (0 to 10) and row (0 to 5); the host finds
 // the cell under the pointer and passes -1 outside every cell. Left plays a part cell or, on the
 // header row, the whole section. Right clears the cell's text and, for a part cell, empties its
-// pattern (its settings and the section's bars stay).
+// pattern and forgets its source, so the part counts as placed no more (its settings and the
+// section's bars stay).
 void PressGridCell(Workspace& ws, UiServices& ui, MidiOutput& midi, Clock& clock, MouseButton button,
                    int column, int row);
 

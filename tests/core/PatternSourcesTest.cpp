@@ -1,6 +1,11 @@
 // What each CKF part was made from: recorded by the section assignment as it places a part,
-// copied with a neighbour's section, and cleared by a new load.
+// copied with a neighbour's section, forgotten when the grid's right click erases the part, and
+// cleared by a new load.
+#include "convert/KeyboardReadiness.h"
 #include "convert/SectionAssignment.h"
+#include "playback/Audition.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/RecordingMidiOutput.h"
 #include "tests/support/RecordingUi.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +16,8 @@
 namespace {
 
 using namespace vorelin;
+using vorelin::testing::ManualClock;
+using vorelin::testing::RecordingMidiOutput;
 using vorelin::testing::RecordingUi;
 
 constexpr PatternSource None{};
@@ -50,8 +57,13 @@ protected:
 
     const std::string& Cell(int j, int p) const { return ws.GridCells[j + 1][p + 1]; }
 
+    // The grid's right click on column x, row y.
+    void Erase(int x, int y) { PressGridCell(ws, ui, midi, clock, MouseButton::Right, x, y); }
+
     Workspace ws;
     RecordingUi ui;
+    ManualClock clock;
+    RecordingMidiOutput midi{clock};
 };
 
 TEST_F(PatternSourcesTest, ConvertNowRecordsEachPlacedPartAndCopiesThemToNeighbours) {
@@ -124,6 +136,54 @@ TEST_F(PatternSourcesTest, ASectionDropRecordsItsPartsAndANewLoadClearsThem) {
 
     ResetForLoad(ws);
     EXPECT_EQ(ws.PatternSources[MainB][0], None);
+}
+
+// An erased part was placed from nothing: the sources of the parts left stay, and a header's text
+// is no part.
+TEST_F(PatternSourcesTest, RightClickOnAPartForgetsOnlyItsSource) {
+    AddSection(1, "Main A");
+    AddPart(1, 9, 9);
+    AddPart(1, 10, 10);
+    ConvertStyle(ws, ui);
+
+    Erase(MainA + 1, 0);
+    Erase(0, Bass + 1);
+    EXPECT_EQ(ws.PatternSources[MainA][Bass], (PatternSource{1, 10}));
+
+    Erase(MainA + 1, Bass + 1);
+    EXPECT_EQ(ws.PatternSources[MainA][Bass], None);
+    EXPECT_EQ(ws.PatternSources[MainA][0], (PatternSource{1, 9}));
+    EXPECT_EQ(ws.PatternSources[MainB][Bass], (PatternSource{1, 10})); // the copy is a part of its own
+    EXPECT_TRUE(ws.PatternStreams[MainA][Bass]->Bytes().empty());
+}
+
+// Erased cell by cell, a grid holds no part: the save's refusal of a CKF of rests fires again, and
+// an erased part's source is named in no warning.
+TEST_F(PatternSourcesTest, ErasedPartsCountAsPlacedNoMore) {
+    AddSection(1, "Main A");
+    AddPart(1, 10, 10);
+    ws.StyleParts[1][10].ChordRoot = 2; // written on D: a warning names its source
+    ConvertStyle(ws, ui);
+    const auto named = [&](const std::string& source) {
+        for (const ReadinessWarning& warning : KeyboardReadiness(ws))
+            if (warning.Text.find(source) != std::string::npos)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(named("Main A / BASS"));
+    ASSERT_TRUE(named("Main B / BASS"));
+    ASSERT_EQ(AllRestsRefusal(ws, true), "");
+
+    Erase(MainA + 1, Bass + 1);
+    EXPECT_FALSE(named("Main A / BASS"));
+    EXPECT_TRUE(named("Main B / BASS"));
+    EXPECT_EQ(AllRestsRefusal(ws, true), "");
+
+    Erase(MainB + 1, Bass + 1);
+    EXPECT_FALSE(AnyPartPlaced(ws));
+    EXPECT_EQ(AllRestsRefusal(ws, true),
+              "no style part has been placed on any CKF part yet: \"Convert now!\" "
+              "or a drop on the grid places them");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "tests/gui/GuiTestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFontDatabase>
 #include <QImage>
@@ -85,6 +86,8 @@ private slots:
     void SelectedLineStandsOut();
     void SettingsHeadersShowWhole_data() { Rows(); }
     void SettingsHeadersShowWhole();
+    void TimingBoxShowsItsTextWhole_data() { Rows(); }
+    void TimingBoxShowsItsTextWhole();
 
 private:
     void Rows();
@@ -216,6 +219,20 @@ void TestWindowFonts::SettingsHeadersShowWhole() {
         right = grid.columnViewportPosition(c) + grid.columnWidth(c);
     }
     QVERIFY2(right <= grid.viewport()->width(), qPrintable(QString::number(right)));
+}
+
+// The timing box's text, which is the longest beside the grid's buttons, within the box.
+void TestWindowFonts::TimingBoxShowsItsTextWhole() {
+    QFont font;
+    if (!Prepare(font))
+        return;
+    GuiFixture fixture;
+    MainWindow& window = fixture.Main();
+    window.setFont(font);
+    QVERIFY(fixture.ShowMain());
+    const QCheckBox& box = *window.TimingBox();
+    QVERIFY2(box.sizeHint().width() <= box.width(),
+             qPrintable(QStringLiteral("needs %1 of %2").arg(box.sizeHint().width()).arg(box.width())));
 }
 
 QTEST_MAIN(TestWindowFonts)
