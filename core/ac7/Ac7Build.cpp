@@ -24,10 +24,10 @@ constexpr char NameStandIn = '_'; // for a character the name cannot hold
 // The plain letters of the Windows-1252 letters from U+00C0 to U+00FF, one entry each; "_" where
 // the character is no letter (the multiplication and division signs).
 constexpr const char* LatinLetters[64] = {
-    "A", "A",  "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
-    "D", "N",  "O", "O", "O", "O", "O",  "_", "O", "U", "U", "U", "U", "Y", "TH", "ss",
-    "a", "a",  "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
-    "d", "n",  "o", "o", "o", "o", "o",  "_", "o", "u", "u", "u", "u", "y", "th", "y"};
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",
+    "D", "N", "O", "O", "O", "O", "O",  "_", "O", "U", "U", "U", "U", "Y", "TH", "ss",
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+    "d", "n", "o", "o", "o", "o", "o",  "_", "o", "u", "u", "u", "u", "y", "th", "y"};
 constexpr char32_t FirstLatinLetter = 0xC0;
 // The letters Windows-1252 has outside that block.
 struct Letter {

@@ -36,7 +36,8 @@ std::string Trimmed(const std::string& text) {
 // The element of a name as Ac7ElementName gives it, in any case, or of its number from 1; -1 for none.
 int ElementNamed(const std::string& text) {
     for (int e = 0; e < Ac7MaxElements; ++e)
-        if (LowerAscii(text) == LowerAscii(Ac7ElementName(Ac7MaxElements, e)) || text == std::to_string(e + 1))
+        if (LowerAscii(text) == LowerAscii(Ac7ElementName(Ac7MaxElements, e)) ||
+            text == std::to_string(e + 1))
             return e;
     return -1;
 }
@@ -100,7 +101,8 @@ int LongestNamed(const Workspace& ws, const std::vector<const char*>& names) {
             first = s;
         if (!HasNotes(ws, s))
             continue;
-        if (ws.SectionBars[s] <= Ac7DefaultMostBars && (within < 0 || ws.SectionBars[s] > ws.SectionBars[within]))
+        if (ws.SectionBars[s] <= Ac7DefaultMostBars &&
+            (within < 0 || ws.SectionBars[s] > ws.SectionBars[within]))
             within = s;
         if (shortest < 0 || ws.SectionBars[s] < ws.SectionBars[shortest])
             shortest = s;
@@ -112,7 +114,8 @@ int LongestNamed(const Workspace& ws, const std::vector<const char*>& names) {
 int SectionNamedInAnyCase(const Workspace& ws, const std::string& name) {
     const std::string wanted = LowerAscii(name);
     for (int s = 1; s < MaxStyleSections && s <= ws.SectionCount; ++s)
-        if (LowerAscii(ws.SectionNames[s]) == wanted || LowerAscii(Cp1252ToUtf8(ws.SectionNames[s])) == wanted)
+        if (LowerAscii(ws.SectionNames[s]) == wanted ||
+            LowerAscii(Cp1252ToUtf8(ws.SectionNames[s])) == wanted)
             return s;
     return -1;
 }
@@ -261,7 +264,8 @@ std::string ParseAc7ElementChoices(const std::vector<std::string>& texts, Ac7Gen
         if (e >= count)
             return Format("the %d-element generation has no %s: give one of %s", count,
                           Ac7ElementName(Ac7MaxElements, e), ElementList(count).c_str());
-        if (std::any_of(parsed.begin(), parsed.end(), [e](const Ac7ElementChoice& c) { return c.Element == e; }))
+        if (std::any_of(parsed.begin(), parsed.end(),
+                        [e](const Ac7ElementChoice& c) { return c.Element == e; }))
             return Format("%s is chosen twice", Ac7ElementName(count, e));
         parsed.push_back({e, section});
     }
