@@ -214,15 +214,9 @@ void RaiseVolumesToKeyboardLevel(Ac7RhythmPlan& plan) {
 void WarnUnplacedSections(const Workspace& ws, const std::vector<int>& used,
                           std::vector<std::string>& warnings) {
     std::string list;
-    for (int s = 1; s < MaxStyleSections && s <= ws.SectionCount; ++s) {
-        if (std::find(used.begin(), used.end(), s) != used.end())
-            continue;
-        bool notes = false;
-        for (int c = 0; c < MidiChannels; ++c)
-            notes = notes || ws.NoteOnCounts[s][c] > 0;
-        if (notes)
+    for (int s = 1; s < MaxStyleSections && s <= ws.SectionCount; ++s)
+        if (std::find(used.begin(), used.end(), s) == used.end() && HasNotes(ws, s))
             list += (list.empty() ? "" : ", ") + ws.SectionNames[s];
-    }
     if (!list.empty())
         warnings.push_back("no place in AC7 for the style's " + list);
 }
