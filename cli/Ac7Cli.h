@@ -20,6 +20,8 @@ struct LoadedAc7 {
 
 // Whether convert writes AC7: --format ac7, or an -o that ends in .ac7.
 bool WantsAc7(const ConvertOptions& options);
+// The generation --generation asks for.
+Ac7Generation GenerationOf(const ConvertOptions& options);
 // convert of AC7 files: reads the --tone-map, then runs the batch that every format shares
 // (cli/ConvertBatch.h) with what AC7 plugs into it.
 int RunAc7Convert(const ConvertOptions& options, std::ostream& out, std::ostream& err);

@@ -145,8 +145,7 @@ std::optional<Ac7FileResult> FromCkfOrStyle(Workspace& ws, const Ac7ConvertOptio
 class Ac7ConvertFormat : public ConvertFormat {
 public:
     Ac7ConvertFormat(const ConvertOptions& options, const Ac7ToneMap* map)
-        : m_convert{options.Generation == 6 ? Ac7Generation::Six : Ac7Generation::Twelve, map,
-                    options.KeepVolumes} {
+        : m_convert{GenerationOf(options), map, options.KeepVolumes, options.ElementChoices} {
         if (options.Generation != 0)
             m_asked = m_convert.Generation;
     }
@@ -198,6 +197,10 @@ bool ReadToneMap(const std::string& path, Ac7ToneMap& map, std::ostream& err) {
 
 bool WantsAc7(const ConvertOptions& options) {
     return options.Format == "ac7" || (options.Format.empty() && IsAc7Name(options.Output));
+}
+
+Ac7Generation GenerationOf(const ConvertOptions& options) {
+    return options.Generation == 6 ? Ac7Generation::Six : Ac7Generation::Twelve;
 }
 
 int RunAc7Convert(const ConvertOptions& options, std::ostream& out, std::ostream& err) {

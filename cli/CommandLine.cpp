@@ -1,6 +1,7 @@
 // vorelin-cli's command line: one parser for the program and all its commands, so every
 // command takes its options the same way, has --help and --version, and takes "--" before
 // file names that begin with '-'.
+#include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
@@ -85,9 +86,25 @@ void AddConvertOptions(CLI::App& convert, ConvertOptions& options) {
         ->type_name("per-gap|exact");
     convert.add_flag("--keep-volumes", options.KeepVolumes,
                      "AC7: keep the style's part volumes instead of raising them to the keyboards' level");
+    convert
+        .add_option("--element", options.Elements,
+                    "AC7: the style section that feeds an element, as \"Intro=Intro B\" (again for each "
+                    "element; names in any case)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->type_name("ELEMENT=SECTION");
     convert.callback([&options] {
         if (!options.Output.empty() && options.Inputs.size() != 1)
             throw CLI::ValidationError("--output", "takes one style only");
+        if (options.Elements.empty())
+            return;
+        if (!WantsAc7(options))
+            throw CLI::ValidationError("--element",
+                                       "chooses the sections of AC7 elements: give --format ac7");
+        const std::string why =
+            ParseAc7ElementChoices(options.Elements, GenerationOf(options), options.ElementChoices);
+        if (!why.empty())
+            throw CLI::ValidationError("--element", why);
     });
 }
 

@@ -2,6 +2,7 @@
 // The subcommands of vorelin-cli, each on the options its command line gave. Each prints to
 // out and err and returns the exit status.
 #include "cli/Selection.h"
+#include "convert/Ac7Conversion.h"
 
 #include <ostream>
 #include <string>
@@ -27,8 +28,10 @@ struct ConvertOptions {
     int Generation = 0;  // --generation of an AC7 file: 12 or 6 elements; 0 when not given (12)
     std::string ToneMap; // --tone-map FILE for AC7
 
-    std::string Timing = "per-gap"; // --timing of a CKF file: "per-gap" or "exact"
-    bool KeepVolumes = false;       // --keep-volumes: an AC7 file keeps the style's part volumes
+    std::string Timing = "per-gap";    // --timing of a CKF file: "per-gap" or "exact"
+    bool KeepVolumes = false;          // --keep-volumes: an AC7 file keeps the style's part volumes
+    std::vector<std::string> Elements; // each --element ELEMENT=SECTION, as given
+    std::vector<Ac7ElementChoice> ElementChoices; // what they choose, read once the generation is known
 };
 
 struct CkfInfoOptions {

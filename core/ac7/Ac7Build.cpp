@@ -1,6 +1,9 @@
 #include "ac7/Ac7Build.h"
 
+#include "workspace/Cp1252.h"
+
 #include <algorithm>
+#include <iterator>
 
 namespace vorelin {
 
@@ -16,6 +19,69 @@ constexpr std::uint8_t DefaultVolume = 100;
 constexpr std::uint8_t CentrePan = 64;
 constexpr std::uint8_t DefaultReverb = 40;
 constexpr char NamePad = ' ';
+constexpr char NameStandIn = '_'; // for a character the name cannot hold
+
+// The plain letters of the Windows-1252 letters from U+00C0 to U+00FF, one entry each; "_" where
+// the character is no letter (the multiplication and division signs).
+constexpr const char* LatinLetters[64] = {
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",
+    "D", "N", "O", "O", "O", "O", "O",  "_", "O", "U", "U", "U", "U", "Y", "TH", "ss",
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+    "d", "n", "o", "o", "o", "o", "o",  "_", "o", "u", "u", "u", "u", "y", "th", "y"};
+constexpr char32_t FirstLatinLetter = 0xC0;
+// The letters Windows-1252 has outside that block.
+struct Letter {
+    char32_t CodePoint;
+    const char* Plain;
+};
+constexpr Letter FurtherLetters[] = {{0x0152, "OE"}, {0x0153, "oe"}, {0x0160, "S"}, {0x0161, "s"},
+                                     {0x0178, "Y"},  {0x017D, "Z"},  {0x017E, "z"}, {0x0192, "f"}};
+constexpr char32_t FirstPrintable = ' ';
+constexpr char32_t LastPrintable = '~';
+constexpr char32_t NoCodePoint = 0xFFFFFFFF;
+
+// The code point of the UTF-8 sequence at text[at], and its length; NoCodePoint for a byte that
+// begins none (a malformed, overlong or cut sequence).
+char32_t DecodeUtf8(std::string_view text, std::size_t at, std::size_t& length) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    length = 1;
+    if (lead < 0x80)
+        return lead;
+    const std::size_t size = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    if (size == 0 || at + size > text.size())
+        return NoCodePoint;
+    char32_t cp = lead & (0x7F >> size);
+    for (std::size_t i = 1; i < size; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return NoCodePoint;
+        cp = cp << 6 | (next & 0x3F);
+    }
+    constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < Least[size] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
+        return NoCodePoint;
+    length = size;
+    return cp;
+}
+
+// What the name holds of one character.
+std::string PlainCharacter(char32_t cp) {
+    if (cp >= FirstPrintable && cp <= LastPrintable)
+        return std::string(1, static_cast<char>(cp));
+    if (cp >= FirstLatinLetter && cp < FirstLatinLetter + std::size(LatinLetters))
+        return LatinLetters[cp - FirstLatinLetter];
+    for (const Letter& letter : FurtherLetters)
+        if (letter.CodePoint == cp)
+            return letter.Plain;
+    return std::string(1, NameStandIn);
+}
+
+// The code point of a byte that is no UTF-8, read as Windows-1252.
+char32_t Cp1252CodePoint(char byte) {
+    const std::string utf8 = Cp1252ToUtf8(std::string_view(&byte, 1));
+    std::size_t length = 0;
+    return DecodeUtf8(utf8, 0, length);
+}
 // Elements 7 and 12 of the newer generation: hidden slots, every track opened by E5 (as in every
 // real file), 4 bars.
 constexpr int HiddenElements[] = {6, 11};
@@ -58,15 +124,6 @@ std::uint32_t PutJumps(std::vector<std::uint8_t>& out, std::uint32_t gap) {
     return 0;
 }
 
-std::vector<std::uint8_t> NameBytes(const std::string& name) {
-    std::vector<std::uint8_t> bytes(NameSize, static_cast<std::uint8_t>(NamePad));
-    for (std::size_t i = 0; i < NameSize && i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        bytes[i] = c >= ' ' && c <= '~' ? c : '_';
-    }
-    return bytes;
-}
-
 void Put16(std::vector<std::uint8_t>& out, std::size_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
@@ -103,11 +160,23 @@ Ac7MixerRecord DefaultAc7Mixer(int part) {
             0};
 }
 
+std::vector<std::uint8_t> Ac7NameBytes(std::string_view name) {
+    std::string plain;
+    for (std::size_t at = 0, length = 0; at < name.size() && plain.size() < NameSize; at += length) {
+        char32_t cp = DecodeUtf8(name, at, length);
+        if (cp == NoCodePoint)
+            cp = Cp1252CodePoint(name[at]);
+        plain += PlainCharacter(cp);
+    }
+    plain.resize(NameSize, NamePad);
+    return {plain.begin(), plain.end()};
+}
+
 Ac7Image BuildAc7Image(const Ac7RhythmPlan& plan) {
     Ac7Image image;
     const bool twelve = plan.Generation == Ac7Generation::Twelve;
     const std::uint8_t timeSignature = Ac7TimeSignatureByte(plan.TimeSigNum, plan.TimeSigDen);
-    image.CommonAtoms = {{Atom::Name, NameBytes(plan.Name)},
+    image.CommonAtoms = {{Atom::Name, Ac7NameBytes(plan.Name)},
                          {Atom::TimeSignature, {timeSignature}},
                          {Atom::Tempo, {plan.Tempo}}};
     if (twelve)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorelin {
@@ -34,7 +35,7 @@ struct Ac7ElementPlan {
 
 struct Ac7RhythmPlan {
     Ac7Generation Generation = Ac7Generation::Twelve;
-    std::string Name; // up to 12 printable ASCII characters
+    std::string Name; // UTF-8, as a file name; the file holds it as Ac7NameBytes gives it
     std::uint8_t Tempo = 120;
     std::uint8_t TimeSigNum = 4;
     std::uint8_t TimeSigDen = 4;
@@ -51,6 +52,11 @@ std::vector<std::uint8_t> EncodeAc7Events(const std::vector<Ac7TimedEvent>& even
 
 // The mixer record of a part that has nothing to play: piano, or the standard kit for drums.
 Ac7MixerRecord DefaultAc7Mixer(int part);
+
+// The 12 name bytes of the file: printable ASCII, blank-padded, which every keyboard shows. A
+// letter with a diacritic becomes its plain letter (e acute e, sharp s ss, the ligature AE AE),
+// any other character one '_'; a byte that is no UTF-8 is read as Windows-1252.
+std::vector<std::uint8_t> Ac7NameBytes(std::string_view name);
 
 Ac7Image BuildAc7Image(const Ac7RhythmPlan& plan);
 

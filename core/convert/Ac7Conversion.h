@@ -13,11 +13,30 @@
 
 namespace vorelin {
 
+// The style section the user chose for one element instead of its default.
+struct Ac7ElementChoice {
+    int Element = 0;     // 0-based, as the 12-element generation numbers them
+    std::string Section; // the style section's name, compared in any case (Windows-1252 or UTF-8)
+};
+
 struct Ac7ConvertOptions {
     Ac7Generation Generation = Ac7Generation::Twelve;
     const Ac7ToneMap* ToneMap = nullptr; // overrides the built-in tone choice where a rule matches
     bool KeepVolumes = false; // a style's part volumes as they are, not raised to the keyboards' level
+    std::vector<Ac7ElementChoice> Sections{}; // at most one per element; the others take their default
 };
+
+// Each "ELEMENT=SECTION" of texts ("Intro=Intro B"; the element by its name in any case or its number
+// from 1) into choices; the reason, naming the elements the generation has, for the first text that
+// is none or chooses an element a second time. A section is looked for only in the style converted.
+std::string ParseAc7ElementChoices(const std::vector<std::string>& texts, Ac7Generation generation,
+                                   std::vector<Ac7ElementChoice>& choices);
+
+// The style section element e (0-based) takes unless the user chose one; -1 for none. An intro or
+// ending is the longest one with notes of at most Ac7DefaultMostBars bars; each other element has
+// a fixed list of names, the first the style has wins.
+constexpr unsigned Ac7DefaultMostBars = 12;
+int DefaultAc7Section(const Workspace& ws, int e);
 
 // Where one AC7 track came from.
 struct Ac7TrackSource {
@@ -39,7 +58,8 @@ struct Ac7Conversion {
     bool Ok() const { return Refusal.empty(); }
 };
 
-// The loaded style: Intro, Main A..D, each main's own fill and Ending onto the elements, the
+// The loaded style: an intro, Main A..D, each main's own fill and an ending onto the elements (or
+// the sections options.Sections names; a name the style lacks is the refusal), the
 // style's destination channels 9..16 onto parts 0..7, each note at 96 ticks per quarter from its
 // section's start to the nearest tick, every track exactly as long as its element. The tempo is
 // the style's starting tempo; the part volumes are raised together to the level of the keyboards'

@@ -2,6 +2,7 @@
 
 #include "convert/Ac7StyleParts.h"
 #include "style/StyleLoader.h"
+#include "workspace/Cp1252.h"
 #include "workspace/TextFormat.h"
 
 #include <algorithm>
@@ -18,26 +19,62 @@ constexpr std::uint8_t MaxTempo = 255;
 constexpr std::uint8_t DefaultTempo = 120;
 constexpr std::uint32_t MaxBars = 255;
 constexpr std::uint8_t HiddenBars = 4;
+constexpr char ChoiceSeparator = '=';
 
-// Where each element's notes come from: the first style section of these names that exists.
+std::string LowerAscii(std::string text) {
+    for (char& ch : text)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+    return text;
+}
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The element of a name as Ac7ElementName gives it, in any case, or of its number from 1; -1 for none.
+int ElementNamed(const std::string& text) {
+    for (int e = 0; e < Ac7MaxElements; ++e)
+        if (LowerAscii(text) == LowerAscii(Ac7ElementName(Ac7MaxElements, e)) ||
+            text == std::to_string(e + 1))
+            return e;
+    return -1;
+}
+
+std::string ElementList(int count) {
+    std::string list;
+    for (int e = 0; e < count; ++e)
+        list += (e == 0 ? "\"" : ", \"") + std::string(Ac7ElementName(count, e)) + "\"";
+    return list;
+}
+
+// Where each element's notes come from unless the user chose: an intro or ending the longest of
+// its names (DefaultAc7Section), every other element the first of its names the style has. The
+// hidden slots 7 and 12 stay empty, as in every shared file, unless chosen; then they play as a
+// second intro and a second ending, as on the one model family that fills them.
+enum class Pick { FirstNamed, Longest };
 struct ElementSource {
     std::vector<const char*> Names;
     Ac7ElementKind Kind;
+    Pick By = Pick::FirstNamed;
+    bool Hidden = false;
 };
 const ElementSource TwelveSources[] = {
-    {{"Intro A", "Intro B", "Intro C", "Intro D"}, Ac7ElementKind::Intro},
+    {{"Intro A", "Intro B", "Intro C", "Intro D"}, Ac7ElementKind::Intro, Pick::Longest},
     {{"Main A", "Main B", "Main C", "Main D"}, Ac7ElementKind::Variation},
     {{"Main B", "Main A", "Main C", "Main D"}, Ac7ElementKind::Variation},
     {{"Fill In AA"}, Ac7ElementKind::Fill},
     {{"Fill In BB"}, Ac7ElementKind::Fill},
-    {{"Ending A", "Ending B", "Ending C", "Ending D"}, Ac7ElementKind::Ending},
-    {{}, Ac7ElementKind::Hidden},
+    {{"Ending A", "Ending B", "Ending C", "Ending D"}, Ac7ElementKind::Ending, Pick::Longest},
+    {{}, Ac7ElementKind::Intro, Pick::FirstNamed, true},
     {{"Main C", "Main A"}, Ac7ElementKind::Variation},
     {{"Main D", "Main B"}, Ac7ElementKind::Variation},
     {{"Fill In CC", "Fill In AA"}, Ac7ElementKind::Fill},
     {{"Fill In DD", "Fill In BB"}, Ac7ElementKind::Fill},
-    {{}, Ac7ElementKind::Hidden},
+    {{}, Ac7ElementKind::Ending, Pick::FirstNamed, true},
 };
+static_assert(std::size(TwelveSources) == Ac7MaxElements);
 constexpr const char* MainNames[] = {"Main A", "Main B", "Main C", "Main D"};
 
 int SectionNamed(const Workspace& ws, const char* name) {
@@ -45,6 +82,65 @@ int SectionNamed(const Workspace& ws, const char* name) {
         if (ws.SectionNames[s] == name)
             return s;
     return -1;
+}
+
+bool HasNotes(const Workspace& ws, int s) {
+    return std::any_of(std::begin(ws.NoteOnCounts[s]), std::end(ws.NoteOnCounts[s]),
+                       [](auto count) { return count > 0; });
+}
+
+// The longest of the named sections with notes within Ac7DefaultMostBars (the earlier name of two
+// as long), else the shortest with notes, else the first the style has.
+int LongestNamed(const Workspace& ws, const std::vector<const char*>& names) {
+    int within = -1, shortest = -1, first = -1;
+    for (const char* name : names) {
+        const int s = SectionNamed(ws, name);
+        if (s < 0)
+            continue;
+        if (first < 0)
+            first = s;
+        if (!HasNotes(ws, s))
+            continue;
+        if (ws.SectionBars[s] <= Ac7DefaultMostBars &&
+            (within < 0 || ws.SectionBars[s] > ws.SectionBars[within]))
+            within = s;
+        if (shortest < 0 || ws.SectionBars[s] < ws.SectionBars[shortest])
+            shortest = s;
+    }
+    return within >= 0 ? within : shortest >= 0 ? shortest : first;
+}
+
+// A choice's section: the first whose name is the text in any case, read as Windows-1252 or UTF-8.
+int SectionNamedInAnyCase(const Workspace& ws, const std::string& name) {
+    const std::string wanted = LowerAscii(name);
+    for (int s = 1; s < MaxStyleSections && s <= ws.SectionCount; ++s)
+        if (LowerAscii(ws.SectionNames[s]) == wanted ||
+            LowerAscii(Cp1252ToUtf8(ws.SectionNames[s])) == wanted)
+            return s;
+    return -1;
+}
+
+std::string SectionList(const Workspace& ws) {
+    std::string list;
+    for (int s = 1; s < MaxStyleSections && s <= ws.SectionCount; ++s)
+        if (!ws.SectionNames[s].empty())
+            list += (list.empty() ? "" : ", ") + ws.SectionNames[s];
+    return list.empty() ? "none" : list;
+}
+
+// The section element e takes: the user's choice, else its default; -1 for none. A chosen section
+// the style lacks is the refusal.
+int SectionFor(const Workspace& ws, const Ac7ConvertOptions& options, int e, std::string& refusal) {
+    const auto choice = std::find_if(options.Sections.begin(), options.Sections.end(),
+                                     [e](const Ac7ElementChoice& c) { return c.Element == e; });
+    if (choice == options.Sections.end())
+        return DefaultAc7Section(ws, e);
+    const int s = SectionNamedInAnyCase(ws, choice->Section);
+    if (s < 0)
+        refusal = Format("%s: the style has no section \"%s\"; its sections are %s",
+                         Ac7ElementName(Ac7ElementCount(options.Generation), e), choice->Section.c_str(),
+                         SectionList(ws).c_str());
+    return s;
 }
 
 // The style's starting tempo, its first tempo event to the nearest BPM: the tempo in force at the
@@ -118,15 +214,9 @@ void RaiseVolumesToKeyboardLevel(Ac7RhythmPlan& plan) {
 void WarnUnplacedSections(const Workspace& ws, const std::vector<int>& used,
                           std::vector<std::string>& warnings) {
     std::string list;
-    for (int s = 1; s < MaxStyleSections && s <= ws.SectionCount; ++s) {
-        if (std::find(used.begin(), used.end(), s) != used.end())
-            continue;
-        bool notes = false;
-        for (int c = 0; c < MidiChannels; ++c)
-            notes = notes || ws.NoteOnCounts[s][c] > 0;
-        if (notes)
+    for (int s = 1; s < MaxStyleSections && s <= ws.SectionCount; ++s)
+        if (std::find(used.begin(), used.end(), s) == used.end() && HasNotes(ws, s))
             list += (list.empty() ? "" : ", ") + ws.SectionNames[s];
-    }
     if (!list.empty())
         warnings.push_back("no place in AC7 for the style's " + list);
 }
@@ -151,6 +241,44 @@ std::string WhyNoAc7(const Workspace& ws) {
 
 } // namespace
 
+std::string ParseAc7ElementChoices(const std::vector<std::string>& texts, Ac7Generation generation,
+                                   std::vector<Ac7ElementChoice>& choices) {
+    const int count = Ac7ElementCount(generation);
+    std::vector<Ac7ElementChoice> parsed;
+    for (const std::string& text : texts) {
+        const std::size_t separator = text.find(ChoiceSeparator);
+        const std::string element = Trimmed(text.substr(0, separator));
+        const std::string section = separator == std::string::npos ? "" : Trimmed(text.substr(separator + 1));
+        if (section.empty())
+            return Format("'%s' names no section: write ELEMENT=SECTION, as \"Intro=Intro B\"", text.c_str());
+        const int e = ElementNamed(element);
+        if (e < 0)
+            return Format("'%s' is not an AC7 element: give one of %s", element.c_str(),
+                          ElementList(count).c_str());
+        if (e >= count)
+            return Format("the %d-element generation has no %s: give one of %s", count,
+                          Ac7ElementName(Ac7MaxElements, e), ElementList(count).c_str());
+        if (std::any_of(parsed.begin(), parsed.end(),
+                        [e](const Ac7ElementChoice& c) { return c.Element == e; }))
+            return Format("%s is chosen twice", Ac7ElementName(count, e));
+        parsed.push_back({e, section});
+    }
+    choices = std::move(parsed);
+    return {};
+}
+
+int DefaultAc7Section(const Workspace& ws, int e) {
+    if (e < 0 || e >= Ac7MaxElements)
+        return -1;
+    const ElementSource& source = TwelveSources[e];
+    if (source.By == Pick::Longest)
+        return LongestNamed(ws, source.Names);
+    for (const char* name : source.Names)
+        if (const int s = SectionNamed(ws, name); s >= 0)
+            return s;
+    return -1;
+}
+
 Ac7Conversion ConvertStyleToAc7(const Workspace& ws, const Ac7ConvertOptions& options) {
     Ac7Conversion result;
     Ac7RhythmPlan& plan = result.Plan;
@@ -167,16 +295,15 @@ Ac7Conversion ConvertStyleToAc7(const Workspace& ws, const Ac7ConvertOptions& op
     std::vector<int> used;
     for (int e = 0; e < count; ++e) {
         const ElementSource& source = TwelveSources[e];
-        int s = -1;
-        for (const char* name : source.Names)
-            if ((s = SectionNamed(ws, name)) >= 0)
-                break;
+        const int s = SectionFor(ws, options, e, result.Refusal);
+        if (!result.Ok())
+            return result;
         Ac7ElementPlan element;
-        element.Bars = source.Kind == Ac7ElementKind::Hidden ? HiddenBars : 1;
+        element.Bars = source.Hidden ? HiddenBars : 1;
         for (int p = 0; p < Ac7Parts; ++p)
             element.Mixer[static_cast<std::size_t>(p)] = DefaultAc7Mixer(p);
         const char* elementName = Ac7ElementName(count, e);
-        if (s < 0 && source.Kind != Ac7ElementKind::Hidden)
+        if (s < 0 && !source.Hidden)
             result.Warnings.push_back(
                 Format("%s: the style has no section for it; it is saved as a rest of one bar", elementName));
         if (s >= 0) {
