@@ -9,7 +9,12 @@
 # Xvfb) and the log rules are passed on so, and Qt's messages go to stderr, where the tests' report
 # and ctest read them, instead of the debugger output that no one reads under Wine.
 set -e
-for name in QT_QPA_PLATFORM QT_LOGGING_RULES; do
+# Qt's offscreen platform draws with the font files of a folder, which a Windows Qt looks for
+# beside itself; the lists size their lines from those fonts, so the tests give it the host's.
+if [ "${QT_QPA_PLATFORM-}" = offscreen ] && [ -z "${QT_QPA_FONTDIR-}" ] && [ -d /usr/share/fonts/truetype/dejavu ]; then
+    QT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu'
+fi
+for name in QT_QPA_PLATFORM QT_QPA_FONTDIR QT_LOGGING_RULES; do
     eval "value=\${$name-}"
     if [ -n "$value" ]; then
         export "WINE$name=$value"

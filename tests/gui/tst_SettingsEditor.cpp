@@ -48,15 +48,18 @@ void TestSettingsEditor::MadeHiddenAsTabled() {
     QCOMPARE(grid.geometry(), QRect(8, 56, 561, 169));
     QCOMPARE(grid.columnCount(), 12);
     QCOMPARE(grid.rowCount(), 6);
-    // A column whose header the font would cut grows to it, as a label grows to its text; the
-    // empty first column gives what they then take beyond the grid.
+    // A column whose header or values the font would cut grows to them, as a label grows to its
+    // text; the empty first column gives what they then take beyond the grid.
     const int widths[] = {64, 110, 40, 36, 36, 32, 32, 37, 34, 34, 34, 36};
     int total = 0;
     for (int c = 1; c < 12; ++c) {
-        const int header = grid.fontMetrics().horizontalAdvance(grid.Cell(c, 0)) + 2 * grid.TextMargin();
-        total += std::max(widths[c], header);
+        int fitted = widths[c];
+        for (int r = 0; r < grid.rowCount(); ++r)
+            fitted = std::max(fitted,
+                              grid.fontMetrics().horizontalAdvance(grid.Cell(c, r)) + 2 * grid.TextMargin());
+        total += fitted;
         if (c < 11) // the last column takes what the others leave
-            QCOMPARE(grid.columnWidth(c), std::max(widths[c], header));
+            QCOMPARE(grid.columnWidth(c), fitted);
     }
     QCOMPARE(grid.columnWidth(0), std::min(widths[0], grid.contentsRect().width() - total));
     for (int r = 0; r < 6; ++r)
