@@ -66,11 +66,20 @@ public:
             if (time >= until || event.Kind == EventKind::Unrecognised ||
                 (event.Kind == EventKind::Meta && event.MetaType == MetaType::EndOfTrack))
                 return;
+            if (event.Kind == EventKind::Meta && event.MetaType == MetaType::Marker && time == m_markerTick)
+                ++m_markers;
             if (event.Kind == EventKind::Channel && (event.Status & Status::ChannelMask) == m_channel)
                 if (ControlEvent control{time}; Decode(event, control))
                     take(control);
         }
     }
+
+    // Counts the markers on tick that Run reads from here on.
+    void CountMarkersOn(std::uint32_t tick) {
+        m_markerTick = tick;
+        m_markers = 0;
+    }
+    std::size_t Markers() const { return m_markers; }
 
 private:
     bool Decode(const TrackEvent& event, ControlEvent& control) {
@@ -111,6 +120,16 @@ private:
     const std::vector<std::uint8_t>& m_track;
     int m_channel;
     ParameterSelection m_selection;
+    std::uint32_t m_markerTick = NoEnd;
+    std::size_t m_markers = 0;
+};
+
+// A section's events: from its first tick, after the markers of the sections of no length ahead of
+// it on that tick (what the track holds ahead of them is theirs and the ones before), up to next.
+struct Window {
+    std::uint32_t Start;
+    std::uint32_t Next;
+    std::size_t MarkersAhead;
 };
 
 // Whether what the section's events mean depends on what the track set before it.
@@ -122,13 +141,15 @@ bool NeedsEarlierState(const std::vector<ControlEvent>& events) {
 }
 
 // The section's events, read on with the scan's selection; range is the bend range set so far.
-SectionControls ReadWindow(ChannelScan& scan, const ListingCheckpoint& from, std::uint32_t start,
-                           std::uint32_t next, int range) {
+SectionControls ReadWindow(ChannelScan& scan, const ListingCheckpoint& from, const Window& window,
+                           int range) {
     SectionControls section;
     bool ownRange = false;
     bool bentFirst = false;
-    scan.Run(from, NoEnd, next, [&](const ControlEvent& event) {
-        if (event.Time >= start) {
+    scan.CountMarkersOn(window.Start);
+    scan.Run(from, NoEnd, window.Next, [&](const ControlEvent& event) {
+        if (event.Time > window.Start ||
+            (event.Time == window.Start && scan.Markers() >= window.MarkersAhead)) {
             bentFirst = bentFirst || (!ownRange && event.Kind == ControlKind::PitchBend);
             ownRange = ownRange || event.Kind == ControlKind::BendRange;
             section.Events.push_back(event);
@@ -146,9 +167,17 @@ SectionControls ReadSectionControls(const Workspace& ws, int s, int c) {
     const std::vector<std::uint8_t>& track = ws.Listing.Track;
     if (!IsStyleSection(s) || !IsChannel(c) || track.empty())
         return {};
+    // The section's events, and those of the section before on its first tick, as the load counted them.
+    const bool ownEvents = ws.ControlCounts[s][c] > 0;
+    if (!ownEvents && (s == 0 || ws.ControlCounts[s - 1][c] == 0))
+        return {};
     const std::uint32_t start = ws.SectionStarts[s];
     const bool last = s >= ws.SectionCount || s + 1 >= MaxStyleSections;
-    const std::uint32_t next = last ? NoEnd : ws.SectionStarts[s + 1];
+    Window window{start, last ? NoEnd : ws.SectionStarts[s + 1], 0};
+    if (!ownEvents && start < NoEnd)
+        window.Next = std::min(window.Next, start + 1);
+    for (int k = s - 1; k >= 1 && ws.SectionStarts[k] == start; --k)
+        ++window.MarkersAhead;
     // The last checkpoint before the section's first tick: every event ahead of it comes earlier.
     const ListingCheckpoint trackStart{0, 0, 0, Status::NoteOn, 0, 0};
     const auto& checkpoints = ws.Listing.Checkpoints;
@@ -156,7 +185,7 @@ SectionControls ReadSectionControls(const Workspace& ws, int s, int c) {
                                             [start](const ListingCheckpoint& cp) { return cp.Time < start; });
     const ListingCheckpoint from = after == checkpoints.begin() ? trackStart : *(after - 1);
     ChannelScan scan(track, c);
-    SectionControls section = ReadWindow(scan, from, start, next, NoBendRange);
+    SectionControls section = ReadWindow(scan, from, window, NoBendRange);
     if (from.Offset == 0 || !NeedsEarlierState(section.Events))
         return section;
     // Bends and parameters read as what the track selected and set before the checkpoint.
@@ -166,7 +195,7 @@ SectionControls ReadSectionControls(const Workspace& ws, int s, int c) {
         if (event.Kind == ControlKind::BendRange)
             range = event.Value;
     });
-    return ReadWindow(earlier, from, start, next, range);
+    return ReadWindow(earlier, from, window, range);
 }
 
 } // namespace vorelin

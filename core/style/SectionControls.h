@@ -37,7 +37,8 @@ struct SectionControls {
 };
 
 // Reads from the track the load kept in ws.Listing, starting at the last checkpoint ahead of the
-// section, so a section costs about its own share of the track.
+// section, so a section costs about its own share of the track, and a channel that the load
+// counted no control event of there (ws.ControlCounts) nothing.
 SectionControls ReadSectionControls(const Workspace& ws, int s, int c);
 
 } // namespace vorelin

@@ -273,6 +273,23 @@ TEST(Ac7Controls, AControlGoesToTheElementOfItsTimeAndOneInTheLastHalfTickToTheL
               (std::vector<Control>{{0, Expression, 110}}));
 }
 
+TEST(Ac7Controls, ASectionOfNoLengthAheadOnTheSameTickTakesWhatTheTrackHoldsAheadOfItsMarker) {
+    // The track's set-up ahead of its first marker, then a set-up section and Main A on the same tick:
+    // Main A takes the set-up section's expression (ahead of its own marker), not the modulation
+    // ahead of both, as it would take notes.
+    StyleBuilder style(Beat);
+    style.TimeSignature(0, 4, 2)
+        .Controller(0, Bass, CcModulation, 10)
+        .Marker(0, "SInt")
+        .Controller(0, Bass, CcExpression, 70)
+        .Marker(0, "Main A")
+        .NoteOn(0, Bass, BassKey, 90)
+        .NoteOff(Bar, Bass, BassKey);
+    auto loaded = LoadBytes(style.EndOfTrack().Group("SInt,Main A", DrumsAndBass()).Build());
+    EXPECT_EQ(ControlsOf(TrackOf(Convert(loaded->ws), Variation1, Ac7BassPart)),
+              (std::vector<Control>{{0, Expression, 70}}));
+}
+
 TEST(Ac7Controls, ARampDenserThanTheTicksKeepsOneValueATickAndAHeldValueCostsNothing) {
     // At 1920 per quarter an AC7 tick is 20 style ticks: a step every 4 is five steps a tick. Step k
     // is rounded to tick (2k + 5) / 10, so tick t holds steps up to 5t + 2 (the last tick the rest).
