@@ -8,6 +8,8 @@
 #include "workspace/Workspace.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,8 +47,12 @@ struct Ac7TrackSource {
     int Section = -1; // style section s, or CKF section j for a CKF file
     int Channel = -1; // style channel c, or CKF part p for a CKF file
     std::uint8_t Flags = 0;
-    std::size_t Notes = 0;   // note-ons written
-    std::size_t Dropped = 0; // note-ons at or after the element's end, left out
+    std::size_t Notes = 0;           // note-ons written
+    std::size_t Dropped = 0;         // note-ons at or after the element's end, left out
+    std::size_t Controls = 0;        // the channel's control events in the element's span (style sources)
+    std::size_t ControlsWritten = 0; // the AC7 control events made of them, after thinning and the size limit
+    // The control events AC7 has no event for, by kind (Ac7Controls.h).
+    std::map<std::uint16_t, std::size_t> Uncarried = {};
 };
 
 struct Ac7Conversion {

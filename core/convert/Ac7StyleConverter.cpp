@@ -1,5 +1,6 @@
 #include "convert/Ac7Conversion.h"
 
+#include "convert/Ac7Controls.h"
 #include "convert/Ac7StyleParts.h"
 #include "style/StyleLoader.h"
 #include "workspace/Cp1252.h"
@@ -323,6 +324,8 @@ Ac7Conversion ConvertStyleToAc7(const Workspace& ws, const Ac7ConvertOptions& op
         plan.Elements.push_back(std::move(element));
     }
     WarnUnplacedSections(ws, used, result.Warnings);
+    WarnUncarriedControls(ws, result);
+    FitControlsToFileLimit(result);
     if (!options.KeepVolumes)
         RaiseVolumesToKeyboardLevel(plan);
     return result;

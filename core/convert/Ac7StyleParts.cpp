@@ -1,6 +1,8 @@
 #include "convert/Ac7StyleParts.h"
 
+#include "convert/Ac7Controls.h"
 #include "convert/PartConverter.h"
+#include "style/SectionControls.h"
 #include "workspace/MidiBytes.h"
 #include "workspace/NameTables.h"
 #include "workspace/TextFormat.h"
@@ -156,12 +158,12 @@ template <typename Visit> void ForEachOwnNote(const Workspace& ws, int s, int c,
             visit(event);
 }
 
-// Channel c's notes in the element of section s, each timed from the section's start and rounded
-// once, so that no note is more than half a tick from its place (but one in the element's last half
-// tick, which goes on its last tick) and the parts end together. A note-on that the track holds
-// ahead of a section's marker, on the section's first tick, sounds in that section: the element
-// takes those at its own start from the section before, and leaves those at the next section's
-// start to that one.
+// Channel c's notes and controls in the element of section s, each timed from the section's start
+// and rounded once, so that no event is more than half a tick from its place (but one in the
+// element's last half tick, which goes on its last tick) and the parts end together. A note-on that
+// the track holds ahead of a section's marker, on the section's first tick, sounds in that section:
+// the element takes those at its own start from the section before, and leaves those at the next
+// section's start to that one; controls go by their time alone.
 Ac7TrackPlan ConvertChannel(const Workspace& ws, int s, int c, int part, std::uint32_t length,
                             Ac7Generation generation, Ac7TrackSource& source) {
     Ac7TrackPlan track;
@@ -171,15 +173,15 @@ Ac7TrackPlan ConvertChannel(const Workspace& ws, int s, int c, int part, std::ui
     const bool last = s >= ws.SectionCount || s + 1 >= MaxStyleSections;
     const std::uint32_t next = last ? std::numeric_limits<std::uint32_t>::max() : ws.SectionStarts[s + 1];
     Ac7TrackNotes notes(track, source, length, Ac7DrumNoteEndOf(generation));
+    const auto tickOf = [&](std::uint32_t time, bool onset) {
+        const std::uint64_t fromStart = time >= start ? time - start : 0;
+        const std::uint64_t tick = CkfTicksAt(fromStart, ws.Ppqn);
+        const bool beforeEnd = fromStart * CkfTicksPerQuarter < std::uint64_t{length} * ws.Ppqn;
+        return onset && tick == length && length > 0 && beforeEnd ? tick - 1 : tick;
+    };
     const auto add = [&](const TimedEvent& event) {
         const bool off = (event.Status & Status::KindMask) == Status::NoteOff || event.Data2 == 0;
-        const std::uint64_t fromStart = event.Time >= start ? event.Time - start : 0;
-        std::uint64_t tick = CkfTicksAt(fromStart, ws.Ppqn);
-        // A note that sounds less than half a tick before the end goes on the last tick, not out.
-        if (!off && tick == length && length > 0 &&
-            fromStart * CkfTicksPerQuarter < std::uint64_t{length} * ws.Ppqn)
-            tick = length - 1;
-        notes.Add(tick, Shifted(event.Data1, shift), off ? std::uint8_t{0} : event.Data2);
+        notes.Add(tickOf(event.Time, !off), Shifted(event.Data1, shift), off ? std::uint8_t{0} : event.Data2);
     };
     if (s > 0)
         ForEachOwnNote(ws, s - 1, c, [&](const TimedEvent& event) {
@@ -190,6 +192,20 @@ Ac7TrackPlan ConvertChannel(const Workspace& ws, int s, int c, int part, std::ui
         if (!(IsNoteOn(event) && event.Time >= next))
             add(event);
     });
+    const SectionControls controls = ReadSectionControls(ws, s, c);
+    if (controls.BendRangeAtStart != NoBendRange)
+        notes.AddControl(Ac7BendRangeEvent(0, controls.BendRangeAtStart));
+    for (const ControlEvent& event : controls.Events) {
+        const std::uint64_t tick = tickOf(event.Time, true);
+        if (tick >= length)
+            continue;
+        ++source.Controls;
+        const Ac7ControlChoice choice = Ac7ControlFor(event, generation, tick == 0);
+        if (choice.Carried)
+            notes.AddControl({static_cast<std::uint32_t>(tick), choice.Code, choice.Value});
+        else if (!choice.Kept)
+            ++source.Uncarried[choice.Kind];
+    }
     notes.Finish();
     return track;
 }
@@ -367,11 +383,52 @@ void Ac7TrackNotes::EndDrumsUpTo(std::uint64_t tick) {
         m_track.Events.push_back(m_drumEnds[m_nextDrumEnd]);
 }
 
+void Ac7TrackNotes::AddControl(const Ac7TimedEvent& control) {
+    if (control.Tick < m_length)
+        m_controls.push_back(control);
+}
+
 void Ac7TrackNotes::Finish() {
     EndDrumsUpTo(m_length);
     for (int key = 0; !IsAc7DrumPart(m_track.Part) && key < Keys; ++key)
         for (; m_sounding[key] > 0; --m_sounding[key])
             m_track.Events.push_back({m_length, static_cast<std::uint8_t>(key), 0});
+    MergeControls();
+}
+
+// Of the controls of one code on one tick the last stands, and one that repeats the value of the
+// one before it goes: a ramp denser than the ticks becomes one event a tick, and a held value costs
+// nothing. They go ahead of the notes of their tick, so that a note starts with its bend and level.
+void Ac7TrackNotes::MergeControls() {
+    if (m_controls.empty())
+        return;
+    constexpr std::size_t Codes = 256;
+    constexpr int None = -1;
+    std::vector<bool> superseded(m_controls.size(), false);
+    std::array<std::int64_t, Codes> laterTick;
+    laterTick.fill(None);
+    for (std::size_t i = m_controls.size(); i-- > 0;) {
+        const Ac7TimedEvent& control = m_controls[i];
+        superseded[i] = laterTick[control.Code] == control.Tick;
+        laterTick[control.Code] = control.Tick;
+    }
+    std::array<int, Codes> value;
+    value.fill(None);
+    std::vector<Ac7TimedEvent> kept;
+    for (std::size_t i = 0; i < m_controls.size(); ++i) {
+        const Ac7TimedEvent& control = m_controls[i];
+        if (superseded[i] || value[control.Code] == control.Value)
+            continue;
+        value[control.Code] = control.Value;
+        kept.push_back(control);
+    }
+    m_source.ControlsWritten += kept.size();
+    std::vector<Ac7TimedEvent> merged;
+    merged.reserve(kept.size() + m_track.Events.size());
+    std::merge(kept.begin(), kept.end(), m_track.Events.begin(), m_track.Events.end(),
+               std::back_inserter(merged),
+               [](const Ac7TimedEvent& a, const Ac7TimedEvent& b) { return a.Tick < b.Tick; });
+    m_track.Events = std::move(merged);
 }
 
 std::array<std::uint8_t, 3> Ac7Starter(const ttrack& entry, int part, Ac7ElementKind kind) {

@@ -25,22 +25,27 @@ void FillElementFromStyle(const Workspace& ws, int s, int e, Ac7ElementKind kind
 enum class Ac7DrumNoteEnd { None, OneTick };
 Ac7DrumNoteEnd Ac7DrumNoteEndOf(Ac7Generation generation);
 
-// The notes of one track as both conversions place them, given in time order: a note-on at or after
-// the element's end is left out (counted as dropped). In a melodic part a note-off ends only a note
-// that sounds, no later than the end, and Finish releases at the end what still sounds. A drum
-// part's notes end as the generation's drum tracks do, whatever the source's note-offs say.
+// The notes of one track as both conversions place them, and a style's controls, given in time
+// order: a note-on at or after the element's end is left out (counted as dropped). In a melodic
+// part a note-off ends only a note that sounds, no later than the end, and Finish releases at the
+// end what still sounds. A drum part's notes end as the generation's drum tracks do, whatever the
+// source's note-offs say.
 class Ac7TrackNotes {
 public:
     Ac7TrackNotes(Ac7TrackPlan& track, Ac7TrackSource& source, std::uint32_t length, Ac7DrumNoteEnd drumEnd)
         : m_track(track), m_source(source), m_length(length), m_drumEnd(drumEnd) {}
     // A note-on, or a note-off for a velocity of 0, at tick in the element.
     void Add(std::uint64_t tick, std::uint8_t key, std::uint8_t velocity);
+    // A control event, given in time order among the controls; one at or after the end goes.
+    // Finish thins them (MergeControls) and places them among the notes.
+    void AddControl(const Ac7TimedEvent& control);
     void Finish();
 
 private:
     void AddDrum(std::uint64_t tick, std::uint8_t key, std::uint8_t velocity);
     // Writes the drum note-offs due at or before tick.
     void EndDrumsUpTo(std::uint64_t tick);
+    void MergeControls();
 
     static constexpr int Keys = 128;
     Ac7TrackPlan& m_track;
@@ -50,6 +55,7 @@ private:
     int m_sounding[Keys] = {};
     std::vector<Ac7TimedEvent> m_drumEnds; // due in time order, from m_nextDrumEnd on
     std::size_t m_nextDrumEnd = 0;
+    std::vector<Ac7TimedEvent> m_controls; // in time order
 };
 
 // The starter of a melodic track: chord table, break point, inversion, retrigger, lowest note.

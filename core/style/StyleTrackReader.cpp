@@ -164,7 +164,11 @@ void TrackReader::HandleEvent(const TrackEvent& event) {
 }
 
 void TrackReader::ChannelEvent(const TrackEvent& event) {
-    switch (event.Status & Status::KindMask) {
+    const std::uint8_t kind = event.Status & Status::KindMask;
+    if (kind == Status::Aftertouch || kind == Status::Controller || kind == Status::ChannelPressure ||
+        kind == Status::PitchWheel)
+        ++m_ws.ControlCounts[m_ws.SectionCount][event.Status & Status::ChannelMask];
+    switch (kind) {
     case Status::NoteOff:
     case Status::NoteOn:
         StoreNote(event.Status, event.Data[0], event.Data[1]);

@@ -37,10 +37,27 @@ constexpr std::uint8_t Meta = 0xFF;
 
 namespace Cc {
 constexpr std::uint8_t Bank = 0;
+constexpr std::uint8_t Modulation = 1;
+constexpr std::uint8_t DataEntry = 6;
 constexpr std::uint8_t Volume = 7;
 constexpr std::uint8_t Pan = 10;
+constexpr std::uint8_t Expression = 11;
+constexpr std::uint8_t BankLsb = 32;
+constexpr std::uint8_t DataEntryLsb = 38;
+constexpr std::uint8_t Sustain = 64;
+constexpr std::uint8_t Resonance = 71;
+constexpr std::uint8_t Release = 72;
+constexpr std::uint8_t Attack = 73;
+constexpr std::uint8_t Cutoff = 74;
 constexpr std::uint8_t Reverb = 91;
 constexpr std::uint8_t Chorus = 93;
+constexpr std::uint8_t Effect4Depth = 94;
+constexpr std::uint8_t DataIncrement = 96;
+constexpr std::uint8_t DataDecrement = 97;
+constexpr std::uint8_t NrpnLsb = 98;
+constexpr std::uint8_t NrpnMsb = 99;
+constexpr std::uint8_t RpnLsb = 100;
+constexpr std::uint8_t RpnMsb = 101;
 constexpr std::uint8_t AllSoundOff = 120;
 constexpr std::uint8_t ResetAllControllers = 121;
 constexpr std::uint8_t AllNotesOff = 123;

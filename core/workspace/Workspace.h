@@ -153,6 +153,10 @@ struct Workspace {
     StreamSlot ChannelStreams[MaxStyleSections][MidiChannels];
     std::int32_t NoteOnCounts[MaxStyleSections][MidiChannels]{};
     std::uint16_t PitchCounts[MaxStyleSections][MidiChannels][PitchClasses]{};
+    // The controller, pressure and pitch-wheel events of each section and channel. The streams hold
+    // notes only; an AC7 conversion reads these events again from the track where there are any
+    // (style/SectionControls.h).
+    std::uint32_t ControlCounts[MaxStyleSections][MidiChannels]{};
     PartSetting ChannelSettings[MaxStyleSections][MidiChannels]{};
     ttrack StyleParts[MaxStyleSections][MidiChannels]{};
     std::string PartNames[MaxStyleSections][MidiChannels];
