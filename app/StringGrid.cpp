@@ -49,6 +49,10 @@ StringGrid::StringGrid(int columns, int rows, QWidget* parent) : QTableWidget(ro
     // The last column and row take what the others leave, so the cells fill the grid's box.
     horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->setStretchLastSection(true);
+    // The layout's widths and heights hold in every style and font: a header's own minimum, which
+    // the Windows style takes from its font, would widen narrow columns past the grid's box.
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setMinimumSectionSize(1);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -31,7 +31,7 @@ TEST_F(Cli, AFileNotWrittenIsNamedAsNoOutput) {
         std::string Why;
     } cases[] = {
         {"a file there already", {"-o", "taken.{EXT}", m_demo}, "exists already (use --force to replace it)"},
-        {"a folder that is not there", {"-o", "missing/Demo.{EXT}", m_demo}, MissingFileReason()},
+        {"a folder that is not there", {"-o", "missing/Demo.{EXT}", m_demo}, MissingFolderReason()},
         {"not a style", {"-o", "Junk.{EXT}", junk}, "nothing was written"},
         {"an input that is not there", {"-o", "Gone.{EXT}", "Gone.sty"}, MissingFileReason()},
         {"a second input of the same name", {"-d", "out", m_demo, twin}, "also the output of"},

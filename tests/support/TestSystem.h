@@ -78,6 +78,8 @@ int InterruptedExitStatus(int signal);
 
 // The reason the system gives for a file that does not exist, as a FileError carries it.
 std::string MissingFileReason();
+// The same for a file whose folder does not exist (Windows tells the two apart).
+std::string MissingFolderReason();
 
 // A device that reads as endless zeros or nothing: /dev/zero, or Windows' NUL.
 std::string DevicePath();

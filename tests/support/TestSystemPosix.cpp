@@ -94,6 +94,10 @@ std::string MissingFileReason() {
     return std::strerror(ENOENT);
 }
 
+std::string MissingFolderReason() {
+    return std::strerror(ENOENT);
+}
+
 std::string DevicePath() {
     return "/dev/zero";
 }

@@ -156,6 +156,10 @@ std::string MissingFileReason() {
     return windows::ErrorText(ERROR_FILE_NOT_FOUND);
 }
 
+std::string MissingFolderReason() {
+    return windows::ErrorText(ERROR_PATH_NOT_FOUND);
+}
+
 std::string DevicePath() {
     return "NUL";
 }
