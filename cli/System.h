@@ -21,6 +21,9 @@ void GuardStandardStreams();
 // settings.
 void KeepHeapForBatch();
 
+// Whether standard error is a terminal, where a progress bar can be drawn.
+bool ErrorIsTerminal();
+
 // The cores this process may run on, which can be fewer than the machine has.
 unsigned AvailableCores();
 

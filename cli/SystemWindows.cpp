@@ -30,4 +30,9 @@ unsigned AvailableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+bool ErrorIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 } // namespace vorelin::cli
