@@ -94,12 +94,8 @@ std::optional<std::vector<std::uint8_t>> FileToSend(const std::string& path, std
 // The end of a session that did not succeed: the exit status, after saying why.
 int Unfinished(const TransferSession& session, const SessionRun& run, const char* command,
                const std::string& port, std::ostream& err) {
-    if (run.Interrupt != 0) {
-        Refuse(err, command, port, session.Failure());
-        return InterruptedStatus(run.Interrupt);
-    }
     Refuse(err, command, port, session.Failure());
-    return ExitFailed;
+    return run.Interrupt != 0 ? InterruptedStatus(run.Interrupt) : ExitFailed;
 }
 
 struct Transfer {
