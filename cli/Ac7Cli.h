@@ -4,8 +4,11 @@
 #include "ac7/Ac7Image.h"
 #include "ac7/Ac7Reader.h"
 #include "cli/Commands.h"
+#include "cli/ConvertBatch.h"
 #include "cli/Selection.h"
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +28,11 @@ Ac7Generation GenerationOf(const ConvertOptions& options);
 // convert of AC7 files: reads the --tone-map, then runs the batch that every format shares
 // (cli/ConvertBatch.h) with what AC7 plugs into it.
 int RunAc7Convert(const ConvertOptions& options, std::ostream& out, std::ostream& err);
+
+// What convert --format ac7 makes of one input (report.Input) with its default options: the AC7
+// file of 12 elements, or nothing with the reason in report.Error. For send, which converts on
+// the way exactly as convert does.
+std::optional<std::vector<std::uint8_t>> ConvertToAc7(Workspace& ws, ConvertReport& report);
 
 // A file to take as AC7: its name ends in .ac7 (in any case), or its bytes begin with AC07.
 bool IsAc7Name(const std::string& path);

@@ -212,3 +212,12 @@ int RunAc7Convert(const ConvertOptions& options, std::ostream& out, std::ostream
 }
 
 } // namespace vorelin::cli
+
+namespace vorelin::cli {
+
+std::optional<std::vector<std::uint8_t>> ConvertToAc7(Workspace& ws, ConvertReport& report) {
+    const ConvertOptions defaults;
+    return Ac7ConvertFormat(defaults, nullptr).Convert(ws, report);
+}
+
+} // namespace vorelin::cli

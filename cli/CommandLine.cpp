@@ -4,6 +4,7 @@
 #include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "cli/KeyboardCommandLine.h"
 #include "cli/Output.h"
 
 #include <CLI/CLI.hpp>
@@ -215,6 +216,8 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
     portsCommand->set_version_flag("--version", VersionText);
     portsCommand->add_flag("--json", ports.Json, "print one JSON object instead of text");
 
+    const KeyboardCommands keyboardCommands(app, VersionText);
+
     PlayOptions play;
     CLI::App* playCommand =
         AddSelectionCommand(app, "play", "play a style channel, a CKF part or a CKF section", play.Given);
@@ -248,6 +251,8 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
         return RunAc7Info(ac7Info, out, err);
     if (portsCommand->parsed())
         return RunPorts(ports, out, err);
+    if (keyboardCommands.Parsed())
+        return keyboardCommands.Run(out, err);
     if (playCommand->parsed())
         return RunPlay(play, out, err);
     if (auditionCommand->parsed())

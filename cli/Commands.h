@@ -72,6 +72,38 @@ struct RenderCommandOptions {
     bool Force = false;
 };
 
+// keyboard, send and receive: the keyboard at the end of a pair of ports (KeyboardLink.h).
+struct KeyboardOptions {
+    std::string Port; // --port: a number or a part of the name; empty: the first pair of one name
+    bool Json = false;
+};
+
+struct SendOptions {
+    std::string File; // an AC7 file, or a style or CKF file converted on the way
+    int Slot = 0;     // --slot: the user rhythm, 294..343
+    std::string Port;
+    bool Verify = false;
+    std::string Log; // --log FILE.syx: every message sent and received
+    bool Json = false;
+};
+
+struct ReceiveOptions {
+    int Slot = 0;
+    std::string Output; // -o
+    std::string Port;
+    bool Force = false;
+    std::string Log;
+    bool Json = false;
+};
+
+struct KeyboardAccess;
+
+int RunKeyboard(const KeyboardOptions& options, const KeyboardAccess& access, std::ostream& out,
+                std::ostream& err);
+int RunSend(const SendOptions& options, const KeyboardAccess& access, std::ostream& out, std::ostream& err);
+int RunReceive(const ReceiveOptions& options, const KeyboardAccess& access, std::ostream& out,
+               std::ostream& err);
+
 int RunInfo(const InfoOptions& options, std::ostream& out, std::ostream& err);
 int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err);
 int RunCkfInfo(const CkfInfoOptions& options, std::ostream& out, std::ostream& err);

@@ -9,6 +9,7 @@
 #include "midi/FluidSynthRender.h"
 #include "midi/SoundFonts.h"
 #include "platform/FileIo.h"
+#include "platform/KeyboardPorts.h"
 #include "platform/MidiOutput.h"
 #include "platform/TimedMessage.h"
 
@@ -26,7 +27,7 @@
 namespace vorelin {
 
 // A plugin and the program that loads it are built together; another build's is refused.
-inline constexpr int AudioPluginVersion = 3;
+inline constexpr int AudioPluginVersion = 4;
 
 // What the synthesizer's plugin gives: FluidSynthOutput, RenderMessagesToWav, NormalizingGainDb,
 // and the sound font choice of the program's own candidates made without loading (ChooseSoundFont).
@@ -40,10 +41,12 @@ struct SynthPlugin {
     SoundFontChoice (*FindSoundFont)() = nullptr;
 };
 
-// What the MIDI ports' plugin gives: RtMidiOutput, its ports listed.
+// What the MIDI ports' plugin gives: RtMidiOutput, its ports listed, and the same outputs with the
+// inputs beside them for a keyboard (RtMidiKeyboardPorts).
 struct PortsPlugin {
     int Version = 0;
     std::unique_ptr<MidiOutput> (*MakeOutput)() = nullptr;
+    std::unique_ptr<KeyboardPorts> (*MakeKeyboardPorts)() = nullptr;
 };
 
 // The entry points each plugin defines, with C names (extern "C").

@@ -14,6 +14,9 @@ namespace {
 // Room for the events of the longest burst the player sends at once, the reset's 48 messages,
 // hundreds of times over.
 constexpr std::size_t OutputRingBytes = 1 << 16;
+// Room for a keyboard's answers, many of its longest messages, while the loop that takes them
+// does something else for a while.
+constexpr std::size_t InputRingBytes = 1 << 16;
 // A connection carries events from the period after the one that first sees it; the events of
 // the last period written are read by the destination before the next one ends.
 constexpr std::uint64_t SettlePeriods = 2;
@@ -60,18 +63,30 @@ std::string ClientOf(const std::string& port) {
 
 } // namespace
 
-std::vector<std::string> JackMidiDestinations(const std::string& clientName, std::string& error) {
+namespace {
+
+std::vector<std::string> MidiPorts(const std::string& clientName, unsigned long flags, std::string& error) {
     std::vector<std::string> names;
     jack_client_t* client = OpenClient(clientName, error);
     if (client == nullptr)
         return names;
-    if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) {
+    if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
         for (const char** port = ports; *port != nullptr; ++port)
             names.emplace_back(*port);
         jack_free(static_cast<void*>(ports));
     }
     jack_client_close(client);
     return names;
+}
+
+} // namespace
+
+std::vector<std::string> JackMidiDestinations(const std::string& clientName, std::string& error) {
+    return MidiPorts(clientName, JackPortIsInput, error);
+}
+
+std::vector<std::string> JackMidiSources(const std::string& clientName, std::string& error) {
+    return MidiPorts(clientName, JackPortIsOutput, error);
 }
 
 std::unique_ptr<JackMidiClient> JackMidiClient::Open(const std::string& clientName, std::string& error) {
@@ -99,6 +114,23 @@ bool JackMidiClient::AddOutput(const std::string& portName, std::string& error) 
         return false;
     }
     m_outputRing = std::move(ring);
+    return true;
+}
+
+bool JackMidiClient::AddInput(const std::string& portName, std::string& error) {
+    if (m_active || m_input != nullptr) {
+        error = "JACK: a client's input port is added once, before it is activated";
+        return false;
+    }
+    auto ring = std::make_unique<JackMidiRing>(InputRingBytes);
+    m_input = ring->Made()
+                  ? jack_port_register(m_client, portName.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0)
+                  : nullptr;
+    if (m_input == nullptr) {
+        error = "JACK: cannot make the port " + portName;
+        return false;
+    }
+    m_inputRing = std::move(ring);
     return true;
 }
 
@@ -140,6 +172,32 @@ bool JackMidiClient::ConnectOutput(const std::string& destination, std::string& 
     return true;
 }
 
+// The connection carries events from the period after the one that first sees it, as an output's.
+bool JackMidiClient::ConnectInput(const std::string& source, std::string& error) {
+    if (!m_active || m_input == nullptr) {
+        error = "JACK: a client's input is connected after it is activated";
+        return false;
+    }
+    if (jack_connect(m_client, source.c_str(), jack_port_name(m_input)) != 0) {
+        error = "JACK: cannot connect " + source;
+        return false;
+    }
+    if (WaitUntil([this, &source] { return Gone() || jack_port_connected_to(m_input, source.c_str()) != 0; },
+                  SettleLimit))
+        WaitPeriods(SettlePeriods);
+    return true;
+}
+
+void JackMidiClient::Receive(std::vector<std::uint8_t>& bytes) {
+    if (m_inputRing == nullptr)
+        return;
+    for (std::size_t size = m_inputRing->FrontSize(); size != 0; size = m_inputRing->FrontSize()) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + size);
+        m_inputRing->PopFront(bytes.data() + at);
+    }
+}
+
 bool JackMidiClient::Lost() {
     // The server's graph is read where it is shared, without a call to the server: a connection
     // is gone from it before the callbacks tell.
@@ -168,6 +226,9 @@ void JackMidiClient::Close() {
     if (m_output != nullptr)
         jack_port_unregister(m_client, m_output);
     m_output = nullptr;
+    if (m_input != nullptr)
+        jack_port_unregister(m_client, m_input);
+    m_input = nullptr;
     jack_client_close(m_client);
     m_client = nullptr;
 }
@@ -192,6 +253,8 @@ int JackMidiClient::OnProcess(jack_nframes_t frames, void* self) {
     auto& client = *static_cast<JackMidiClient*>(self);
     if (client.m_output != nullptr)
         client.WriteOutput(frames);
+    if (client.m_input != nullptr)
+        client.ReadInput(frames);
     client.m_periods.fetch_add(1);
     return 0;
 }
@@ -208,6 +271,17 @@ void JackMidiClient::WriteOutput(jack_nframes_t frames) {
             m_outputRing->DropFront(); // larger than the buffer holds: it would stop the queue for good
         else
             break;
+    }
+}
+
+// Every event of the period, in order, into the ring; one that does not fit is counted.
+void JackMidiClient::ReadInput(jack_nframes_t frames) {
+    void* buffer = jack_port_get_buffer(m_input, frames);
+    const jack_nframes_t count = jack_midi_get_event_count(buffer);
+    for (jack_nframes_t index = 0; index < count; ++index) {
+        jack_midi_event_t event{};
+        if (jack_midi_event_get(&event, buffer, index) == 0 && !m_inputRing->Push(event.buffer, event.size))
+            m_inputOverflows.fetch_add(1);
     }
 }
 

@@ -3,8 +3,9 @@
 // moves their events between JACK and lock-free rings, and a watch on what it is connected to.
 // It is made, given its ports, activated and then connected; it is closed in the reverse order,
 // deactivated before any port or the client goes, so the process callback never runs on anything
-// closed. It has one output port today; an input port would be one more port of the same client,
-// registered before activation like it, with a ring the other way.
+// closed. It has an output port, an input port, or both (a keyboard's pair): the input is one
+// more port of the same client, registered before activation like the output, with a ring the
+// other way. JACK gives each event whole, System Exclusive included.
 #include "midi/JackMidiRing.h"
 
 #include <jack/jack.h>
@@ -22,6 +23,8 @@ namespace vorelin {
 // The MIDI ports of the running JACK server that take input, by full name ("client:port"), in the
 // server's order; none, with why in error, where no server runs. Never starts a server.
 std::vector<std::string> JackMidiDestinations(const std::string& clientName, std::string& error);
+// The MIDI ports that give output, which an input port can be connected to, the same way.
+std::vector<std::string> JackMidiSources(const std::string& clientName, std::string& error);
 
 class JackMidiClient {
 public:
@@ -35,12 +38,23 @@ public:
 
     // Registers the output port, before Activate; one a client.
     bool AddOutput(const std::string& portName, std::string& error);
+    // Registers the input port, before Activate; one a client.
+    bool AddInput(const std::string& portName, std::string& error);
     // The process callback and the watch start.
     bool Activate(std::string& error);
     // Connects the output port to the destination port of that name, and waits until the
     // connection carries events: what is sent before it holds is lost. From here on the
     // destination is watched. False, with why in error, when it cannot be connected (it is gone).
     bool ConnectOutput(const std::string& destination, std::string& error);
+
+    // Connects the source port of that name to the input port. The source is not watched: a
+    // source that goes only stops what comes.
+    bool ConnectInput(const std::string& source, std::string& error);
+
+    // Appends the bytes of every event the input port received since the last call, in order;
+    // from one thread. An event that did not fit in the queue is lost, and counted.
+    void Receive(std::vector<std::uint8_t>& bytes);
+    std::uint64_t InputOverflows() const { return m_inputOverflows.load(); }
 
     // Queues an event for the output port's next period. False, with nothing queued, once the
     // server stopped, the destination or the connection to it went away, or the client is
@@ -73,6 +87,7 @@ private:
     static void OnConnect(jack_port_id_t source, jack_port_id_t destination, int connected, void* self);
 
     void WriteOutput(jack_nframes_t frames);
+    void ReadInput(jack_nframes_t frames);
     // Whether the server or the destination has told of its going; Lost() also looks at the
     // connection.
     bool Gone() const { return m_serverGone || m_destinationGone; }
@@ -85,6 +100,10 @@ private:
     // The output port and its queue: set before activation, left alone while the client is active.
     jack_port_t* m_output = nullptr;
     std::unique_ptr<JackMidiRing> m_outputRing;
+    // The input port and its queue, the same way.
+    jack_port_t* m_input = nullptr;
+    std::unique_ptr<JackMidiRing> m_inputRing;
+    std::atomic<std::uint64_t> m_inputOverflows{0};
     std::unique_ptr<const Destination> m_destination;
     std::atomic<const Destination*> m_watched{nullptr}; // m_destination, once it is made
     bool m_watching = false;                            // the connection is looked at by Lost()

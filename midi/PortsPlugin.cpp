@@ -1,5 +1,6 @@
 // The system's MIDI ports' plugin: RtMidi, ALSA and JACK are loaded with it.
 #include "midi/AudioPlugins.h"
+#include "midi/RtMidiKeyboard.h"
 #include "midi/RtMidiOutput.h"
 
 namespace {
@@ -8,7 +9,11 @@ std::unique_ptr<vorelin::MidiOutput> MakeOutput() {
     return std::make_unique<vorelin::RtMidiOutput>();
 }
 
-const vorelin::PortsPlugin Plugin{vorelin::AudioPluginVersion, MakeOutput};
+std::unique_ptr<vorelin::KeyboardPorts> MakeKeyboardPorts() {
+    return std::make_unique<vorelin::RtMidiKeyboardPorts>();
+}
+
+const vorelin::PortsPlugin Plugin{vorelin::AudioPluginVersion, MakeOutput, MakeKeyboardPorts};
 
 } // namespace
 

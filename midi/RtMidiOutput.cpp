@@ -1,6 +1,7 @@
 #include "midi/RtMidiOutput.h"
 
 #include "midi/AudioLibraries.h"
+#include "midi/RtMidiQuiet.h"
 #include "workspace/MidiBytes.h"
 
 #include <RtMidi.h>
@@ -62,29 +63,6 @@ std::size_t MessageLength(std::uint8_t status) {
         return 0;
     }
 }
-
-void KeepError(RtMidiError::Type /*type*/, const std::string& text, void* errors) {
-    auto& kept = *static_cast<RtMidiErrors*>(errors);
-    kept.Last = text;
-    kept.Reported = true;
-}
-
-// RtMidi reports what goes wrong while an RtMidiOut is being made on std::cerr, before it can be
-// given an error callback: kept here instead of printed.
-class CerrCaptured {
-public:
-    CerrCaptured() : m_saved(std::cerr.rdbuf(m_text.rdbuf())) {}
-    ~CerrCaptured() {
-        std::cerr.rdbuf(m_saved);
-        std::cerr.clear();
-    }
-    CerrCaptured(const CerrCaptured&) = delete;
-    CerrCaptured& operator=(const CerrCaptured&) = delete;
-
-private:
-    std::ostringstream m_text;
-    std::streambuf* m_saved;
-};
 
 bool IsDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {

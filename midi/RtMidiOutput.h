@@ -60,6 +60,11 @@ public:
     void Reset(MidiHandle handle) override;
     void Close(MidiHandle handle) override;
 
+    // The system a device of the list belongs to.
+    MidiSystem DeviceSystem(std::int32_t device) const {
+        return m_ports[static_cast<std::size_t>(device)].System;
+    }
+
     // RtMidi's or JACK's last error, for a diagnostic listing.
     const std::string& LastError() const { return m_errors.Last; }
 

@@ -110,6 +110,80 @@ void SystemMidiOutput::Close(MidiHandle handle) {
     m_open.Remove(handle);
 }
 
+namespace {
+
+// The program's output list over the backends' keyboard ports: an output of the list is opened by
+// the backend that has an output of its full name.
+class SystemKeyboardPorts : public KeyboardPorts {
+public:
+    SystemKeyboardPorts(std::unique_ptr<MidiOutput> list,
+                        std::vector<std::unique_ptr<KeyboardPorts>> backends)
+        : m_list(std::move(list)), m_backends(std::move(backends)) {
+        for (std::size_t backend = 0; backend < m_backends.size(); ++backend) {
+            std::vector<MidiPortName> inputs = m_backends[backend]->Inputs();
+            for (std::size_t local = 0; local < inputs.size(); ++local)
+                m_inputs.push_back({backend, local, std::move(inputs[local])});
+        }
+    }
+
+    std::vector<MidiPortName> Outputs() override {
+        std::vector<MidiPortName> names;
+        for (std::int32_t device = 0; device < m_list->DeviceCount(); ++device)
+            names.push_back({m_list->DeviceName(device), m_list->DeviceFullName(device)});
+        return names;
+    }
+
+    std::vector<MidiPortName> Inputs() override {
+        std::vector<MidiPortName> names;
+        for (const Input& input : m_inputs)
+            names.push_back(input.Name);
+        return names;
+    }
+
+    std::unique_ptr<KeyboardConnection> Open(std::size_t output, std::size_t input,
+                                             std::string& error) override {
+        const std::string name = m_list->DeviceFullName(static_cast<std::int32_t>(output));
+        if (input >= m_inputs.size() || name.empty()) {
+            error = "no such port";
+            return nullptr;
+        }
+        const Input& in = m_inputs[input];
+        const std::vector<MidiPortName> outputs = m_backends[in.Backend]->Outputs();
+        for (std::size_t local = 0; local < outputs.size(); ++local) {
+            if (outputs[local].FullName == name)
+                return m_backends[in.Backend]->Open(local, in.Local, error);
+        }
+        error =
+            m_list->DeviceName(static_cast<std::int32_t>(output)) + " takes no System Exclusive from here";
+        return nullptr;
+    }
+
+private:
+    struct Input {
+        std::size_t Backend = 0;
+        std::size_t Local = 0;
+        MidiPortName Name;
+    };
+
+    std::unique_ptr<MidiOutput> m_list;
+    std::vector<std::unique_ptr<KeyboardPorts>> m_backends;
+    std::vector<Input> m_inputs;
+};
+
+} // namespace
+
+std::unique_ptr<KeyboardPorts> MakeSystemKeyboardPorts() {
+    std::unique_ptr<MidiOutput> list = MakeSystemMidiOutput();
+    list->DeviceCount(); // lists the devices, loading what they need
+    std::vector<std::unique_ptr<KeyboardPorts>> backends;
+#ifdef VORELIN_WITH_RTMIDI
+    std::string reason;
+    if (const PortsPlugin* ports = LoadPortsPlugin(reason))
+        backends.push_back(ports->MakeKeyboardPorts());
+#endif
+    return std::make_unique<SystemKeyboardPorts>(std::move(list), std::move(backends));
+}
+
 std::unique_ptr<MidiOutput> MakeSystemMidiOutput() {
     return std::make_unique<SystemMidiOutput>(SystemMidiOutput::OnFirstUse{}, [] {
         SystemMidiOutput::Backends backends;

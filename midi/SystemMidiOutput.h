@@ -2,6 +2,7 @@
 // The program's MIDI output: the devices of several backends in one list, numbered one backend
 // after the other (the built-in synthesizer first, then the ALSA ports, then the JACK ports), as
 // the port list shows them. The window and the CLI use it; the player sees one MidiOutput.
+#include "platform/KeyboardPorts.h"
 #include "platform/MidiOutput.h"
 #include "platform/OpenHandles.h"
 
@@ -69,5 +70,10 @@ private:
 // program was built with it and its plugin loads (AudioPlugins.h). Makes no synthesizer and opens
 // no port; lists the ports the first time anything is asked of it.
 std::unique_ptr<MidiOutput> MakeSystemMidiOutput();
+
+// The keyboard's side of the same list: its outputs numbered and named as MakeSystemMidiOutput's
+// (the built-in synthesizer among them, which no keyboard is at the end of), and the inputs of the
+// MIDI systems. Lists the ports when it is made.
+std::unique_ptr<KeyboardPorts> MakeSystemKeyboardPorts();
 
 } // namespace vorelin

@@ -79,11 +79,15 @@ TEST(JackMidiClient, NoServerGivesNoClientAndNoDestinationsWithAReason) {
     ::testing::internal::CaptureStderr();
     std::string listError;
     const std::vector<std::string> destinations = JackMidiDestinations("VORELIN", listError);
+    std::string sourcesError;
+    const std::vector<std::string> sources = JackMidiSources("VORELIN", sourcesError);
     std::string openError;
     const auto client = JackMidiClient::Open("VORELIN", openError);
     const std::string printed = ::testing::internal::GetCapturedStderr();
 
     EXPECT_TRUE(destinations.empty());
+    EXPECT_TRUE(sources.empty());
+    EXPECT_NE(sourcesError, "");
     EXPECT_EQ(client, nullptr);
     EXPECT_NE(listError, "");
     EXPECT_NE(openError, "");

@@ -2,9 +2,13 @@
 // listing and opening must then give nothing, and neither throw nor print. Sending through a
 // real port is tested end to end through a JACK server (scripts/ci/midi-tests.sh).
 #include "midi/RtMidiOutput.h"
+#include "midi/RtMidiKeyboard.h"
 #include "tests/midi/JackEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <string>
@@ -91,6 +95,55 @@ TEST(RtMidiOutput, TheSystemsListWithoutThrowingOrPrinting) {
         EXPECT_NE(name, "");
         EXPECT_FALSE(IsOwnPort("VORELIN", name)) << name;
     }
+}
+
+// The keyboard's side: inputs listed beside the outputs, quietly, and a pair outside the lists
+// refused with a reason.
+TEST(RtMidiKeyboardPorts, InputsListBesideOutputsQuietly) {
+    const NoJackServer noServer;
+    ::testing::internal::CaptureStderr();
+    RtMidiKeyboardPorts ports;
+    const std::vector<MidiPortName> outputs = ports.Outputs();
+    const std::vector<MidiPortName> inputs = ports.Inputs();
+    std::string error;
+    const auto connection = ports.Open(outputs.size(), inputs.size(), error);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(connection, nullptr);
+    EXPECT_NE(error, "");
+    if (!HasAlsaSequencer()) {
+        EXPECT_TRUE(outputs.empty());
+        EXPECT_TRUE(inputs.empty());
+    }
+    for (const MidiPortName& input : inputs) {
+        EXPECT_NE(input.FullName, "");
+        EXPECT_FALSE(IsOwnPort("VORELIN", input.FullName)) << input.FullName;
+    }
+}
+
+// Where ALSA's loop-back port is there, a System Exclusive message sent to its output comes back
+// whole on its input: RtMidiIn is told not to drop it.
+TEST(RtMidiKeyboardPorts, SysExComesBackWholeThroughAlsasLoopBack) {
+    const NoJackServer noServer;
+    RtMidiKeyboardPorts ports(RtMidiOptions{{MidiSystem::Alsa}});
+    const KeyboardPortChoice choice = ChooseKeyboardPorts(ports.Outputs(), ports.Inputs(), "Midi Through");
+    if (!choice.Ok())
+        GTEST_SKIP() << "no ALSA loop-back port here";
+    std::string error;
+    const auto connection = ports.Open(choice.Output, choice.Input, error);
+    ASSERT_NE(connection, nullptr) << error;
+    std::vector<std::uint8_t> message = {0xF0, 0x44, 0x19, 0x01, 0x7F};
+    for (int i = 0; i < 155; ++i)
+        message.push_back(static_cast<std::uint8_t>(i & 0x7F));
+    message.push_back(0xF7);
+    ASSERT_TRUE(connection->SendSysEx(message));
+    std::vector<std::uint8_t> received;
+    for (int wait = 0; wait < 2000 && received.size() < message.size(); ++wait) {
+        connection->Receive(received);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(received, message);
 }
 
 TEST(RtMidiOutput, HandlesNotOpenAreRefusedAndHarmless) {
