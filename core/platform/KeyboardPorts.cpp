@@ -31,7 +31,8 @@ std::optional<std::size_t> InputNamed(const std::vector<MidiPortName>& inputs, c
 
 KeyboardPortChoice ByNumber(const std::vector<MidiPortName>& outputs, const std::vector<MidiPortName>& inputs,
                             const std::string& given) {
-    const unsigned long number = given.size() > 9 ? outputs.size() : std::stoul(given);
+    // More than nine digits is no list number; std::stoul of them could overflow.
+    const std::size_t number = given.size() > 9 ? outputs.size() : std::size_t{std::stoul(given)};
     if (number >= outputs.size())
         return {0, 0, "There is no MIDI output " + given + "."};
     const std::optional<std::size_t> input = InputNamed(inputs, outputs[number].Name);
