@@ -30,6 +30,16 @@ constexpr const char* ProgramFooter =
     "selection the file does not have included; 130 for a play, conversion or render that Ctrl-C\n"
     "stopped (128 + the signal: 143 for SIGTERM, 129 for SIGHUP).\n"
     "Put -- before file names that begin with '-'.";
+constexpr const char* ConvertFooter =
+    "AC7: Intro, Main A..D with their fills and Ending become the elements (the longest intro and\n"
+    "ending of at most 12 bars unless --element chooses); destination channels 9..16 become\n"
+    "Percussion, Drum, Bass and Chord 1..5, the channel that plays on most chords taking each part\n"
+    "and a major/minor pair its two tracks; notes go on their nearest tick, with expression, pitch\n"
+    "bend, modulation and (12 elements) filter and envelope controls; a General MIDI program is kept\n"
+    "and a style keyboard's own voice gets a General MIDI stand-in by what the part is; volumes are\n"
+    "raised to the keyboards' level. What has no place is a warning: further sections, channels for\n"
+    "chords AC7 cannot switch to, controls it has no event for, effect channels the keyboard will\n"
+    "transpose. See docs/ac7.md.";
 constexpr const char* SelectionFooter =
     "FILE is an AC7 file when its name ends in .ac7, --element is given or it begins with AC07; a CKF\n"
     "file when it begins with \"CASIO Music Lib\" or its name ends in .ckf; otherwise a style. In a\n"
@@ -204,6 +214,7 @@ int RunCommand(int argc, const char* const* argv, std::ostream& out, std::ostrea
         app, "convert", "convert each style into a CKF file, by default beside the style and named after it",
         Styles, convert.Inputs, convert.Json);
     AddConvertOptions(*convertCommand, convert);
+    convertCommand->footer(std::string(ConvertFooter) + "\n\n" + ProgramFooter);
     CLI::App* ckfInfoCommand = AddCommand(app, "ckf-info", "describe each CKF file and every fault in it",
                                           CkfFiles, ckfInfo.Files, ckfInfo.Json);
 
