@@ -52,8 +52,8 @@ echo "window \"$title\" ($window) after $waited s"
 missing=()
 for ((tries = 0; tries < seconds; ++tries)); do
     import -window "$window" "$shot"
-    # Twice the size in grey reads best.
-    convert "$shot" -resize 200% -colorspace Gray png:- | tesseract - - 2>/dev/null >"$text"
+    # Four times the size in grey reads best: the lists draw their lines as small as fits them.
+    convert "$shot" -resize 400% -colorspace Gray png:- | tesseract - - 2>/dev/null >"$text"
     # OCR drops or adds blanks and reads l for I: compared without blanks, in any case.
     read_text=$(tr -d ' ' <"$text")
     missing=()
