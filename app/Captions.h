@@ -65,6 +65,10 @@ inline constexpr const char* ReplaceFile = "%1 already exists.\nDo you want to r
 inline constexpr const char* SavedWithWarnings = "Saved %1, with these warnings:";
 inline constexpr const char* MoreSaveWarnings = "... and %1 more: the log window lists them all.";
 inline constexpr const char* SaveWarningsHeading = "The warnings of the last save:";
+// The dialog after an AC7 file is chosen, and an element's entry for taking no section.
+inline constexpr const char* Ac7ElementDialogTitle = "AC7 elements";
+inline constexpr const char* Ac7ElementDialogText = "The style section each element is made of:";
+inline constexpr const char* Ac7NoSection = "(none)";
 // The command line.
 inline constexpr const char* CommandLineStyle = "style";
 inline constexpr const char* CommandLineStyleHelp = "The style file (*.sty) to open.";

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/Ac7ElementDialog.h"
 #include "app/Captions.h"
 #include "app/CoreText.h"
 #include "app/FileDialogLayout.h"
@@ -100,7 +101,7 @@ FileDialogs StandardFileDialogs() {
                            ? dialog.selectedFiles().front()
                            : QString();
             },
-            AskRhythmFile, ConfirmReplace};
+            AskRhythmFile, ConfirmReplace, AskAc7Sections};
 }
 
 MainWindow::MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock, PortListing ports)
@@ -352,7 +353,10 @@ void MainWindow::SaveCkfImage(const QString& path, const std::vector<std::uint8_
 
 void MainWindow::SaveAc7File(const QString& path, int type) {
     const Ac7Generation generation = type == SaveAsAc7Six ? Ac7Generation::Six : Ac7Generation::Twelve;
-    const Ac7Conversion conversion = ConvertStyleToAc7(m_ws, {generation, nullptr});
+    Ac7ConvertOptions options{generation};
+    if (m_dialogs.ChooseAc7Sections && !m_dialogs.ChooseAc7Sections(this, m_ws, generation, options.Sections))
+        return;
+    const Ac7Conversion conversion = ConvertStyleToAc7(m_ws, options);
     const Ac7FileResult file = Ac7FileOf(conversion);
     if (!file.Ok())
         ShowRefusal(m_ui, file.Refusal, file.Problems);

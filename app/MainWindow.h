@@ -7,6 +7,7 @@
 #include "app/Playback.h"
 #include "app/QtUiServices.h"
 #include "app/SaveDialog.h"
+#include "convert/Ac7Conversion.h"
 #include "convert/SectionAssignment.h"
 #include "platform/Clock.h"
 #include "platform/MidiOutput.h"
@@ -46,6 +47,11 @@ struct FileDialogs {
     // Whether a save may replace the file at path, which the save dialog did not name because
     // the type's extension was added after it; unset, the file is kept and nothing is written.
     std::function<bool(QWidget* parent, const QString& path)> ConfirmReplace = {};
+    // The section each element of an AC7 file takes, asked once its file is chosen: false for a
+    // cancel, which writes nothing. Unset, every element takes its default.
+    std::function<bool(QWidget* parent, const Workspace& ws, Ac7Generation generation,
+                       std::vector<Ac7ElementChoice>& choices)>
+        ChooseAc7Sections = {};
 };
 FileDialogs StandardFileDialogs();
 

@@ -39,6 +39,11 @@ std::string ParseAc7ElementChoices(const std::vector<std::string>& texts, Ac7Gen
 // a fixed list of names, the first the style has wins.
 constexpr unsigned Ac7DefaultMostBars = 12;
 int DefaultAc7Section(const Workspace& ws, int e);
+// The name of the section each element of the generation takes unless the user chose (Windows-1252);
+// empty where it takes none.
+std::vector<std::string> DefaultAc7Sections(const Workspace& ws, Ac7Generation generation);
+// The names of the style's sections with notes, in the style's order: what a choice may name.
+std::vector<std::string> Ac7SectionsWithNotes(const Workspace& ws);
 
 // Where one AC7 track came from.
 struct Ac7TrackSource {

@@ -280,6 +280,23 @@ int DefaultAc7Section(const Workspace& ws, int e) {
     return -1;
 }
 
+std::vector<std::string> DefaultAc7Sections(const Workspace& ws, Ac7Generation generation) {
+    std::vector<std::string> names;
+    for (int e = 0; e < Ac7ElementCount(generation); ++e) {
+        const int s = DefaultAc7Section(ws, e);
+        names.push_back(s < 0 ? std::string() : ws.SectionNames[s]);
+    }
+    return names;
+}
+
+std::vector<std::string> Ac7SectionsWithNotes(const Workspace& ws) {
+    std::vector<std::string> names;
+    for (int s = 1; s < MaxStyleSections && s <= ws.SectionCount; ++s)
+        if (!ws.SectionNames[s].empty() && HasNotes(ws, s))
+            names.push_back(ws.SectionNames[s]);
+    return names;
+}
+
 Ac7Conversion ConvertStyleToAc7(const Workspace& ws, const Ac7ConvertOptions& options) {
     Ac7Conversion result;
     Ac7RhythmPlan& plan = result.Plan;
