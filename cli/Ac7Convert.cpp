@@ -44,28 +44,6 @@ bool Begins(const std::vector<std::uint8_t>& bytes, const char* magic, std::size
     return bytes.size() >= size && std::memcmp(bytes.data(), magic, size) == 0;
 }
 
-// What each element holds: "Variation 1 (4 bars): Drum Main A(9), Bass Main A(10)".
-std::vector<std::string> ElementLines(const Workspace& ws, const Ac7Conversion& conversion, bool fromCkf) {
-    std::vector<std::string> lines;
-    const int count = Ac7ElementCount(conversion.Plan.Generation);
-    for (int e = 0; e < count && static_cast<std::size_t>(e) < conversion.Plan.Elements.size(); ++e) {
-        const unsigned bars = conversion.Plan.Elements[static_cast<std::size_t>(e)].Bars;
-        std::string line = Format("%s (%u %s):", Ac7ElementName(count, e), bars, bars == 1 ? "bar" : "bars");
-        bool any = false;
-        for (const Ac7TrackSource& source : conversion.Sources) {
-            if (source.Element != e)
-                continue;
-            const std::string from =
-                fromCkf ? Format("%s %s", CkfSectionNames[source.Section], CkfPartNames[source.Channel])
-                        : Format("%s(%d)", ws.SectionNames[source.Section].c_str(), source.Channel);
-            line += std::string(any ? ", " : " ") + Ac7PartName(source.Part) + " " + Utf8(from);
-            any = true;
-        }
-        lines.push_back(line + (any ? "" : " -"));
-    }
-    return lines;
-}
-
 // What convert says of an AC7 input of another generation than --generation asks: an AC7 input is
 // written back as it was read, its elements never laid out again.
 std::string KeptGenerationText(Ac7Generation asked, std::size_t elements) {
@@ -138,7 +116,7 @@ std::optional<Ac7FileResult> FromCkfOrStyle(Workspace& ws, const Ac7ConvertOptio
     report.Warnings.insert(report.Warnings.end(), conversion->Warnings.begin(), conversion->Warnings.end());
     report.Warnings = Utf8(report.Warnings);
     if (conversion->Ok())
-        details.Elements = ElementLines(ws, *conversion, ckf);
+        details.Elements = Utf8(Ac7ElementLines(ws, *conversion, ckf));
     return Ac7FileOf(*conversion);
 }
 

@@ -85,6 +85,10 @@ Ac7Conversion ConvertCkfToAc7(const Workspace& ws, const Ac7ConvertOptions& opti
 // The checked file of a good conversion (BuildAc7File with exact lengths).
 Ac7FileResult Ac7FileOf(const Ac7Conversion& conversion);
 
+// What each element of a conversion holds, one line an element (Windows-1252):
+// "Variation 1 (4 bars): Drum Main A(9), Bass Main A(10)"; of a CKF file, "Drum Main A DRUMS".
+std::vector<std::string> Ac7ElementLines(const Workspace& ws, const Ac7Conversion& conversion, bool fromCkf);
+
 // The name the save dialog proposes for the style or CKF loaded from path: its name and ".ac7".
 std::string PresetAc7FileName(const std::string& path);
 

@@ -4,6 +4,7 @@
 #include "convert/Ac7StyleParts.h"
 #include "style/StyleLoader.h"
 #include "workspace/Cp1252.h"
+#include "workspace/NameTables.h"
 #include "workspace/TextFormat.h"
 
 #include <algorithm>
@@ -346,6 +347,27 @@ Ac7Conversion ConvertStyleToAc7(const Workspace& ws, const Ac7ConvertOptions& op
     if (!options.KeepVolumes)
         RaiseVolumesToKeyboardLevel(plan);
     return result;
+}
+
+std::vector<std::string> Ac7ElementLines(const Workspace& ws, const Ac7Conversion& conversion, bool fromCkf) {
+    std::vector<std::string> lines;
+    const int count = Ac7ElementCount(conversion.Plan.Generation);
+    for (int e = 0; e < count && static_cast<std::size_t>(e) < conversion.Plan.Elements.size(); ++e) {
+        const unsigned bars = conversion.Plan.Elements[static_cast<std::size_t>(e)].Bars;
+        std::string line = Format("%s (%u %s):", Ac7ElementName(count, e), bars, bars == 1 ? "bar" : "bars");
+        bool any = false;
+        for (const Ac7TrackSource& source : conversion.Sources) {
+            if (source.Element != e)
+                continue;
+            const std::string from =
+                fromCkf ? Format("%s %s", CkfSectionNames[source.Section], CkfPartNames[source.Channel])
+                        : Format("%s(%d)", ws.SectionNames[source.Section].c_str(), source.Channel);
+            line += std::string(any ? ", " : " ") + Ac7PartName(source.Part) + " " + from;
+            any = true;
+        }
+        lines.push_back(line + (any ? "" : " -"));
+    }
+    return lines;
 }
 
 Ac7FileResult Ac7FileOf(const Ac7Conversion& conversion) {

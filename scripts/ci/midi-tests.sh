@@ -157,7 +157,7 @@ rate=48000
 period=${VORELIN_JACK_PERIOD:-512}
 jackd_log=$work/jackd.log
 start_server() {
-    jack_server=vorelin-midi-$$-$RANDOM
+    jack_server=vorelin-midi-$BASHPID-$RANDOM # each job of a run starts one too
     export JACK_DEFAULT_SERVER=$jack_server
     jackd --no-realtime -n "$jack_server" -d dummy -r "$rate" -p "$period" >"$jackd_log" 2>&1 &
     jackd_pid=$!

@@ -69,27 +69,6 @@ std::string Refused(const std::string& name, const std::string& why) {
     return Format(NothingWritten, name.c_str(), why.c_str());
 }
 
-// What each element holds: "Variation 1 (4 bars): Drum Main A(9), Bass Main A(10)".
-std::vector<std::string> ElementLines(const Workspace& ws, const Ac7Conversion& conversion) {
-    std::vector<std::string> lines;
-    const int count = Ac7ElementCount(conversion.Plan.Generation);
-    for (int e = 0; e < count && static_cast<std::size_t>(e) < conversion.Plan.Elements.size(); ++e) {
-        const unsigned bars = conversion.Plan.Elements[static_cast<std::size_t>(e)].Bars;
-        std::string line = Format("%s (%u %s):", Ac7ElementName(count, e), bars, bars == 1 ? "bar" : "bars");
-        bool any = false;
-        for (const Ac7TrackSource& source : conversion.Sources) {
-            if (source.Element != e)
-                continue;
-            const std::string from =
-                Format("%s(%d)", ws.SectionNames[source.Section].c_str(), source.Channel);
-            line += std::string(any ? ", " : " ") + Ac7PartName(source.Part) + " " + Utf8(from);
-            any = true;
-        }
-        lines.push_back(line + (any ? "" : " -"));
-    }
-    return lines;
-}
-
 PlaySchedule ScheduleOf(PlayableStream& play, std::string title) {
     PlaySchedule schedule;
     schedule.Title = std::move(title);
@@ -225,7 +204,7 @@ ConvertResult WebSession::ConvertAc7(int elements) {
     for (const std::string& warning : conversion.Warnings)
         result.Warnings.push_back(Utf8(warning));
     if (conversion.Ok())
-        result.Elements = ElementLines(*ws, conversion);
+        result.Elements = Utf8(Ac7ElementLines(*ws, conversion, false));
     Ac7FileResult file = Ac7FileOf(conversion);
     if (!file.Ok()) {
         result.Problems = Utf8(file.Problems);
