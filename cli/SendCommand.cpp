@@ -13,7 +13,7 @@
 #include "platform/FileIo.h"
 #include "platform/Utf8Path.h"
 #include "transfer/DownloadSession.h"
-#include "transfer/UploadSession.h"
+#include "transfer/KeyboardSend.h"
 #include "transfer/UserRhythms.h"
 #include "workspace/Workspace.h"
 
@@ -159,43 +159,37 @@ int RunSend(const SendOptions& options, const KeyboardAccess& access, std::ostre
     if (!OpenKeyboardPorts(options.Port, access, "send", transfer.Keyboard, err))
         return ExitFailed;
     CatchInterrupts();
-    UploadSession upload(*file, options.Slot);
-    const SessionRun run = RunWithProgress(
-        upload, transfer, access, "sending",
-        [&upload] {
-            return std::pair<std::size_t, std::size_t>(upload.PacketsTaken(), upload.PacketCount());
-        },
-        err);
-    if (upload.Result() != SessionResult::Succeeded)
-        return Finish(Unfinished(upload, run, "send", transfer.Keyboard.Name, err), options.Log, transfer,
-                      err);
-    bool verified = false;
-    if (options.Verify) {
-        int status = ExitOk;
-        const std::optional<std::vector<std::uint8_t>> back =
-            ReadBack(options.Slot, transfer, access, "send", status, err);
-        if (!back)
-            return Finish(status, options.Log, transfer, err);
-        if (*back != *file) {
-            Refuse(err, "send", transfer.Keyboard.Name,
-                   "the user rhythm read back (" + std::to_string(back->size()) +
-                       " bytes) differs from the file sent (" + std::to_string(file->size()) + " bytes)");
-            return Finish(ExitFailed, options.Log, transfer, err);
-        }
-        verified = true;
+    KeyboardSend send(*file, options.Slot, options.Verify);
+    int status = ExitOk;
+    do {
+        const bool sending = send.Progress().Step == SendStep::Sending;
+        const SessionRun run = RunWithProgress(
+            send.Session(), transfer, access, sending ? "sending" : "reading back",
+            [&send] {
+                const SendProgress progress = send.Progress();
+                return std::pair<std::size_t, std::size_t>(progress.Done, progress.Total);
+            },
+            err);
+        if (run.Interrupt != 0)
+            status = InterruptedStatus(run.Interrupt);
+    } while (send.Advance());
+    if (send.Result() != SessionResult::Succeeded) {
+        Refuse(err, "send", transfer.Keyboard.Name, send.Failure());
+        return Finish(status != ExitOk ? status : ExitFailed, options.Log, transfer, err);
     }
+    const bool verified = send.Verified();
     const double seconds = static_cast<double>(transfer.ElapsedMs) / MsPerSecond;
     if (options.Json) {
         PrintJsonLine(out, {{"file", options.File},
                             {"slot", options.Slot},
                             {"port", transfer.Keyboard.Name},
                             {"bytes", file->size()},
-                            {"packets", upload.PacketCount()},
+                            {"packets", send.PacketCount()},
                             {"verified", verified},
                             {"seconds", seconds}});
     } else {
         out << options.File << ": sent to user rhythm " << options.Slot << " on " << transfer.Keyboard.Name
-            << ", " << file->size() << " bytes in " << upload.PacketCount() << " packets"
+            << ", " << file->size() << " bytes in " << send.PacketCount() << " packets"
             << (verified ? ", read back identical" : "") << '\n';
     }
     return Finish(ExitOk, options.Log, transfer, err);
