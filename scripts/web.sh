@@ -3,7 +3,9 @@
 # site together in build-web/site/, an index.html with its assets for any static server.
 #   scripts/web.sh            builds the site
 #   scripts/web.sh serve [P]  builds it and serves it on http://127.0.0.1:P/ (any free port)
-#   scripts/web.sh test       builds it and runs the browser tests (needs build/vorelin-cli)
+#   scripts/web.sh test       builds it and runs the core's tests under node and the browser tests
+#                             (needs build/vorelin-cli)
+#   scripts/web.sh test-core  builds the core's unit tests as WebAssembly and runs them under node
 # The npm packages (the synthesizer, the browser driver) come from web/package-lock.json; the sound
 # font from Debian's timgm6mb-soundfont, copied in at build time and never committed.
 set -euo pipefail
@@ -22,6 +24,18 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 build_core() {
     emcmake cmake -S web -B build-web/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORELIN_WERROR=ON >/dev/null
     cmake --build build-web/cmake -j "$jobs"
+}
+
+# The core's unit tests, built with the page's flags, read the real styles in place; the folders
+# they make go in a temporary folder of this run's own.
+test_core() {
+    build_core
+    cmake --build build-web/cmake -j "$jobs" --target vorelin_core_tests_node
+    local tmp status=0
+    tmp=$(mktemp -d)
+    TMPDIR=$tmp node build-web/cmake/core-tests/vorelin-core-tests.js --gtest_brief=1 || status=$?
+    rm -rf "$tmp"
+    return "$status"
 }
 
 install_packages() {
@@ -59,11 +73,15 @@ serve)
     ;;
 test)
     build_site
+    test_core
     VORELIN_SITE="$repo/$site" VORELIN_CLI="$repo/build/vorelin-cli" VORELIN_STYLES="$styles_dir" \
         node --test --test-concurrency=4 web/tests/
     ;;
+test-core)
+    test_core
+    ;;
 *)
-    echo "usage: scripts/web.sh [build | serve [PORT] | test]" >&2
+    echo "usage: scripts/web.sh [build | serve [PORT] | test | test-core]" >&2
     exit 2
     ;;
 esac

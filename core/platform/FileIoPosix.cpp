@@ -141,7 +141,9 @@ void MoveIntoPlaceKeeping(const std::string& temp, const std::string& path) {
         ::unlink(temp.c_str());
         return;
     }
-    if (errno != EPERM && errno != EOPNOTSUPP)
+    // A file system without hard links says so with EPERM or EOPNOTSUPP, or with EMLINK where a
+    // file may have only the one link the new file has already (emscripten's).
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
         fail(errno);
     struct stat there {};
     if (::lstat(path.c_str(), &there) == 0)

@@ -25,8 +25,6 @@ using testing::LoadBytes;
 using testing::RecordingUi;
 namespace fs = std::filesystem;
 
-constexpr int Bar = 1920; // at 480 per quarter
-
 // Main A and Fill In AA of one bar: percussion on channel 8, drums on 9, a bass on 10 written on
 // D, a chord part on 11 with a channel for major and one for minor chords, and a channel 12 routed nowhere
 // AC7 has.
