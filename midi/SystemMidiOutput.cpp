@@ -2,6 +2,7 @@
 
 #include "midi/AudioPlugins.h"
 #ifdef _WIN32
+#include "midi/WinMmKeyboard.h"
 #include "midi/WinMmMidiOutput.h"
 #endif
 
@@ -180,6 +181,9 @@ std::unique_ptr<KeyboardPorts> MakeSystemKeyboardPorts() {
     std::string reason;
     if (const PortsPlugin* ports = LoadPortsPlugin(reason))
         backends.push_back(ports->MakeKeyboardPorts());
+#endif
+#ifdef _WIN32
+    backends.push_back(std::make_unique<WinMmKeyboardPorts>());
 #endif
     return std::make_unique<SystemKeyboardPorts>(std::move(list), std::move(backends));
 }

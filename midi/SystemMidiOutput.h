@@ -73,7 +73,7 @@ std::unique_ptr<MidiOutput> MakeSystemMidiOutput();
 
 // The keyboard's side of the same list: its outputs numbered and named as MakeSystemMidiOutput's
 // (the built-in synthesizer among them, which no keyboard is at the end of), and the inputs of the
-// MIDI systems. Lists the ports when it is made.
+// MIDI systems: ALSA's and JACK's, or on Windows WinMM's. Lists the ports when it is made.
 std::unique_ptr<KeyboardPorts> MakeSystemKeyboardPorts();
 
 } // namespace vorelin

@@ -4,9 +4,10 @@
 # builds or takes from its cache, and the tests run under Wine. Then every real style is converted
 # by the Windows program and by the Linux one, which must write the same bytes, over files that
 # are already there and under a name outside the Windows code page too; and the zip that cpack
-# makes is unpacked, its vorelin-cli.exe run on the built-in demo style and its vorelin.exe
-# started with it under Wine and Xvfb, where its window must show the style loaded (the
-# screenshot is kept in build-windows/screenshot/). Stops at the first failure.
+# makes is unpacked, its vorelin-cli.exe run on the built-in demo style, made to list the MIDI
+# ports and to send to a port that is not there, and its vorelin.exe started with the style under
+# Wine and Xvfb, where its window must show the style loaded (the screenshot is kept in
+# build-windows/screenshot/). Stops at the first failure.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
@@ -130,6 +131,30 @@ build/vorelin-cli convert -o "$package/Demo-linux.ckf" "$package/Demo.sty" >/dev
     "$wine_run" "${unpacked[0]}/vorelin-cli.exe" ckf-info Demo.ckf)
 cmp -- "$package/Demo-linux.ckf" "$package/Demo.ckf"
 echo "${zip[0]##*/} ($(stat -c %s "${zip[0]}") bytes): its vorelin-cli.exe writes the Linux program's Demo.ckf"
+
+step "The zip's vorelin-cli.exe and the keyboard's ports under Wine, which has no MIDI device"
+zip_cli() { (cd "$package" && "$wine_run" "${unpacked[0]}/vorelin-cli.exe" "$@"); }
+zip_cli convert --format ac7 -o Demo.ac7 Demo.sty >/dev/null
+# The inputs beside the outputs, in the text and in the JSON.
+zip_cli ports >"$package/ports.txt"
+zip_cli ports --json >"$package/ports.json"
+grep -q '"devices":\[.*\],"inputs":\[' "$package/ports.json"
+if grep -vP '^([0-9]+\t.*\t.*|no MIDI output device|input [0-9]+: .*\t.*)$' "$package/ports.txt"; then
+    echo "vorelin-cli.exe ports: the lines above are neither an output nor an input" >&2
+    exit 1
+fi
+sed 's/^/ports: /' "$package/ports.txt"
+# A port that is not there: said by its name, with where to look, and nothing is sent.
+status=0
+zip_cli send Demo.ac7 --slot 294 --port NoSuchKeyboard >"$package/send.txt" 2>"$package/send-errors.txt" ||
+    status=$?
+expected='vorelin-cli send: No MIDI output'"'"'s name contains "NoSuchKeyboard". See vorelin-cli ports.'
+if [[ $status -ne 1 || -s $package/send.txt ]] || ! grep -qxF "$expected" "$package/send-errors.txt"; then
+    echo "vorelin-cli.exe send --port NoSuchKeyboard: exit status $status, not 1 with this:" >&2
+    cat "$package/send.txt" "$package/send-errors.txt" >&2
+    exit 1
+fi
+echo "send --port NoSuchKeyboard: exit status 1, $(cat "$package/send-errors.txt")"
 
 step "The zip's vorelin.exe under Wine and Xvfb, with the demo style"
 # What the window must show once the style is loaded: its name in the path box, each section's
