@@ -45,7 +45,7 @@ packages=(
     x11-apps
     netpbm
     # The Windows build: Debian's mingw-w64 cross compiler, GoogleTest's sources to build with
-    # it, and Wine to run what it builds
+    # it (and with emscripten, for the core's tests under node), and Wine to run what it builds
     g++-mingw-w64-x86-64-posix
     googletest
     wine
