@@ -2,7 +2,7 @@
 // everything else (the synthesizer, the sound font) when it is first fetched. The build names
 // the cache after the site's contents, so a new site replaces the old cache.
 const CacheName = 'vorelin-@SITE_VERSION@';
-const Shell = ['./', 'index.html', 'style.css', 'app.js', 'core.js', 'player.js', 'synth.js',
+const Shell = ['./', 'index.html', 'style.css', 'app.js', 'core.js', 'player.js', 'synth.js', 'keyboard.js',
   'vorelin-core.js', 'vorelin-core.wasm', 'icon.svg', 'manifest.webmanifest'];
 
 self.addEventListener('install', (event) => {
