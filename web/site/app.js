@@ -425,21 +425,22 @@ async function sendToKeyboard() {
   $('#send-status').textContent = '';
   // Everything the core refuses is refused before the browser is even asked for the ports.
   const prepared = state.session.prepareSend($('#slot').value.trim());
-  // The outcome first, then the conversion's warnings: a long list of them must not hide it.
-  const warned = () => sayAll('warning', prepared.warnings ?? [], 'Warning: ');
-  if (prepared.error) {
-    say('error', prepared.error);
-    warned();
-    return;
+  try {
+    if (prepared.error) {
+      say('error', prepared.error);
+      return;
+    }
+    if (!await openKeyboard() || state.transfer) return;
+    const pair = chosenKeyboard();
+    if (!pair) return;
+    const send = new state.core.KeyboardSend(prepared, $('#verify').checked);
+    const { ok, outcome } = await runTransfer(send, pair, () => showSendProgress(send));
+    $('#send-status').textContent = ok ? 'Sent.' : 'Not sent.';
+    say(ok ? 'info' : 'error', outcome);
+  } finally {
+    // After the outcome: a long list of the conversion's warnings must not hide it.
+    sayAll('warning', prepared.warnings ?? [], 'Warning: ');
   }
-  if (!await openKeyboard() || state.transfer) return;
-  const pair = chosenKeyboard();
-  if (!pair) return;
-  const send = new state.core.KeyboardSend(prepared, $('#verify').checked);
-  const { ok, outcome } = await runTransfer(send, pair, () => showSendProgress(send));
-  $('#send-status').textContent = ok ? 'Sent.' : 'Not sent.';
-  say(ok ? 'info' : 'error', outcome);
-  warned();
 }
 
 function cancelTransfer() {

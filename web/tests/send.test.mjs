@@ -155,6 +155,7 @@ for (const send of Sends) {
     assert.equal(await page.evaluate(() => window.standIn.inSession()), false, 'the session was left open');
     if (!send.convert) {
       assert.ok(converted.warnings.length > 0, 'the style converts without warnings');
+      assert.ok(shown.indexOf(outcome) < shown.indexOf('Warning: '), 'the warnings hide the outcome');
       for (const warning of converted.warnings) assert.ok(shown.includes(`Warning: ${warning}`), warning);
     }
     assert.equal(await page.locator('#send-progress').evaluate((bar) => bar.value === bar.max), true);
