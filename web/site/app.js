@@ -1,8 +1,9 @@
 // The page: reads the chosen style, asks the core, and shows what the core left. It decides
 // nothing itself; every text in the lists, the grid and the messages is the core's.
 import { loadCore } from './core.js';
-import { Keyboard, TransferRun } from './keyboard.js';
+import { clearMessages, say, sayAll } from './messages.js';
 import { Player } from './player.js';
+import { SendPanel } from './sending.js';
 import { SynthOutput } from './synth.js';
 
 const SynthValue = 'synth';
@@ -17,27 +18,9 @@ const state = {
   selection: null, // { kind: 'channel' } | { kind: 'ckf', j, p } | { kind: 'ac7', e }
   downloadUrl: null,
   midi: null,
-  keyboard: null,
-  transfer: null, // the TransferRun under way, a send or a question
+  sending: null, // the send section
 };
 const player = new Player(new SynthOutput());
-
-// ---- messages ----
-
-function clearMessages() {
-  $('#messages').replaceChildren();
-}
-
-function say(kind, text) {
-  const line = document.createElement('p');
-  line.className = kind;
-  line.textContent = text;
-  $('#messages').append(line);
-}
-
-function sayAll(kind, texts, prefix = '') {
-  for (const text of texts) say(kind, prefix + text);
-}
 
 // ---- lists ----
 
@@ -261,7 +244,7 @@ function chosenOutput() {
 
 function play() {
   clearMessages();
-  if (state.transfer) {
+  if (state.sending?.busy) {
     say('error', 'The keyboard is busy with a transfer: wait until it has ended, or cancel it.');
     return;
   }
@@ -321,143 +304,6 @@ async function findOutputs() {
   }
 }
 
-// ---- sending to the keyboard ----
-
-function showBusy(busy) {
-  $('#send').disabled = busy;
-  $('#find-keyboard').disabled = busy;
-  $('#keyboard-port').disabled = busy;
-  $('#cancel-send').disabled = !busy;
-}
-
-function listKeyboards() {
-  const select = $('#keyboard-port');
-  const chosen = select.selectedOptions[0]?.dataset.id;
-  const outputs = state.keyboard.outputs();
-  select.replaceChildren(...outputs.map((output, index) => {
-    const option = new Option(output.name, String(index));
-    option.dataset.id = output.id;
-    return option;
-  }));
-  const kept = outputs.findIndex((output) => output.id === chosen);
-  const first = state.keyboard.choose('');
-  if (kept >= 0) select.value = String(kept);
-  else if (!first.failure) select.value = String(first.index);
-  $('#keyboard-status').textContent = outputs.length === 0 ? 'No MIDI output is connected.' : first.failure ?? '';
-}
-
-// MIDI access with System Exclusive messages and the keyboards listed; false after saying why not.
-async function openKeyboard() {
-  state.keyboard ??= new Keyboard(state.core);
-  try {
-    await state.keyboard.open();
-  } catch (error) {
-    say('error', error.message);
-    return false;
-  }
-  if (!state.keyboard.onchange) {
-    state.keyboard.onchange = () => { if (!state.transfer) listKeyboards(); };
-    listKeyboards();
-  }
-  return true;
-}
-
-// The pair chosen in the list by the core's rule; null after saying why there is none.
-function chosenKeyboard() {
-  const pair = state.keyboard.choose($('#keyboard-port').value);
-  if (pair.failure) {
-    say('error', pair.failure);
-    return null;
-  }
-  return pair;
-}
-
-// Runs transfer on pair to its end, then frees it; resolves to what it says of itself.
-async function runTransfer(transfer, pair, progressed) {
-  player.stop();
-  state.transfer = new TransferRun(transfer, pair, progressed);
-  showBusy(true);
-  try {
-    await state.transfer.start();
-    return { ok: transfer.result === 'succeeded', outcome: transfer.outcome(pair.name) };
-  } finally {
-    transfer.delete();
-    state.transfer = null;
-    showBusy(false);
-    listKeyboards(); // ports that came or went meanwhile
-  }
-}
-
-// Each find and each send that has finished counts in the body's data-finds and data-sends,
-// refused ones included.
-async function counted(name, run) {
-  try {
-    await run();
-  } finally {
-    document.body.dataset[name] = String(Number(document.body.dataset[name] ?? 0) + 1);
-  }
-}
-
-async function findKeyboard() {
-  clearMessages();
-  if (state.transfer || !await openKeyboard() || state.transfer) return;
-  const pair = chosenKeyboard();
-  if (!pair) return;
-  $('#keyboard-status').textContent = `Asking ${pair.name} which keyboard it is…`;
-  const { ok, outcome } = await runTransfer(new state.core.KeyboardQuestion(), pair);
-  $('#keyboard-status').textContent = ok ? outcome : '';
-  say(ok ? 'info' : 'error', outcome);
-}
-
-function showSendProgress(send) {
-  const { step, done, total } = send.progress();
-  const bar = $('#send-progress');
-  bar.max = Math.max(total, 1);
-  bar.value = done;
-  const doing = step === 'verifying' ? 'Reading back' : 'Sending';
-  $('#send-status').textContent = `${doing}: ${done} of ${total} packets`;
-}
-
-async function sendToKeyboard() {
-  clearMessages();
-  if (state.transfer) return;
-  $('#send-progress').value = 0;
-  $('#send-status').textContent = '';
-  // Everything the core refuses is refused before the browser is even asked for the ports.
-  const prepared = state.session.prepareSend($('#slot').value.trim());
-  try {
-    if (prepared.error) {
-      say('error', prepared.error);
-      return;
-    }
-    if (!await openKeyboard() || state.transfer) return;
-    const pair = chosenKeyboard();
-    if (!pair) return;
-    const send = new state.core.KeyboardSend(prepared, $('#verify').checked);
-    const { ok, outcome } = await runTransfer(send, pair, () => showSendProgress(send));
-    $('#send-status').textContent = ok ? 'Sent.' : 'Not sent.';
-    say(ok ? 'info' : 'error', outcome);
-  } finally {
-    // After the outcome: a long list of the conversion's warnings must not hide it.
-    sayAll('warning', prepared.warnings ?? [], 'Warning: ');
-  }
-}
-
-function cancelTransfer() {
-  state.transfer?.cancel();
-}
-
-function setUpSending() {
-  const slot = $('#slot');
-  slot.min = String(state.core.firstUserRhythm);
-  slot.max = String(state.core.lastUserRhythm);
-  slot.value = String(state.core.firstUserRhythm);
-  // Leaving while a session is open would leave the keyboard waiting in it.
-  window.addEventListener('beforeunload', (event) => {
-    if (state.transfer) event.preventDefault();
-  });
-}
-
 // ---- start ----
 
 function wire() {
@@ -482,9 +328,6 @@ function wire() {
   $('#play').addEventListener('click', play);
   $('#stop').addEventListener('click', stop);
   $('#ac7-part').addEventListener('change', showSelection);
-  $('#find-keyboard').addEventListener('click', () => counted('finds', findKeyboard));
-  $('#send').addEventListener('click', () => counted('sends', sendToKeyboard));
-  $('#cancel-send').addEventListener('click', cancelTransfer);
 }
 
 async function start() {
@@ -495,7 +338,7 @@ async function start() {
   try {
     state.core = await loadCore();
     state.session = new state.core.Session();
-    setUpSending();
+    state.sending = new SendPanel(state.core, state.session, () => player.stop());
     document.body.dataset.ready = 'true';
   } catch (error) {
     say('error', `The program could not start: ${error.message ?? error}`);
