@@ -223,30 +223,50 @@ for (const { what, fault, says } of Faults) {
   });
 }
 
-test('Cancel in the middle of a send ends the session: ESS, then EBS, last', async () => {
-  const { page, errors, close } = await sendPage({ latencyMs: 2 });
-  await openStyle(page, Style);
-  await page.fill('#slot', String(Slot));
-  const count = await page.evaluate(() => Number(document.body.dataset.sends ?? 0));
-  await page.click('#send');
-  await page.clock.runFor(40);
-  const sending = await page.locator('#send-status').innerText();
-  const [, done, total] = sending.match(/Sending: (\d+) of (\d+) packets/) ?? [];
-  assert.ok(Number(done) > 0 && Number(done) < Number(total), sending);
-  assert.equal(await page.isEnabled('#cancel-send'), true);
-  await page.click('#cancel-send');
-  await page.clock.runFor(LongEnoughMs);
-  await page.waitForFunction((before) => Number(document.body.dataset.sends ?? 0) > before, count);
-  const acts = await heardActs(page);
-  assert.deepEqual(acts.slice(-2), [Act.Ess, Act.Ebs]);
-  assert.equal(acts.filter((act) => act === Act.Ess || act === Act.Ebs).length, 2);
-  assert.ok(!acts.includes(Act.Hbr), 'read back after a cancel');
-  assert.match(await messages(page), new RegExp(`${Keyboard}: Cancelled while the program waited for the answer to packet \\d+ of ${total}`));
-  assert.equal(await page.evaluate(() => window.standIn.inSession()), false);
-  assert.equal(await page.isEnabled('#cancel-send'), false);
-  assert.deepEqual(errors.map(String), []);
-  await close();
-});
+// Runs the clock in small steps until the send's status matches pattern; its match.
+async function runUntil(page, pattern) {
+  const StepMs = 10;
+  for (let ms = 0; ms < LongEnoughMs; ms += StepMs) {
+    const match = (await page.locator('#send-status').innerText()).match(pattern);
+    if (match) return match;
+    await page.clock.runFor(StepMs);
+  }
+  assert.fail(`the send never showed ${pattern}`);
+}
+
+// Where Cancel comes, what the keyboard must hear last (the end of the upload, ESS then EBS; of
+// the read-back, EBS, as the keyboard sends the set's ESS itself), and every end it heard.
+const Cancels = [
+  { what: 'the upload', status: /Sending: ([1-9]\d*) of (\d+) packets/, tail: [Act.Ess, Act.Ebs],
+    ends: [Act.Ess, Act.Ebs], waiting: 'the answer to packet' },
+  { what: 'the read-back', status: /Reading back: ([1-9]\d*) of (\d+) packets/, tail: [Act.Ebs],
+    ends: [Act.Ess, Act.Ebs, Act.Hbr, Act.Ebs], waiting: 'packet \\d+ from the keyboard' },
+];
+
+for (const { what, status, tail, ends: expectedEnds, waiting } of Cancels) {
+  test(`Cancel in the middle of ${what} ends the session on the keyboard`, async () => {
+    const { page, errors, close } = await sendPage({ latencyMs: 2 });
+    await openStyle(page, Style);
+    await page.fill('#slot', String(Slot));
+    const count = await page.evaluate(() => Number(document.body.dataset.sends ?? 0));
+    await page.click('#send');
+    const [, done, total] = await runUntil(page, status);
+    assert.ok(Number(done) < Number(total), `${done} of ${total}`);
+    assert.equal(await page.isEnabled('#cancel-send'), true);
+    await page.click('#cancel-send');
+    await page.clock.runFor(LongEnoughMs);
+    await page.waitForFunction((before) => Number(document.body.dataset.sends ?? 0) > before, count);
+    const heard = await heardActs(page);
+    assert.deepEqual(heard.slice(-tail.length), tail);
+    assert.deepEqual(heard.filter((act) => [Act.Ess, Act.Ebs, Act.Hbr].includes(act)), expectedEnds);
+    assert.match(await messages(page), new RegExp(`${Keyboard}: Cancelled while the program waited for ${waiting}`));
+    assert.ok(!(await messages(page)).includes('sent to user rhythm'));
+    assert.equal(await page.evaluate(() => window.standIn.inSession()), false);
+    assert.equal(await page.isEnabled('#cancel-send'), false);
+    assert.deepEqual(errors.map(String), []);
+    await close();
+  });
+}
 
 const NoAccess = [
   { what: 'System Exclusive is not allowed', options: { sysex: false }, says: 'did not allow this page to send System Exclusive messages' },
