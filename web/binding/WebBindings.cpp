@@ -1,59 +1,18 @@
 // The page's side of the core: WebSession's calls as a JavaScript class, its results as plain
-// objects, byte buffers as Uint8Array copies. Every failure of a call comes back as the result's
-// error text, never as an exception in the page.
+// objects (WebValues.h).
 #include "WebSession.h"
+#include "WebValues.h"
 
-#include "platform/FileIo.h"
 #include "style/StyleLoader.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
-
-#include <exception>
-#include <functional>
-#include <new>
 
 namespace vorelin::web {
 
 namespace {
 
 using emscripten::val;
-
-constexpr const char* OutOfMemory = "not enough memory";
-
-val Strings(const std::vector<std::string>& texts) {
-    val array = val::array();
-    for (const std::string& text : texts)
-        array.call<void>("push", text);
-    return array;
-}
-
-template <typename T> val Typed(const char* type, const std::vector<T>& values) {
-    return val::global(type).new_(emscripten::typed_memory_view(values.size(), values.data()));
-}
-
-val Bytes(const std::vector<std::uint8_t>& bytes) {
-    return Typed("Uint8Array", bytes);
-}
-
-val ErrorObject(const std::string& error) {
-    val result = val::object();
-    result.set("error", error);
-    return result;
-}
-
-// Runs a call and turns whatever it throws into its error text.
-val Guarded(const std::function<val()>& call) {
-    try {
-        return call();
-    } catch (const FileError& error) {
-        return ErrorObject(error.Path() + ": " + error.Reason());
-    } catch (const std::bad_alloc&) {
-        return ErrorObject(OutOfMemory);
-    } catch (const std::exception& error) {
-        return ErrorObject(error.what());
-    }
-}
 
 val OpenObject(const OpenResult& result) {
     val object = val::object();
@@ -76,6 +35,16 @@ val ConvertObject(const ConvertResult& result) {
     return object;
 }
 
+val SendFileObject(const SendFile& send) {
+    val object = val::object();
+    object.set("rhythm", send.Rhythm);
+    object.set("bytes", send.Error.empty() ? Bytes(send.Bytes) : val::null());
+    object.set("fileName", send.FileName);
+    object.set("warnings", Strings(send.Warnings));
+    object.set("error", send.Error);
+    return object;
+}
+
 val ScheduleObject(const PlaySchedule& schedule) {
     val object = val::object();
     object.set("error", schedule.Error);
@@ -92,10 +61,7 @@ val ScheduleObject(const PlaySchedule& schedule) {
 class PageSession {
 public:
     val Open(const std::string& name, const val& bytes) {
-        return Guarded([&] {
-            return OpenObject(
-                m_session.Open(name, emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes)));
-        });
+        return Guarded([&] { return OpenObject(m_session.Open(name, BytesOf(bytes))); });
     }
     void SelectSection(int line) { m_session.SelectSection(line); }
     void SelectChannel(int line) { m_session.SelectChannel(line); }
@@ -104,6 +70,10 @@ public:
     }
     val ConvertAc7(int elements) {
         return Guarded([&] { return ConvertObject(m_session.ConvertAc7(elements)); });
+    }
+    // What new KeyboardSend(prepared, verify) takes to user rhythm slot, or why nothing may go.
+    val PrepareSend(const std::string& slot) const {
+        return Guarded([&] { return SendFileObject(m_session.PrepareSend(slot)); });
     }
     val StyleChannel() {
         return Guarded([&] { return ScheduleObject(m_session.StyleChannel()); });
@@ -161,6 +131,7 @@ EMSCRIPTEN_BINDINGS(vorelin) {
         .function("selectChannel", &PageSession::SelectChannel)
         .function("convertCkf", &PageSession::ConvertCkf)
         .function("convertAc7", &PageSession::ConvertAc7)
+        .function("prepareSend", &PageSession::PrepareSend)
         .function("styleChannel", &PageSession::StyleChannel)
         .function("ckfPart", &PageSession::CkfPart)
         .function("ac7Element", &PageSession::Ac7Element)

@@ -11,6 +11,7 @@
 #include "playback/Audition.h"
 #include "playback/MidiFileWriter.h"
 #include "style/StyleLoader.h"
+#include "transfer/UserRhythms.h"
 #include "workspace/ChannelListing.h"
 #include "workspace/Cp1252.h"
 #include "workspace/MidiBytes.h"
@@ -18,6 +19,7 @@
 #include "workspace/TextFormat.h"
 #include "workspace/Texts.h"
 
+#include <charconv>
 #include <utility>
 
 namespace vorelin::web {
@@ -39,6 +41,11 @@ constexpr const char* NoCkf = "convert the style to CKF first";
 constexpr const char* NoAc7 = "convert the style to AC7 first";
 constexpr const char* NoChannel = "choose a channel first";
 constexpr const char* NothingToPlay = "%s is EMPTY in the style's part table: nothing to play";
+constexpr const char* NoRhythmGiven =
+    "Give the number of a user rhythm: the keyboards keep user rhythms %d to %d.";
+constexpr const char* NoRhythmNumber =
+    "\"%s\" is no user rhythm number: the keyboards keep user rhythms %d to %d.";
+constexpr const char* NothingSent = "%s: %s Nothing was sent.";
 
 std::string Utf8(const std::string& text) {
     return Cp1252ToUtf8(text);
@@ -120,6 +127,7 @@ OpenResult WebSession::Open(const std::string& name, const std::vector<std::uint
     m_partTableFound = found.PartTableFound;
     m_ckfConverted = false;
     m_ac7.reset();
+    m_ac7File.clear();
     result.Loaded = found.TrackComplete;
     if (!found.TrackComplete)
         result.Error = Format(UnreadableStyle, Texts::ErrorReadingFile);
@@ -191,10 +199,9 @@ ConvertResult WebSession::ConvertCkf() {
     return result;
 }
 
-ConvertResult WebSession::ConvertAc7(int elements) {
+ConvertResult WebSession::MakeAc7(int elements) const {
     ConvertResult result;
     result.FileName = PresetAc7FileName(m_name);
-    m_ac7.reset();
     auto ws = std::make_unique<Workspace>();
     MessageList log;
     if (!Reload(*ws, log, result))
@@ -211,12 +218,57 @@ ConvertResult WebSession::ConvertAc7(int elements) {
         result.Error = Refused(m_name, Utf8(file.Refusal));
         return result;
     }
-    LoadedAc7 loaded;
-    loaded.Report = ReadAc7(file.Bytes, loaded.Image);
-    if (loaded.Report.Valid())
-        m_ac7 = std::move(loaded);
     result.Bytes = std::move(file.Bytes);
     return result;
+}
+
+ConvertResult WebSession::ConvertAc7(int elements) {
+    m_ac7.reset();
+    m_ac7File.clear();
+    ConvertResult result = MakeAc7(elements);
+    if (!result.Error.empty())
+        return result;
+    LoadedAc7 loaded;
+    loaded.Report = ReadAc7(result.Bytes, loaded.Image);
+    if (loaded.Report.Valid())
+        m_ac7 = std::move(loaded);
+    m_ac7File = result.Bytes;
+    return result;
+}
+
+SendFile WebSession::PrepareSend(const std::string& slot) const {
+    SendFile send;
+    const char* const end = slot.data() + slot.size();
+    const auto [stop, failure] = std::from_chars(slot.data(), end, send.Rhythm);
+    if (slot.empty()) {
+        send.Error = Format(NoRhythmGiven, FirstUserRhythm, LastUserRhythm);
+        return send;
+    }
+    if (failure != std::errc() || stop != end) {
+        send.Error = Format(NoRhythmNumber, slot.c_str(), FirstUserRhythm, LastUserRhythm);
+        return send;
+    }
+    if (const TransferCheck check = CheckUserRhythm(send.Rhythm); !check.Ok()) {
+        send.Error = check.Text;
+        return send;
+    }
+    send.FileName = PresetAc7FileName(m_name);
+    if (m_ac7File.empty()) {
+        ConvertResult converted = MakeAc7(Ac7ElementCount(Ac7Generation::Twelve));
+        send.Warnings = std::move(converted.Warnings);
+        if (!converted.Error.empty()) {
+            send.Error = std::move(converted.Error);
+            return send;
+        }
+        send.Bytes = std::move(converted.Bytes);
+    } else {
+        send.Bytes = m_ac7File;
+    }
+    if (const TransferCheck check = CheckUpload(send.Bytes, send.Rhythm); !check.Ok()) {
+        send.Error = Format(NothingSent, send.FileName.c_str(), check.Text.c_str());
+        send.Bytes.clear();
+    }
+    return send;
 }
 
 PlaySchedule WebSession::StyleChannel() {

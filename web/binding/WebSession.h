@@ -42,6 +42,15 @@ struct ConvertResult {
     std::vector<std::string> Elements; // an AC7 file's elements: bars and where each track comes from
 };
 
+// What a send takes to the keyboard, or why nothing may be sent.
+struct SendFile {
+    int Rhythm = 0;
+    std::vector<std::uint8_t> Bytes;   // the AC7 file; empty when refused
+    std::string FileName;              // the AC7 file's name, for the messages
+    std::vector<std::string> Warnings; // of a conversion made on the way
+    std::string Error;                 // empty when Bytes may be sent
+};
+
 // What a play command plays: the messages as they go on the wire, at their times in ms from the
 // start of a pass, the pass's length, and the same stream as a MIDI file for the built-in
 // synthesizer.
@@ -71,6 +80,12 @@ public:
     // The AC7 file of 12 or 6 elements, from the style as it was opened.
     ConvertResult ConvertAc7(int elements);
 
+    // What goes to user rhythm slot (the page's text of its number): the file of the last AC7
+    // conversion since the style was opened, or, as vorelin-cli send does with a style, the style
+    // converted to AC7 of 12 elements on the way. Refused, before anything is sent, in the core's
+    // words (CheckUserRhythm, CheckUpload).
+    SendFile PrepareSend(const std::string& slot) const;
+
     // The streams of the play commands: the selected channel of the selected section; CKF part p
     // of CKF section j (p = -1: the whole section), after a CKF conversion; AC7 element e, its
     // part p (-1: every part), after an AC7 conversion.
@@ -97,6 +112,8 @@ private:
 
     // The style as opened, in ws; false (with the reason in result) when it is no style.
     bool Reload(Workspace& ws, MessageList& log, ConvertResult& result) const;
+    // The AC7 file of the style as opened, leaving the session as it is.
+    ConvertResult MakeAc7(int elements) const;
 
     std::unique_ptr<Workspace> m_ws;
     std::string m_name;
@@ -104,6 +121,7 @@ private:
     bool m_partTableFound = false;
     bool m_ckfConverted = false;
     std::optional<LoadedAc7> m_ac7;
+    std::vector<std::uint8_t> m_ac7File; // of the last AC7 conversion; empty when there is none
 };
 
 // The bytes of a short message as an output port takes it: none for a data byte or system

@@ -1,7 +1,9 @@
 // The page: reads the chosen style, asks the core, and shows what the core left. It decides
 // nothing itself; every text in the lists, the grid and the messages is the core's.
 import { loadCore } from './core.js';
+import { clearMessages, say, sayAll } from './messages.js';
 import { Player } from './player.js';
+import { SendPanel } from './sending.js';
 import { SynthOutput } from './synth.js';
 
 const SynthValue = 'synth';
@@ -16,25 +18,9 @@ const state = {
   selection: null, // { kind: 'channel' } | { kind: 'ckf', j, p } | { kind: 'ac7', e }
   downloadUrl: null,
   midi: null,
+  sending: null, // the send section
 };
 const player = new Player(new SynthOutput());
-
-// ---- messages ----
-
-function clearMessages() {
-  $('#messages').replaceChildren();
-}
-
-function say(kind, text) {
-  const line = document.createElement('p');
-  line.className = kind;
-  line.textContent = text;
-  $('#messages').append(line);
-}
-
-function sayAll(kind, texts, prefix = '') {
-  for (const text of texts) say(kind, prefix + text);
-}
 
 // ---- lists ----
 
@@ -258,6 +244,10 @@ function chosenOutput() {
 
 function play() {
   clearMessages();
+  if (state.sending?.busy) {
+    say('error', 'The keyboard is busy with a transfer: wait until it has ended, or cancel it.');
+    return;
+  }
   if (!state.selection) {
     say('error', state.styleOpen ? 'Choose a channel, a CKF part or section, or an AC7 element to hear.' : 'Open a style first.');
     return;
@@ -348,6 +338,7 @@ async function start() {
   try {
     state.core = await loadCore();
     state.session = new state.core.Session();
+    state.sending = new SendPanel(state.core, state.session, () => player.stop());
     document.body.dataset.ready = 'true';
   } catch (error) {
     say('error', `The program could not start: ${error.message ?? error}`);

@@ -2,8 +2,8 @@
 // everything else (the synthesizer, the sound font) when it is first fetched. The build names
 // the cache after the site's contents, so a new site replaces the old cache.
 const CacheName = 'vorelin-@SITE_VERSION@';
-const Shell = ['./', 'index.html', 'style.css', 'app.js', 'core.js', 'player.js', 'synth.js',
-  'vorelin-core.js', 'vorelin-core.wasm', 'icon.svg', 'manifest.webmanifest'];
+const Shell = ['./', 'index.html', 'style.css', 'app.js', 'core.js', 'messages.js', 'player.js', 'synth.js',
+  'sending.js', 'keyboard.js', 'vorelin-core.js', 'vorelin-core.wasm', 'icon.svg', 'manifest.webmanifest'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CacheName).then((cache) => cache.addAll(Shell)).then(() => self.skipWaiting()));

@@ -9,6 +9,8 @@ import { startServer } from '../serve.mjs';
 
 export const siteDir = process.env.VORELIN_SITE ?? new URL('../../build-web/site', import.meta.url).pathname;
 export const cliPath = process.env.VORELIN_CLI ?? new URL('../../build/vorelin-cli', import.meta.url).pathname;
+// The keyboard stand-in for the send tests: built beside the site, never in it.
+export const standInPath = process.env.VORELIN_STAND_IN ?? new URL('../../build-web/cmake/tests/keyboard-stand-in.js', import.meta.url).pathname;
 export const stylesDir = process.env.VORELIN_STYLES ?? new URL('../../../shared/styles', import.meta.url).pathname;
 
 // Chromium from the setting or the PATH: users' browsers live in different places.
@@ -65,12 +67,13 @@ export function tempDir(prefix) {
   return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
 
-// vorelin-cli with args: its standard output, and its exit status (not a failure here).
+// vorelin-cli with args: its standard output, its exit status (not a failure here) and, when it
+// failed, its standard error.
 export function cli(args) {
   try {
     return { status: 0, out: execFileSync(cliPath, args, { encoding: 'utf8', maxBuffer: 1 << 28, stdio: ['ignore', 'pipe', 'pipe'] }) };
   } catch (error) {
-    return { status: error.status, out: error.stdout ?? '' };
+    return { status: error.status, out: error.stdout ?? '', err: error.stderr ?? '' };
   }
 }
 
