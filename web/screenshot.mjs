@@ -1,5 +1,5 @@
-// The picture of the page in docs/web.md: the demo style opened, its first section chosen and
-// converted to CKF, at a laptop's width and at a phone's. Run by hand after scripts/web.sh:
+// The pictures of the page in docs/web.md: the demo style opened and converted to CKF, the whole
+// page at a laptop's width and the first screen at a phone's. Run by hand after scripts/web.sh:
 //   node web/screenshot.mjs STYLE.sty OUT_DIR
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -13,8 +13,8 @@ if (!style || !outDir) {
 mkdirSync(outDir, { recursive: true });
 
 const Views = [
-  { name: 'web-page.png', width: 1100, height: 900 },
-  { name: 'web-page-phone.png', width: 390, height: 844 },
+  { name: 'web-page.png', width: 1100, height: 900, fullPage: true },
+  { name: 'web-page-phone.png', width: 390, height: 844, fullPage: false },
 ];
 
 const site = await startBrowser();
@@ -25,7 +25,7 @@ try {
     await openStyle(page, style);
     await page.click('#convert-ckf');
     await page.waitForSelector('a#download[href]', { state: 'attached' });
-    await page.screenshot({ path: join(outDir, view.name), fullPage: false });
+    await page.screenshot({ path: join(outDir, view.name), fullPage: view.fullPage });
     if (errors.length > 0) throw errors[0];
     await close();
     console.log(`screenshot: ${join(outDir, view.name)}`);
