@@ -30,7 +30,8 @@ public:
 
     std::vector<MidiPortName> Outputs() override { return OutputNames; }
     std::vector<MidiPortName> Inputs() override { return InputNames; }
-    std::unique_ptr<KeyboardConnection> Open(std::size_t output, std::size_t input, std::string& error) override;
+    std::unique_ptr<KeyboardConnection> Open(std::size_t output, std::size_t input,
+                                             std::string& error) override;
 
     std::vector<MidiPortName> OutputNames = {{"synth", "synth"}, {StandInPortName, StandInPortName}};
     std::vector<MidiPortName> InputNames = {{StandInPortName, StandInPortName}};
