@@ -28,6 +28,8 @@ void TransferDriver::Cancel() {
 }
 
 void TransferDriver::Turn() {
+    if (!m_link)
+        return;
     m_bytes.clear();
     m_connection->Receive(m_bytes);
     const bool came = !m_bytes.empty();
