@@ -34,6 +34,11 @@ inline constexpr const char* Label3 = "Bar:";
 inline constexpr const char* Label4 = "PSR section";
 inline constexpr const char* Label5 = "PSR parts";
 inline constexpr const char* Label6 = "Output port:";
+// Our own, under the timing box: the AC7 save's file sent to a keyboard's user rhythm. It ends in
+// an ellipsis (UTF-8), as a button that opens a dialog does.
+inline constexpr const char* Button7 = "Send to keyboard\xE2\x80\xA6";
+inline constexpr const char* Button7Hint =
+    "Send the style, as Save CKF makes it for AC7 of 12 elements, to a user rhythm of the keyboard";
 // The dialogs' one filter entry each, as description and mask.
 inline constexpr const char* OpenDialog1Filter = "*.sty (*.sty)";
 inline constexpr const char* SaveDialog1Filter = "*.ckf (*.ckf)";
@@ -69,6 +74,33 @@ inline constexpr const char* SaveWarningsHeading = "The warnings of the last sav
 inline constexpr const char* Ac7ElementDialogTitle = "AC7 elements";
 inline constexpr const char* Ac7ElementDialogText = "The style section each element is made of:";
 inline constexpr const char* Ac7NoSection = "(none)";
+// "Send to keyboard..." before any style is loaded, the box of its conversion's warnings and the
+// line above them in the log, and where no port pair can be a keyboard.
+inline constexpr const char* NothingToSend = "There is nothing to send yet: load a style first.";
+inline constexpr const char* SendWarnings = "Converted for the keyboard, with these warnings:";
+inline constexpr const char* SendWarningsHeading = "The warnings of the last conversion for the keyboard:";
+inline constexpr const char* NoKeyboardPorts =
+    "No keyboard is connected: no MIDI output has an input of the same name, as a keyboard's USB port "
+    "has. Connect the keyboard by USB and try again. Nothing was sent.";
+// The send dialog: its title, the rows, what the keyboard line says while it asks and the bar
+// during a send (%1 packets done, %2 of all), its button, and the outcome (%1 the user rhythm, %2
+// the port, %3 bytes, %4 packets). A failure is said after the port's name (%1), in the core's
+// words (%2).
+inline constexpr const char* SendDialogTitle = "Send to keyboard";
+inline constexpr const char* SendPortLabel = "Keyboard port:";
+inline constexpr const char* SendKeyboardLabel = "Keyboard:";
+inline constexpr const char* SendRhythmLabel = "User rhythm:";
+inline constexpr const char* SendVerifyBox = "Verify (read back and compare)";
+inline constexpr const char* SendButton = "Send";
+inline constexpr const char* AskingKeyboard = "Asking the keyboard which it is...";
+inline constexpr const char* KeyboardFirmware = "%1, firmware %2";
+inline constexpr const char* SendingPackets = "Sending: %1 of %2 packets";
+inline constexpr const char* ReadingBack = "Reading back: %1 of %2 packets";
+inline constexpr const char* EndingSession = "Ending the session on the keyboard...";
+inline constexpr const char* SentToKeyboard = "Sent to user rhythm %1 on %2, %3 bytes in %4 packets.";
+inline constexpr const char* SentAndReadBack =
+    "Sent to user rhythm %1 on %2, %3 bytes in %4 packets, read back identical.";
+inline constexpr const char* OnPort = "%1: %2";
 // The command line.
 inline constexpr const char* CommandLineStyle = "style";
 inline constexpr const char* CommandLineStyleHelp = "The style file (*.sty) to open.";

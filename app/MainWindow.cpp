@@ -108,7 +108,7 @@ MainWindow::MainWindow(Workspace& ws, MidiOutput& midi, Clock& clock, PortListin
     : FixedWindow(OuterSize, ControlsEnd, std::nullopt), m_ws(ws),
       m_ui(
           this, [this](View view) { RefreshView(view); }, [this] { ShowViews(); }),
-      m_corePlayback(ws, m_ui, midi, clock), m_midi(midi) {
+      m_corePlayback(ws, m_ui, midi, clock), m_midi(midi), m_clock(clock) {
     setObjectName(QStringLiteral("Form1"));
     setAcceptDrops(true);
     CreateControls();
@@ -150,6 +150,7 @@ void MainWindow::Connect() {
         Later([this, source, column, row] { DropLineOnGrid(source, column, row); });
     });
     connect(m_saveButton, &QPushButton::clicked, this, &MainWindow::SaveCkf);
+    connect(m_sendButton, &QPushButton::clicked, this, &MainWindow::SendToKeyboard);
     connect(m_logButton, &QPushButton::clicked, this, &MainWindow::ShowLogWindow);
     connect(m_convertButton, &QPushButton::clicked, this, &MainWindow::ConvertNow);
     connect(m_repeatBox, &QCheckBox::toggled, this, &MainWindow::ChooseRepeat);
@@ -204,6 +205,10 @@ void MainWindow::ShutDown() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (HoldCloseForSend()) {
+        event->ignore();
+        return;
+    }
     ShutDown();
     event->accept();
 }
@@ -351,17 +356,23 @@ void MainWindow::SaveCkfImage(const QString& path, const std::vector<std::uint8_
     ShowSaveWarnings(path, warnings);
 }
 
-void MainWindow::SaveAc7File(const QString& path, int type) {
-    const Ac7Generation generation = type == SaveAsAc7Six ? Ac7Generation::Six : Ac7Generation::Twelve;
+std::optional<MainWindow::Ac7Image> MainWindow::BuildAc7Image(Ac7Generation generation) {
     Ac7ConvertOptions options{generation};
     if (m_dialogs.ChooseAc7Sections && !m_dialogs.ChooseAc7Sections(this, m_ws, generation, options.Sections))
-        return;
-    const Ac7Conversion conversion = ConvertStyleToAc7(m_ws, options);
-    const Ac7FileResult file = Ac7FileOf(conversion);
-    if (!file.Ok())
+        return std::nullopt;
+    Ac7Conversion conversion = ConvertStyleToAc7(m_ws, options);
+    Ac7FileResult file = Ac7FileOf(conversion);
+    if (!file.Ok()) {
         ShowRefusal(m_ui, file.Refusal, file.Problems);
-    else if (WriteImage(path, file.Bytes))
-        ShowSaveWarnings(path, conversion.Warnings);
+        return std::nullopt;
+    }
+    return Ac7Image{std::move(file.Bytes), std::move(conversion.Warnings)};
+}
+
+void MainWindow::SaveAc7File(const QString& path, int type) {
+    const auto file = BuildAc7Image(type == SaveAsAc7Six ? Ac7Generation::Six : Ac7Generation::Twelve);
+    if (file && WriteImage(path, file->Bytes))
+        ShowSaveWarnings(path, file->Warnings);
 }
 
 void MainWindow::SaveCkfFile(const QString& path) {
@@ -371,17 +382,23 @@ void MainWindow::SaveCkfFile(const QString& path) {
 
 // The warnings the CLI prints for the same file: the first few in a box, all in the log window,
 // which comes up once the box is closed when the box could not list them all.
-void MainWindow::ShowSaveWarnings(const QString& path, const std::vector<std::string>& warnings) {
+void MainWindow::ShowWarnings(const QString& heading, const char* logHeading,
+                              const std::vector<std::string>& warnings) {
     if (warnings.empty())
         return;
     ClearConversionLog(m_ws);
-    AppendConversionLogLine(m_ws, Captions::SaveWarningsHeading);
+    AppendConversionLogLine(m_ws, logHeading);
     for (const std::string& warning : warnings)
         AppendConversionLogLine(m_ws, warning);
     ShowLog();
-    m_ui.ShowInformation(SaveWarningsText(QFileInfo(path).fileName(), warnings));
+    m_ui.ShowInformation(WarningsText(heading, warnings));
     if (warnings.size() > ListedSaveWarnings)
         ShowLogWindow();
+}
+
+void MainWindow::ShowSaveWarnings(const QString& path, const std::vector<std::string>& warnings) {
+    ShowWarnings(Text(Captions::SavedWithWarnings).arg(QFileInfo(path).fileName()),
+                 Captions::SaveWarningsHeading, warnings);
 }
 
 void MainWindow::ShowLogWindow() {
@@ -442,6 +459,7 @@ void MainWindow::ShowViews() {
     ShowGridCells();
     ShowRepeat();
     ShowTiming();
+    ShowSendButton();
 }
 
 void MainWindow::RefreshView(View view) {

@@ -10,12 +10,15 @@
 #include "convert/Ac7Conversion.h"
 #include "convert/SectionAssignment.h"
 #include "platform/Clock.h"
+#include "platform/KeyboardPorts.h"
 #include "platform/MidiOutput.h"
 #include "workspace/Workspace.h"
 
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +34,7 @@ class QPushButton;
 namespace vorelin {
 
 class ListBox;
+class SendDialog;
 class StringGrid;
 class LogWindow;
 class SettingsEditor;
@@ -54,6 +58,14 @@ struct FileDialogs {
         ChooseAc7Sections = {};
 };
 FileDialogs StandardFileDialogs();
+
+// The keyboard that "Send to keyboard..." talks to: its ports, listed each time the send dialog
+// opens (the program gives the system's, MakeSystemKeyboardPorts; tests a stand-in), and the
+// clock of the transfer, the window's when unset. No ports, no keyboard.
+struct KeyboardAccess {
+    std::function<std::unique_ptr<KeyboardPorts>()> MakePorts;
+    Clock* Time = nullptr;
+};
 
 // When the window fills its output port list: as it is made, or once its first paint is on the
 // screen, so the MIDI systems, which can take a while to answer, do not delay it.
@@ -94,7 +106,11 @@ public:
     // The loaded style converted for an AC7 file of a generation (a SaveType), checked, then
     // written to path.
     void SaveAc7File(const QString& path, int type);
-    // Button5 shows the log window; the settings editor's button (Button2) is never shown.
+    // "Send to keyboard..." (Button7): the file the AC7 save makes of the loaded style for 12
+    // elements, its warnings shown, refused here where the core would not send it, then the send
+    // dialog over the keyboard's ports; where no pair of them can be a keyboard, a box says so.
+    void
+    SendToKeyboard(); // Button5 shows the log window; the settings editor's button (Button2) is never shown.
     void ShowLogWindow();
     void ShowSettingsEditor();
     // "Convert now!" (Button6), "Repeat" (CheckBox1) and the output port list (ComboBox1).
@@ -108,6 +124,9 @@ public:
     QtUiServices& Ui() { return m_ui; }
     void SetFileDialogs(FileDialogs dialogs) { m_dialogs = std::move(dialogs); }
     void SetPlayback(Playback& playback) { m_playback = &playback; }
+    void SetKeyboardAccess(KeyboardAccess access) { m_keyboard = std::move(access); }
+    // The send dialog while it is open.
+    SendDialog* OpenSendDialog() const;
 
     // The controls that the tests look at; each one's object name is its name in the layout table.
     QPushButton* LoadButton() const { return m_loadButton; }
@@ -122,6 +141,7 @@ public:
     QPushButton* StopButton() const { return m_stopButton; }
     StringGrid* CkfGrid() const { return m_ckfGrid; }
     QPushButton* SaveButton() const { return m_saveButton; }
+    QPushButton* SendButton() const { return m_sendButton; }
     QPushButton* LogButton() const { return m_logButton; }
     QPushButton* ConvertButton() const { return m_convertButton; }
     QCheckBox* RepeatBox() const { return m_repeatBox; }
@@ -147,6 +167,8 @@ private:
     void ListOutputPorts();
     // What closing the window does: the play ends, the streams go, the other windows close.
     void ShutDown();
+    // True, after cancelling it, while a send runs: the window stays until it has ended.
+    bool HoldCloseForSend();
 
     // Copies what the workspace holds into the widgets that show it.
     void ShowViews();
@@ -156,6 +178,7 @@ private:
     void ShowGridCells();
     void ShowRepeat();
     void ShowTiming();
+    void ShowSendButton();
     void ShowLog();
 
     // Runs a command; a failure of a file or of the system ends it with the standard error box,
@@ -166,8 +189,18 @@ private:
     // file it would replace.
     SaveTarget AskSaveTarget();
     void SaveCkfImage(const QString& path, const std::vector<std::uint8_t>& image);
+    // The loaded style converted and checked for an AC7 file of generation, the element sections
+    // asked first; nothing, after saying why, on a cancel or when the core refuses.
+    struct Ac7Image {
+        std::vector<std::uint8_t> Bytes;
+        std::vector<std::string> Warnings;
+    };
+    std::optional<Ac7Image> BuildAc7Image(Ac7Generation generation);
     // False after the standard error box.
     bool WriteImage(const QString& path, const std::vector<std::uint8_t>& image);
+    // A box headed heading with the first warnings, all of them in the log under logHeading.
+    void ShowWarnings(const QString& heading, const char* logHeading,
+                      const std::vector<std::string>& warnings);
     void ShowSaveWarnings(const QString& path, const std::vector<std::string>& warnings);
     QString StyleFolder() const;
     // Runs a command once the control's event handler that asks for it has returned: a drop once
@@ -182,6 +215,9 @@ private:
     Playback* m_playback = &m_corePlayback;
     FileDialogs m_dialogs = StandardFileDialogs();
     MidiOutput& m_midi;
+    Clock& m_clock;
+    KeyboardAccess m_keyboard;
+    QPointer<SendDialog> m_sendDialog;
     std::string m_shownStylePath;
     bool m_partTableFound = false; // the last load found the style's part table
     bool m_loading = false;        // within a Load, once the file has been read
@@ -202,6 +238,7 @@ private:
     QPushButton* m_stopButton = nullptr;
     StringGrid* m_ckfGrid = nullptr;
     QPushButton* m_saveButton = nullptr;
+    QPushButton* m_sendButton = nullptr;
     QPushButton* m_logButton = nullptr;
     QPushButton* m_convertButton = nullptr;
     QCheckBox* m_repeatBox = nullptr;

@@ -35,6 +35,8 @@ constexpr QRect Button6Place{576, 208, 75, 25};
 constexpr QRect CheckBox1Place{600, 8, 97, 17};
 // Our own, under "Convert now!" and "Save CKF", whose conversions it times.
 constexpr QRect CheckBox2Place{552, 240, 233, 17};
+// Our own, under the timing box, from the left of "Convert now!" to the right of "Save CKF".
+constexpr QRect Button7Place{576, 264, 187, 25};
 constexpr QRect Panel1Place{8, 208, 529, 305};
 constexpr QRect ComboBox1Place{552, 392, 169, 21};
 constexpr QRect Label1Place{320, 8, 25, 13};
@@ -110,6 +112,7 @@ void MainWindow::CreateControls() {
     m_repeatBox->setToolTip(Text(Captions::CheckBox1Hint));
     m_timingBox = Place(new QCheckBox(Text(Captions::CheckBox2), this), "CheckBox2", CheckBox2Place);
     m_timingBox->setToolTip(Text(Captions::CheckBox2Hint));
+    m_sendButton = Button(this, "Button7", Button7Place, Captions::Button7, Captions::Button7Hint);
     CreateStylePanel();
     m_portList = Place(new QComboBox(this), "ComboBox1", ComboBox1Place);
     m_portList->setEditable(true);
@@ -134,12 +137,12 @@ void MainWindow::CreateStylePanel() {
     m_channelsLabel = Label(m_stylePanel, "Label5", Label5Place, Captions::Label5);
 }
 
-// The timing box, which is ours, comes after the tabled controls.
+// The timing box and the send button, which are ours, come after the tabled controls.
 void MainWindow::SetTabOrder() {
     QWidget* const order[] = {m_loadButton,        m_stylePathEdit, m_sectionList, m_channelList,
                               m_stopButton,        m_ckfGrid,       m_saveButton,  m_logButton,
                               m_timeSignatureEdit, m_convertButton, m_repeatBox,   m_portList,
-                              m_timingBox};
+                              m_timingBox,         m_sendButton};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

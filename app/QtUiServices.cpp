@@ -90,6 +90,10 @@ void QtUiServices::ShowInformation(const QString& text) {
     Show({QMessageBox::Information, QString::fromUtf8(Captions::MessageTitle), text});
 }
 
+void QtUiServices::ShowWarning(const QString& text) {
+    Show({QMessageBox::Warning, QString::fromUtf8(Captions::MessageTitle), text});
+}
+
 void QtUiServices::ShowError(const QString& text) {
     Show({QMessageBox::Critical, QString::fromUtf8(Captions::MessageTitle), text});
 }

@@ -49,8 +49,11 @@ public:
 
     // The standard error box of a command that failed on a file or the system.
     void ShowError(const QString& text);
-    // Why a command has nothing to do.
+    // Why a command has nothing to do, or what it did.
     void ShowInformation(const QString& text);
+    // A failure in a text the window put together (a port's name and the core's words); the
+    // core's own messages come through ShowMessage.
+    void ShowWarning(const QString& text);
 
     void SetMessageShower(MessageShower shower) { m_shower = std::move(shower); }
     // Where a failure and its reason are written down as well as shown, before the box opens.

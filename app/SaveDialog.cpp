@@ -68,8 +68,8 @@ bool ConfirmReplace(QWidget* parent, const QString& path) {
     return box->exec() == QMessageBox::Yes;
 }
 
-QString SaveWarningsText(const QString& fileName, const std::vector<std::string>& warnings) {
-    QStringList lines = {Text(Captions::SavedWithWarnings).arg(fileName)};
+QString WarningsText(const QString& heading, const std::vector<std::string>& warnings) {
+    QStringList lines = {heading};
     const std::size_t listed = std::min(warnings.size(), ListedSaveWarnings);
     for (std::size_t i = 0; i < listed; ++i)
         lines << ShownText(warnings[i]);

@@ -37,7 +37,8 @@ bool ConfirmReplace(QWidget* parent, const QString& path);
 
 // The box after a save with warnings lists this many; the log window has them all.
 constexpr std::size_t ListedSaveWarnings = 5;
-// Its text: the file saved, the first warnings (Windows-1252), and how many more there are.
-QString SaveWarningsText(const QString& fileName, const std::vector<std::string>& warnings);
+// Its text: the heading (the file saved, or the conversion sent), the first warnings
+// (Windows-1252), and how many more there are.
+QString WarningsText(const QString& heading, const std::vector<std::string>& warnings);
 
 } // namespace vorelin

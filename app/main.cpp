@@ -55,6 +55,7 @@ int main(int argc, char* argv[]) {
     const auto midi = vorelin::MakeSystemMidiOutput();
     vorelin::SteadyClock clock;
     auto windows = std::make_unique<vorelin::AppWindows>(*midi, clock, vorelin::PortListing::AfterFirstPaint);
+    windows->Main.SetKeyboardAccess({vorelin::MakeSystemKeyboardPorts});
     vorelin::ReportFirstPaintWhenAsked(windows->Main);
     windows->Main.show();
     // The port list has asked for both audio plugins by then: one that would not load is said once,

@@ -59,12 +59,9 @@ KeyboardPortChoice ByText(const std::vector<MidiPortName>& outputs, const std::v
 
 KeyboardPortChoice FirstPair(const std::vector<MidiPortName>& outputs,
                              const std::vector<MidiPortName>& inputs) {
-    for (std::size_t output = 0; output < outputs.size(); ++output) {
-        if (outputs[output].Name.rfind(LoopBackName, 0) == 0)
-            continue;
-        if (const std::optional<std::size_t> input = InputNamed(inputs, outputs[output].Name))
-            return {output, *input, {}};
-    }
+    const std::vector<KeyboardPortChoice> pairs = KeyboardPortPairs(outputs, inputs);
+    if (!pairs.empty())
+        return pairs.front();
     return {0, 0,
             "No MIDI output has an input of the same name, as a keyboard's USB port has: name the "
             "keyboard's ports."};
@@ -79,6 +76,23 @@ KeyboardPortChoice ChooseKeyboardPorts(const std::vector<MidiPortName>& outputs,
     if (AllDigits(given))
         return ByNumber(outputs, inputs, given);
     return ByText(outputs, inputs, given);
+}
+
+std::vector<KeyboardPortChoice> KeyboardPortPairs(const std::vector<MidiPortName>& outputs,
+                                                  const std::vector<MidiPortName>& inputs) {
+    std::vector<KeyboardPortChoice> pairs;
+    for (std::size_t output = 0; output < outputs.size(); ++output) {
+        if (outputs[output].Name.rfind(LoopBackName, 0) == 0)
+            continue;
+        if (const std::optional<std::size_t> input = InputNamed(inputs, outputs[output].Name))
+            pairs.push_back({output, *input, {}});
+    }
+    return pairs;
+}
+
+std::string KeyboardOpenFailure(const std::string& why) {
+    return "cannot open the keyboard's ports" + (why.empty() ? std::string() : " (" + why + ")") +
+           "; another program may hold them";
 }
 
 } // namespace vorelin

@@ -55,4 +55,14 @@ struct KeyboardPortChoice {
 KeyboardPortChoice ChooseKeyboardPorts(const std::vector<MidiPortName>& outputs,
                                        const std::vector<MidiPortName>& inputs, const std::string& given);
 
+// The pairs a keyboard can be at the end of, in the outputs' order: each output that has an input
+// of the same name, ALSA's loop-back port passed over. What a front end offers to choose from; the
+// pair ChooseKeyboardPorts takes when nothing is given is the first.
+std::vector<KeyboardPortChoice> KeyboardPortPairs(const std::vector<MidiPortName>& outputs,
+                                                  const std::vector<MidiPortName>& inputs);
+
+// Why a pair did not open, after the port's name: the backend's words (empty when it gave none)
+// and what usually holds a keyboard's port.
+std::string KeyboardOpenFailure(const std::string& why);
+
 } // namespace vorelin

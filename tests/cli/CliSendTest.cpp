@@ -9,6 +9,7 @@
 #include "tests/core/Ac7TestFiles.h"
 #include "tests/support/KeyboardStandIn.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/StandInKeyboardPorts.h"
 #include "transfer/TransferMessages.h"
 #include "transfer/UserRhythms.h"
 
@@ -20,46 +21,7 @@ namespace vorelin::testing {
 
 namespace {
 
-constexpr const char* PortName = "STAND-IN:KBD MIDI 1";
-
-// The stand-in at the end of a pair of ports of one name.
-class StandInPorts : public KeyboardPorts {
-public:
-    StandInPorts(KeyboardStandIn& keyboard, SysExQueue& toComputer, bool opens)
-        : m_keyboard(keyboard), m_toComputer(toComputer), m_opens(opens) {}
-
-    std::vector<MidiPortName> Outputs() override { return {{"synth", "synth"}, {PortName, PortName}}; }
-    std::vector<MidiPortName> Inputs() override { return {{PortName, PortName}}; }
-    std::unique_ptr<KeyboardConnection> Open(std::size_t, std::size_t, std::string& error) override {
-        if (!m_opens) {
-            error = "Device or resource busy";
-            return nullptr;
-        }
-        return std::make_unique<Connection>(m_keyboard, m_toComputer);
-    }
-
-private:
-    class Connection : public KeyboardConnection {
-    public:
-        Connection(KeyboardStandIn& keyboard, SysExQueue& toComputer)
-            : m_keyboard(keyboard), m_toComputer(toComputer) {}
-        bool SendSysEx(std::span<const std::uint8_t> message) override {
-            return m_keyboard.SendSysEx(message);
-        }
-        void Receive(std::vector<std::uint8_t>& bytes) override {
-            for (const SysExBytes& message : m_toComputer.Take())
-                bytes.insert(bytes.end(), message.begin(), message.end());
-        }
-
-    private:
-        KeyboardStandIn& m_keyboard;
-        SysExQueue& m_toComputer;
-    };
-
-    KeyboardStandIn& m_keyboard;
-    SysExQueue& m_toComputer;
-    bool m_opens;
-};
+constexpr const char* PortName = StandInPortName;
 
 cli::SendOptions SendTo(const std::string& file, int slot, bool verify = false, const std::string& log = "",
                         bool json = false) {
@@ -85,7 +47,7 @@ protected:
     cli::KeyboardAccess Access() {
         cli::KeyboardAccess access;
         access.MakePorts = [this] {
-            return std::make_unique<StandInPorts>(m_keyboard, m_toComputer, m_opens);
+            return std::make_unique<StandInKeyboardPorts>(m_keyboard, m_toComputer, m_opens);
         };
         access.Time = &m_clock;
         access.ProgressGiven = true;

@@ -59,4 +59,26 @@ TEST(KeyboardPorts, NoPairOfOneNameIsSaid) {
     EXPECT_FALSE(ChooseKeyboardPorts({}, {}, "0").Ok());
 }
 
+// What a window offers: every pair of one name but the loop-back, and the first is the one taken
+// when nothing is named.
+TEST(KeyboardPorts, PairsOfOneNameAreOfferedWithoutTheLoopBack) {
+    std::vector<MidiPortName> outputs = Outputs;
+    std::vector<MidiPortName> inputs = Inputs;
+    outputs.push_back({"Other:Other MIDI 1", "Other:Other MIDI 1 24:0"});
+    inputs.insert(inputs.begin(), {"Other:Other MIDI 1", "Other:Other MIDI 1 24:0"});
+    const std::vector<KeyboardPortChoice> pairs = KeyboardPortPairs(outputs, inputs);
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].Output, 2u);
+    EXPECT_EQ(pairs[0].Input, 2u);
+    EXPECT_EQ(pairs[1].Output, 4u);
+    EXPECT_EQ(pairs[1].Input, 0u);
+    const KeyboardPortChoice first = ChooseKeyboardPorts(outputs, inputs, "");
+    EXPECT_EQ(first.Output, pairs[0].Output);
+    EXPECT_EQ(first.Input, pairs[0].Input);
+    EXPECT_TRUE(KeyboardPortPairs(Outputs, {Inputs[0]}).empty());
+    EXPECT_EQ(KeyboardOpenFailure("busy"),
+              "cannot open the keyboard's ports (busy); another program may hold them");
+    EXPECT_EQ(KeyboardOpenFailure(""), "cannot open the keyboard's ports; another program may hold them");
+}
+
 } // namespace

@@ -163,10 +163,11 @@ void TestMainWindow::HiddenControlsAreNoWidgets() {
 void TestMainWindow::TabOrderAsTabled() {
     GuiFixture fixture;
     MainWindow& window = fixture.Main();
-    const QStringList expected = {"Button1",     "Edit1",     "ListBox1", "ListBox2", "Button3",
-                                  "StringGrid2", "Button4",   "Button5",  "Edit4",    "Button6",
-                                  "CheckBox1",   "ComboBox1", "CheckBox2"}; // the timing box, ours, after the
-                                                                            // tabled controls
+    const QStringList expected = {
+        "Button1", "Edit1",   "ListBox1",  "ListBox2",  "Button3",   "StringGrid2", "Button4", "Button5",
+        "Edit4",   "Button6", "CheckBox1", "ComboBox1", "CheckBox2", "Button7"}; // the timing box and the
+                                                                                 // send button, ours, after
+                                                                                 // the tabled controls
     QCOMPARE(TabOrder(*window.LoadButton()), expected);
 }
 

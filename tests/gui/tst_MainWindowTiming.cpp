@@ -84,7 +84,7 @@ private slots:
     void ErasedPartIsNamedInNoWarning();
 };
 
-// Off at start, in the free place under "Convert now!" and "Save CKF", and last in the tab order,
+// Off at start, in the free place under "Convert now!" and "Save CKF", and in the tab order next
 // after the controls of the layout. Its text fits it in every font of the window (tst_WindowFonts).
 void TestMainWindowTiming::TimingBoxUnderConvertNow() {
     GuiFixture fixture;
@@ -99,7 +99,8 @@ void TestMainWindowTiming::TimingBoxUnderConvertNow() {
     for (const QWidget* other : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (other != &box && other->isVisibleTo(&window))
             QVERIFY2(!other->geometry().intersects(box.geometry()), qPrintable(other->objectName()));
-    QCOMPARE(TabOrder(*window.LoadButton()).back(), QStringLiteral("CheckBox2"));
+    const QStringList order = TabOrder(*window.LoadButton());
+    QCOMPARE(order.at(order.indexOf(QStringLiteral("ComboBox1")) + 1), QStringLiteral("CheckBox2"));
 }
 
 // Through the box and the buttons, as the user does it: off, the CKF is the CLI's by default;
