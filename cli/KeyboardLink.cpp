@@ -56,8 +56,7 @@ bool OpenKeyboardPorts(const std::string& given, const KeyboardAccess& access, c
     std::string why;
     keyboard.Connection = keyboard.Ports->Open(choice.Output, choice.Input, why);
     if (keyboard.Connection == nullptr) {
-        err << prefix << keyboard.Name << ": cannot open the keyboard's ports"
-            << (why.empty() ? "" : " (" + why + ")") << "; another program may hold them\n";
+        err << prefix << keyboard.Name << ": " << KeyboardOpenFailure(why) << '\n';
         return false;
     }
     return true;
