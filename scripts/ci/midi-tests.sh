@@ -14,21 +14,21 @@
 #          middle of a play with --repeat ends it with the reset and exit status 130 or 129; and a
 #          destination port or a server that goes away during a play fails it ("ERROR PLAYING"),
 #          right after the port opened too.
-#   keyboard  vorelin-cli keyboard, send and receive through a JACK server (synchronous, 64 frames a
-#          period: see start_keyboard_server) to jack-keyboard-stand-in, the transfer tests' keyboard
-#          stand-in as a JACK client: the model name it is given comes back; a user rhythm it holds
-#          from the start comes back identical; real AC7 files of 12 elements from the AC7 folder
-#          beside the styles (--ac7; the files ac7-info counts 12 elements in), each sent with
-#          --verify to the next user rhythm, must be stored byte for byte as they are and come back
-#          identical through receive. All 110 take over four minutes, so by default a spread of 24
-#          by size, the smallest and the largest among them (VORELIN_KEYBOARD_FILES=N another
-#          count, 0 all). A send of the demo style and of the first real style that converts
-#          stores what convert --format ac7 writes. SIGINT in the middle of a send of the largest
-#          file ends it with exit status 130, ESS and EBS after the last packet, and the rhythm
-#          not stored whole (receive refuses what is there); a stand-in that stops answering after
-#          5 packets fails the send with exit status 1 and a message, the session ended the same
-#          way. It prints the files sent, the bytes compared and the milliseconds per KB of send
-#          --verify (an upload and its read-back).
+#   keyboard  vorelin-cli keyboard, send and receive through a JACK server of its own (synchronous,
+#          VORELIN_KEYBOARD_PERIOD (default 64) frames a period: see start_keyboard_server) to
+#          jack-keyboard-stand-in, the transfer tests' keyboard stand-in as a JACK client: the model
+#          name it is given comes back; a user rhythm it is loaded with comes back identical; real
+#          AC7 files of 12 elements (those ac7-info counts 12 elements in, in the AC7 folder beside
+#          the styles or --ac7), each sent with --verify to the next user rhythm, are stored byte
+#          for byte and come back identical through receive. All 110 take six and a half minutes,
+#          so by default 24 of them, evenly spread by size from the smallest to the largest (6,365
+#          to 39,550 bytes; VORELIN_KEYBOARD_FILES=N another count, 0 all): a minute and a half in
+#          all. A send of the demo style, and of the first real style, stores what convert
+#          --format ac7 writes of it. SIGINT in the middle of a send of the largest file ends it
+#          with exit status 130, ESS and EBS after the last packet, and the user rhythm not stored
+#          whole (receive refuses what it holds); a stand-in that stops answering after 5 packets
+#          fails the send with exit status 1 and a message, the session ended the same way. It
+#          prints the files sent, the bytes compared and the milliseconds per KB of send --verify.
 # Two more are run by hand, not by ctest, for faults too rare for a short run to see:
 #   interrupts  VORELIN_PLAYS (default 3000) plays, each stopped by SIGINT a random 0.2-0.7 s in, on
 #          servers at VORELIN_JACK_PERIOD (default 16) frames a period, VORELIN_PLAY_JOBS (default 4)
@@ -608,11 +608,11 @@ kb_sent_bytes=0
 kb_sent_seconds=0
 kb_next=0 # the user rhythms 294..342 in turn; 343 holds what the stand-in is loaded with
 
-# In async mode a period that wakes late hands a client the previous period's events again, or
-# none: a packet read twice, a packet or an answer lost, which the protocol cannot tell from what
-# a keyboard sends (seen at 64 and 128 frames a period on a busy machine: read-backs that differed,
-# time-outs). A synchronous server waits for every client instead. At 512 frames a period a
-# round trip takes about 30 ms, four times as long.
+# In JACK's usual async mode the periods that wake late on a busy machine lost events and handed
+# others over twice, which the protocol cannot tell from what a keyboard sends: at 64 and 128
+# frames a period, sends timed out and read-backs came back a packet short or three too long. A
+# synchronous server waits for every client instead. A round trip, a packet and its answer, takes
+# about 4 ms at 64 frames a period, about 30 ms at 512.
 start_keyboard_server() {
     stop INT "$dump_pid"
     dump_pid=
@@ -856,7 +856,7 @@ test_keyboard_sessions() {
     fi
     keyboard_style "$work/Demo.sty" Demo
     local style
-    style=$(find "$styles_dir" -maxdepth 1 -iname '*.sty' 2>/dev/null | sort | head -n 1)
+    style=$(find "$styles_dir" -maxdepth 1 -iname '*.sty' 2>/dev/null | sort | head -n 1) || true
     if [[ -n "$style" ]]; then
         keyboard_style "$style" "$(basename "$style")"
     else
@@ -881,6 +881,8 @@ test_keyboard_sessions() {
     keyboard_silent "$dir/load/$last_rhythm.ac7"
     if [[ -s "$files" ]]; then
         keyboard_interrupted "$(tail -n 1 "$files" | cut -d' ' -f2-)"
+    else
+        skip "keyboard: no real AC7 file large enough for a send to be interrupted in the middle"
     fi
     echo "keyboard: $kb_files AC7 files and $kb_styles styles sent, $kb_compared bytes compared;" \
         "send --verify: $kb_sent_bytes bytes in $kb_sent_seconds s," \
