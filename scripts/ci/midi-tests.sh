@@ -828,8 +828,47 @@ test_keyboard() {
     jack_sync=
 }
 
+# keyboard_identity DIR: the stand-in, loaded from DIR/load, says its model name and gives back
+# what it was loaded with.
+keyboard_identity() {
+    local dir=$1
+    if "$cli" keyboard --port "$stand_in_client" >"$dir/keyboard.out" 2>&1 &&
+        grep -qF "$stand_in_model" "$dir/keyboard.out"; then
+        pass "keyboard: $(head -n 1 "$dir/keyboard.out")"
+    else
+        cat "$dir/keyboard.out" >&2
+        fail "keyboard: vorelin-cli keyboard did not say the stand-in's model name"
+    fi
+    if "$cli" receive --slot "$last_rhythm" -o "$dir/loaded.ac7" --port "$stand_in_client" \
+        >"$dir/receive.out" 2>&1 && same_bytes "$dir/load/$last_rhythm.ac7" "$dir/loaded.ac7"; then
+        pass "keyboard: the user rhythm the stand-in was loaded with came back identical"
+    else
+        cat "$dir/receive.out" >&2
+        fail "keyboard: the user rhythm the stand-in was loaded with did not come back identical"
+    fi
+}
+
+# keyboard_real_files LIST: the spread of the real AC7 files of 12 elements into LIST, and each of
+# them to the stand-in and back; LIST is left empty where there are none.
+keyboard_real_files() {
+    local list=$1 all=$work/kb-all.txt
+    : >"$list"
+    if [[ ! -d "$ac7_dir" ]]; then
+        skip "keyboard: no AC7 folder at $ac7_dir: no real file sent"
+        return
+    fi
+    twelve_element_files >"$all"
+    spread "${VORELIN_KEYBOARD_FILES:-24}" <"$all" >"$list"
+    if [[ ! -s "$list" ]]; then
+        skip "keyboard: no AC7 file of 12 elements in $ac7_dir"
+        return
+    fi
+    echo "keyboard: $(wc -l <"$list") of the $(wc -l <"$all") AC7 files of 12 elements in $ac7_dir"
+    keyboard_files "$list"
+}
+
 test_keyboard_sessions() {
-    local dir=$work/kb files=$work/kb-files.txt
+    local dir=$work/kb files=$work/kb-files.txt style
     make_demo keyboard || return
     mkdir -p "$dir/load"
     "$cli" convert --format ac7 -o "$dir/load/$last_rhythm.ac7" "$work/Demo.sty" >/dev/null 2>&1 || {
@@ -840,40 +879,15 @@ test_keyboard_sessions() {
         fail "keyboard: jack-keyboard-stand-in did not start"
         return
     }
-    if "$cli" keyboard --port "$stand_in_client" >"$dir/keyboard.out" 2>&1 &&
-        grep -qF "$stand_in_model" "$dir/keyboard.out"; then
-        pass "keyboard: $(head -n 1 "$dir/keyboard.out")"
-    else
-        cat "$dir/keyboard.out" >&2
-        fail "keyboard: vorelin-cli keyboard did not say the stand-in's model name"
-    fi
-    if "$cli" receive --slot "$last_rhythm" -o "$dir/loaded.ac7" --port "$stand_in_client" >"$dir/receive.out" 2>&1 &&
-        same_bytes "$dir/load/$last_rhythm.ac7" "$dir/loaded.ac7"; then
-        pass "keyboard: the user rhythm the stand-in was loaded with came back identical"
-    else
-        cat "$dir/receive.out" >&2
-        fail "keyboard: the user rhythm the stand-in was loaded with did not come back identical"
-    fi
+    keyboard_identity "$dir"
     keyboard_style "$work/Demo.sty" Demo
-    local style
     style=$(find "$styles_dir" -maxdepth 1 -iname '*.sty' 2>/dev/null | sort | head -n 1) || true
     if [[ -n "$style" ]]; then
         keyboard_style "$style" "$(basename "$style")"
     else
         skip "keyboard: no real style in $styles_dir"
     fi
-    if [[ ! -d "$ac7_dir" ]]; then
-        skip "keyboard: no AC7 folder at $ac7_dir: no real file sent"
-    else
-        twelve_element_files >"$work/kb-all.txt"
-        spread "${VORELIN_KEYBOARD_FILES:-24}" <"$work/kb-all.txt" >"$files"
-        if [[ ! -s "$files" ]]; then
-            skip "keyboard: no AC7 file of 12 elements in $ac7_dir"
-        else
-            echo "keyboard: $(wc -l <"$files") of the $(wc -l <"$work/kb-all.txt") AC7 files of 12 elements in $ac7_dir"
-            keyboard_files "$files"
-        fi
-    fi
+    keyboard_real_files "$files"
     [[ ! -s "$dir/stand-in.err" ]] || {
         cat "$dir/stand-in.err" >&2
         fail "keyboard: jack-keyboard-stand-in printed on stderr"
@@ -885,8 +899,8 @@ test_keyboard_sessions() {
         skip "keyboard: no real AC7 file large enough for a send to be interrupted in the middle"
     fi
     echo "keyboard: $kb_files AC7 files and $kb_styles styles sent, $kb_compared bytes compared;" \
-        "send --verify: $kb_sent_bytes bytes in $kb_sent_seconds s," \
-        "$(awk -v b="$kb_sent_bytes" -v s="$kb_sent_seconds" 'BEGIN { printf "%.1f", b ? s * 1000 / (b / 1024) : 0 }') ms per KB" \
+        "send --verify: $kb_sent_bytes bytes in $kb_sent_seconds s, $(awk -v b="$kb_sent_bytes" \
+            -v s="$kb_sent_seconds" 'BEGIN { printf "%.1f", b ? s * 1000 / (b / 1024) : 0 }') ms per KB" \
         "(an upload and its read-back, at $period frames a period)"
 }
 
