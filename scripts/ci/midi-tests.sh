@@ -14,6 +14,21 @@
 #          middle of a play with --repeat ends it with the reset and exit status 130 or 129; and a
 #          destination port or a server that goes away during a play fails it ("ERROR PLAYING"),
 #          right after the port opened too.
+#   keyboard  vorelin-cli keyboard, send and receive through a JACK server of its own (synchronous,
+#          VORELIN_KEYBOARD_PERIOD (default 64) frames a period: see start_keyboard_server) to
+#          jack-keyboard-stand-in, the transfer tests' keyboard stand-in as a JACK client: the model
+#          name it is given comes back; a user rhythm it is loaded with comes back identical; real
+#          AC7 files of 12 elements (those ac7-info counts 12 elements in, in the AC7 folder beside
+#          the styles or --ac7), each sent with --verify to the next user rhythm, are stored byte
+#          for byte and come back identical through receive. All 110 take six and a half minutes,
+#          so by default 24 of them, evenly spread by size from the smallest to the largest (6,365
+#          to 39,550 bytes; VORELIN_KEYBOARD_FILES=N another count, 0 all): a minute and a half in
+#          all. A send of the demo style, and of the first real style, stores what convert
+#          --format ac7 writes of it. SIGINT in the middle of a send of the largest file ends it
+#          with exit status 130, ESS and EBS after the last packet, and the user rhythm not stored
+#          whole (receive refuses what it holds); a stand-in that stops answering after 5 packets
+#          fails the send with exit status 1 and a message, the session ended the same way. It
+#          prints the files sent, the bytes compared and the milliseconds per KB of send --verify.
 # Two more are run by hand, not by ctest, for faults too rare for a short run to see:
 #   interrupts  VORELIN_PLAYS (default 3000) plays, each stopped by SIGINT a random 0.2-0.7 s in, on
 #          servers at VORELIN_JACK_PERIOD (default 16) frames a period, VORELIN_PLAY_JOBS (default 4)
@@ -22,11 +37,15 @@
 #   early-loss  VORELIN_PLAYS (default 40) plays whose destination leaves within 50 ms of the moment
 #          the play connects to it: every one must fail with "ERROR PLAYING" and exit status 1.
 # Usage: scripts/ci/midi-tests.sh [--build DIR | --program PATH | --cli PATH --demo PATH --checker PATH
-#                              --recorder PATH] [jack] [synth] [play] [interrupts] [early-loss]
-# With no test named it runs the first three. Alone it builds the programs the tests run (midi-check;
-# vorelin-cli, make-demo-style, play-check and jack-midi-record) in DIR (build/ unless told);
-# ctest runs each test with the paths of the programs it needs. A test is skipped (exit 0, "skipped: ...") only when the tool it needs (jackd, sox) is
-# not installed; scripts/install-deps.sh installs them.
+#                              --recorder PATH --stand-in PATH] [--styles DIR] [--ac7 DIR]
+#                              [jack] [synth] [play] [keyboard] [interrupts] [early-loss]
+# With no test named it runs the first four. Alone it builds the programs the tests run (midi-check;
+# vorelin-cli, make-demo-style, play-check, jack-midi-record and jack-keyboard-stand-in) in DIR
+# (build/ unless told); ctest runs each test with the paths of the programs it needs. The styles are
+# those of scripts/lib/common.sh unless --styles names others, the AC7 files those beside them. A
+# test is skipped (exit 0, "skipped: ...") only when the tool it needs (jackd, sox) is not installed
+# (scripts/install-deps.sh installs them), and the keyboard test's real files when their folder is
+# not there.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
@@ -37,6 +56,8 @@ cli=
 demo=
 checker=
 recorder=
+stand_in=
+ac7_dir=
 tests=()
 while [[ $# -gt 0 ]]; do
     case $1 in
@@ -46,21 +67,26 @@ while [[ $# -gt 0 ]]; do
     --demo) demo=$2; shift 2 ;;
     --checker) checker=$2; shift 2 ;;
     --recorder) recorder=$2; shift 2 ;;
-    jack | synth | play | interrupts | early-loss) tests+=("$1"); shift ;;
+    --stand-in) stand_in=$2; shift 2 ;;
+    --styles) styles_dir=$2; shift 2 ;;
+    --ac7) ac7_dir=$2; shift 2 ;;
+    jack | synth | play | keyboard | interrupts | early-loss) tests+=("$1"); shift ;;
     *)
         echo "usage: scripts/ci/midi-tests.sh [--build DIR | --program PATH | --cli PATH --demo PATH" \
-            "--checker PATH --recorder PATH] [jack] [synth] [play] [interrupts] [early-loss]" >&2
+            "--checker PATH --recorder PATH --stand-in PATH] [--styles DIR] [--ac7 DIR] [jack] [synth]" \
+            "[play] [keyboard] [interrupts] [early-loss]" >&2
         exit 2
         ;;
     esac
 done
-[[ ${#tests[@]} -gt 0 ]] || tests=(jack synth play)
+[[ ${#tests[@]} -gt 0 ]] || tests=(jack synth play keyboard)
+ac7_dir=$(realpath -m "${ac7_dir:-$styles_dir/../ac7}")
 
-if [[ -z "$program$cli$demo$checker$recorder" ]]; then
+if [[ -z "$program$cli$demo$checker$recorder$stand_in" ]]; then
     step "Building the programs the tests run in $build_dir/"
     [[ -f "$build_dir/CMakeCache.txt" ]] || configure "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build "$build_dir" -j "$jobs" --target midi-check vorelin-cli make-demo-style play-check \
-        jack-midi-record vorelin-synth vorelin-ports
+        jack-midi-record jack-keyboard-stand-in vorelin-synth vorelin-ports
     # The audio plugins are in the build folder, not beside midi-check, as ctest says too.
     export VORELIN_PLUGIN_DIR=${VORELIN_PLUGIN_DIR:-$(realpath "$build_dir")}
     program=$build_dir/tests/midi/midi-check
@@ -68,6 +94,7 @@ if [[ -z "$program$cli$demo$checker$recorder" ]]; then
     demo=$build_dir/make-demo-style
     checker=$build_dir/tests/midi/play-check
     recorder=$build_dir/tests/midi/jack-midi-record
+    stand_in=$build_dir/tests/midi/jack-keyboard-stand-in
 fi
 
 # The libraries' own leaks, where midi-check is built with LeakSanitizer.
@@ -80,6 +107,8 @@ jack_server= # the name of the server this run started, its own
 dump_pid=
 recorder_pid=
 play_pid= # a play with --repeat never ends by itself
+stand_in_pid=
+send_pid= # a send stopped in the middle
 # jack_midi_dump leaves its client cleanly on SIGINT; on SIGTERM the server spends seconds
 # waiting for it before it can stop.
 stop() {
@@ -101,6 +130,8 @@ cleanup() {
     # shellcheck disable=SC2086 # a list of numbers
     [[ -z "$job_pids" ]] || { kill -TERM $job_pids 2>/dev/null; wait $job_pids 2>/dev/null; } || true
     stop KILL "$play_pid"
+    stop KILL "$send_pid"
+    stop INT "$stand_in_pid"
     stop INT "$recorder_pid"
     stop INT "$dump_pid"
     stop_server
@@ -155,11 +186,12 @@ expected_bytes() {
 # finer, on a quiet machine.
 rate=48000
 period=${VORELIN_JACK_PERIOD:-512}
+jack_sync= # non-empty: the server waits for every client each period (-S)
 jackd_log=$work/jackd.log
 start_server() {
     jack_server=vorelin-midi-$BASHPID-$RANDOM # each job of a run starts one too
     export JACK_DEFAULT_SERVER=$jack_server
-    jackd --no-realtime -n "$jack_server" -d dummy -r "$rate" -p "$period" >"$jackd_log" 2>&1 &
+    jackd --no-realtime ${jack_sync:+-S} -n "$jack_server" -d dummy -r "$rate" -p "$period" >"$jackd_log" 2>&1 &
     jackd_pid=$!
     if ! wait_until 10 jack_lsp; then
         cat "$jackd_log" >&2
@@ -560,6 +592,316 @@ test_interrupts() {
     else
         pass "interrupts: $((each * jobs)) plays interrupted, each with exit status 130, none crashed"
     fi
+}
+
+# The keyboard stand-in's client and the name that --port gives for both of its ports.
+stand_in_client=vorelin-stand-in
+stand_in_model="JACK STAND-IN"
+first_rhythm=294
+last_rhythm=343
+packet_bytes=128
+# The figures of the keyboard test.
+kb_files=0
+kb_styles=0
+kb_compared=0
+kb_sent_bytes=0
+kb_sent_seconds=0
+kb_next=0 # the user rhythms 294..342 in turn; 343 holds what the stand-in is loaded with
+
+# In JACK's usual async mode the periods that wake late on a busy machine lost events and handed
+# others over twice, which the protocol cannot tell from what a keyboard sends: at 64 and 128
+# frames a period, sends timed out and read-backs came back a packet short or three too long. A
+# synchronous server waits for every client instead. A round trip, a packet and its answer, takes
+# about 4 ms at 64 frames a period, about 30 ms at 512.
+start_keyboard_server() {
+    stop INT "$dump_pid"
+    dump_pid=
+    stop INT "$recorder_pid"
+    recorder_pid=
+    stop_server
+    period=${VORELIN_KEYBOARD_PERIOD:-64}
+    jack_sync=yes
+    start_server
+}
+
+# start_stand_in DIR [OPTION...]: a new jack-keyboard-stand-in, in place of the one running, that
+# stores the user rhythms into DIR/store and writes its journal into DIR/journal.txt.
+start_stand_in() {
+    local dir=$1
+    shift
+    stop INT "$stand_in_pid"
+    stand_in_pid=
+    wait_until 10 eval "! has_port '$stand_in_client:midi in'" || return 1
+    mkdir -p "$dir/store"
+    "$stand_in" --store "$dir/store" --journal "$dir/journal.txt" "$@" >"$dir/stand-in.out" 2>"$dir/stand-in.err" &
+    stand_in_pid=$!
+    wait_until 10 grep -qx "$stand_in_client: ready" "$dir/stand-in.out"
+}
+
+# json_number FIELD FILE: the number of that field in the one JSON line in FILE.
+json_number() { grep -o "\"$1\":[0-9.]*" "$2" | head -n 1 | cut -d: -f2; }
+
+next_rhythm() { echo $((first_rhythm + kb_next % (last_rhythm - first_rhythm))); }
+
+# send_verified FILE RHYTHM OUT: vorelin-cli send --verify --json into OUT; adds it to the figures.
+send_verified() {
+    if ! "$cli" send "$1" --slot "$2" --port "$stand_in_client" --verify --json >"$3" 2>"$3.err"; then
+        cat "$3" "$3.err" >&2
+        return 1
+    fi
+    kb_next=$((kb_next + 1))
+    kb_sent_bytes=$((kb_sent_bytes + $(json_number bytes "$3")))
+    kb_sent_seconds=$(awk -v a="$kb_sent_seconds" -v b="$(json_number seconds "$3")" 'BEGIN { print a + b }')
+}
+
+# same_bytes EXPECTED ACTUAL: whether ACTUAL holds the bytes of EXPECTED; counts them if so.
+same_bytes() {
+    cmp -s "$1" "$2" || return 1
+    kb_compared=$((kb_compared + $(stat -c %s "$1")))
+}
+
+# The real AC7 files of 12 elements, "SIZE PATH" a line, smallest first.
+twelve_element_files() {
+    local file info
+    find "$ac7_dir" -iname '*.ac7' -print0 | sort -z | while IFS= read -r -d '' file; do
+        info=$("$cli" ac7-info --json "$file" 2>/dev/null | head -n 1) || true
+        if [[ $(grep -o '"elements_count":[0-9]*' <<<"$info" | head -n 1) == '"elements_count":12' ]]; then
+            echo "$(grep -o '"size":[0-9]*' <<<"$info" | head -n 1 | cut -d: -f2) $file"
+        fi
+    done | sort -n -k 1,1
+}
+
+# spread COUNT: of the lines on stdin, COUNT evenly apart, the first and the last among them; all
+# of them for 0 or a count at least theirs.
+spread() {
+    awk -v want="$1" '{ line[NR] = $0 } END {
+        if (want <= 0 || want >= NR) { for (i = 1; i <= NR; i++) print line[i]; exit }
+        for (i = 0; i < want; i++) print line[1 + int(i * (NR - 1) / (want - 1) + 0.5)]
+    }'
+}
+
+# keyboard_files LIST: each file of LIST ("SIZE PATH" lines) sent with --verify, compared with what
+# the stand-in stored, and received back.
+keyboard_files() {
+    local list=$1 dir=$work/kb file rhythm failures=0 count=0
+    while read -r _ file <&3; do
+        rhythm=$(next_rhythm)
+        count=$((count + 1))
+        rm -f "$dir/back.ac7"
+        if ! send_verified "$file" "$rhythm" "$dir/send.json"; then
+            echo "keyboard: send of $file to user rhythm $rhythm failed" >&2
+        elif ! same_bytes "$file" "$dir/store/$rhythm.ac7"; then
+            echo "keyboard: user rhythm $rhythm does not hold the bytes of $file" >&2
+        elif ! "$cli" receive --slot "$rhythm" -o "$dir/back.ac7" --port "$stand_in_client" \
+            >"$dir/receive.out" 2>&1 || ! same_bytes "$file" "$dir/back.ac7"; then
+            cat "$dir/receive.out" >&2
+            echo "keyboard: user rhythm $rhythm did not come back as $file" >&2
+        else
+            kb_files=$((kb_files + 1))
+            continue
+        fi
+        failures=$((failures + 1))
+    done 3<"$list"
+    if [[ $failures -ne 0 ]]; then
+        fail "keyboard: $failures of $count AC7 files did not go to the stand-in and back byte for byte"
+    else
+        pass "keyboard: $count AC7 files of 12 elements ($(head -n 1 "$list" | cut -d' ' -f1) to" \
+            "$(tail -n 1 "$list" | cut -d' ' -f1) bytes) stored as sent and received back identical"
+    fi
+}
+
+# keyboard_style STYLE NAME: a send of the style stores what convert --format ac7 writes of it.
+keyboard_style() {
+    local style=$1 name=$2 dir=$work/kb rhythm
+    rhythm=$(next_rhythm)
+    if ! "$cli" convert --format ac7 --force -o "$dir/$name.ac7" "$style" >/dev/null 2>"$dir/convert.err"; then
+        cat "$dir/convert.err" >&2
+        fail "keyboard: $style did not convert to AC7"
+    elif ! send_verified "$style" "$rhythm" "$dir/style.json"; then
+        fail "keyboard: send of the style $style failed"
+    elif ! same_bytes "$dir/$name.ac7" "$dir/store/$rhythm.ac7"; then
+        fail "keyboard: send of $style stored other bytes than convert --format ac7 writes"
+    else
+        kb_styles=$((kb_styles + 1))
+        pass "keyboard: send of $name stored what convert --format ac7 writes ($(stat -c %s "$dir/$name.ac7") bytes)"
+    fi
+}
+
+# ended_session JOURNAL RHYTHM: whether the journal is one upload to RHYTHM, its packets in order
+# and then ESS and EBS, nothing after; prints the packets.
+ended_session() {
+    awk -v rhythm="$2" '
+        NR == 1 { ok = ($0 == "SBS upload"); next }
+        !ess && $1 == "HBS" && $2 == rhythm && $3 == packets + 1 { packets++; next }
+        !ess && $0 == "ESS " rhythm { ess = 1; next }
+        ess && !ebs && $0 == "EBS" { ebs = 1; next }
+        { ok = 0 }
+        END { if (ok && ebs) print packets; exit !(ok && ebs) }' "$1"
+}
+
+journal_packets_at_least() { [[ $(grep -c '^HBS ' "$1") -ge $2 ]]; }
+
+# A SIGINT, as Ctrl-C, while the largest file goes: the session is ended on the stand-in, and what
+# it holds is the packets taken, not the file.
+keyboard_interrupted() {
+    local file=$1 dir=$work/kb-interrupt rhythm=$last_rhythm packets pid status=0 heard stored
+    packets=$((($(stat -c %s "$file") + packet_bytes - 1) / packet_bytes))
+    start_stand_in "$dir" || {
+        fail "keyboard: jack-keyboard-stand-in did not start"
+        return
+    }
+    "$cli" send "$file" --slot "$rhythm" --port "$stand_in_client" >"$dir/send.out" 2>"$dir/send.err" &
+    pid=$!
+    send_pid=$pid
+    wait_until 20 journal_packets_at_least "$dir/journal.txt" 10 || true
+    kill -INT "$pid" 2>/dev/null || true
+    # The pending answer and the two pauses of the session's end take well under 10 s.
+    if ! wait_until 10 eval "! kill -0 $pid"; then
+        stop KILL "$pid"
+        send_pid=
+        fail "keyboard: SIGINT did not end the send"
+        return
+    fi
+    wait "$pid" || status=$?
+    send_pid=
+    stored=$dir/store/$rhythm.ac7
+    if [[ $status -ne 130 ]]; then
+        cat "$dir/send.out" "$dir/send.err" >&2
+        fail "keyboard: SIGINT during a send gave exit status $status, expected 130"
+    elif ! heard=$(ended_session "$dir/journal.txt" "$rhythm") || [[ $heard -ge $packets ]]; then
+        cat "$dir/journal.txt" >&2
+        fail "keyboard: the send stopped by SIGINT did not end with ESS and EBS after its last packet of $packets"
+    elif [[ -f "$stored" ]] && { [[ $(stat -c %s "$stored") -ge $(stat -c %s "$file") ]] ||
+        ! cmp -s -n "$(stat -c %s "$stored")" "$stored" "$file"; }; then
+        fail "keyboard: after the send stopped by SIGINT the stand-in holds other than the packets taken"
+    elif "$cli" receive --slot "$rhythm" -o "$dir/back.ac7" --port "$stand_in_client" >"$dir/receive.out" 2>&1 ||
+        [[ -e "$dir/back.ac7" ]]; then
+        cat "$dir/receive.out" >&2
+        fail "keyboard: what a send stopped by SIGINT left in user rhythm $rhythm was received as a file"
+    else
+        pass "keyboard: SIGINT after $heard of $packets packets: exit status 130, ESS and EBS after the" \
+            "last packet, $(stat -c %s "$stored" 2>/dev/null || echo 0) of $(stat -c %s "$file") bytes held, not received as a file"
+    fi
+}
+
+# A stand-in that stops answering after 5 packets: the send fails after the time-out, and ends the
+# session all the same.
+keyboard_silent() {
+    local file=$1 dir=$work/kb-silent answered=5 rhythm=$first_rhythm status=0 heard
+    start_stand_in "$dir" --silent-after "$answered" || {
+        fail "keyboard: jack-keyboard-stand-in did not start"
+        return
+    }
+    # Not timed: the limit only keeps a send that never ends from hanging the run.
+    timeout 60 "$cli" send "$file" --slot "$rhythm" --port "$stand_in_client" >"$dir/send.out" \
+        2>"$dir/send.err" || status=$?
+    if [[ $status -ne 1 || ! -s "$dir/send.err" ]]; then
+        cat "$dir/send.out" "$dir/send.err" >&2
+        fail "keyboard: a send to a stand-in that stopped answering gave exit status $status, expected 1 and a message"
+    elif ! heard=$(ended_session "$dir/journal.txt" "$rhythm") || [[ $heard -ne $((answered + 1)) ]]; then
+        cat "$dir/journal.txt" >&2
+        fail "keyboard: the send the stand-in stopped answering did not end with ESS and EBS after packet $((answered + 1))"
+    else
+        pass "keyboard: a stand-in silent after $answered packets: exit status 1 ($(head -n 1 "$dir/send.err"))," \
+            "ESS and EBS after packet $heard"
+    fi
+}
+
+test_keyboard() {
+    have_jack_tools keyboard || return 0
+    if [[ -z "$stand_in" || ! -x "$stand_in" ]]; then
+        skip "keyboard: jack-keyboard-stand-in was not built (it needs the JACK development files, libjack-jackd2-dev)"
+        return
+    fi
+    local usual_period=$period
+    start_keyboard_server || {
+        period=$usual_period
+        jack_sync=
+        fail "keyboard: the JACK server did not start"
+        return
+    }
+    test_keyboard_sessions
+    stop INT "$stand_in_pid"
+    stand_in_pid=
+    stop_server
+    period=$usual_period
+    jack_sync=
+}
+
+# keyboard_identity DIR: the stand-in, loaded from DIR/load, says its model name and gives back
+# what it was loaded with.
+keyboard_identity() {
+    local dir=$1
+    if "$cli" keyboard --port "$stand_in_client" >"$dir/keyboard.out" 2>&1 &&
+        grep -qF "$stand_in_model" "$dir/keyboard.out"; then
+        pass "keyboard: $(head -n 1 "$dir/keyboard.out")"
+    else
+        cat "$dir/keyboard.out" >&2
+        fail "keyboard: vorelin-cli keyboard did not say the stand-in's model name"
+    fi
+    if "$cli" receive --slot "$last_rhythm" -o "$dir/loaded.ac7" --port "$stand_in_client" \
+        >"$dir/receive.out" 2>&1 && same_bytes "$dir/load/$last_rhythm.ac7" "$dir/loaded.ac7"; then
+        pass "keyboard: the user rhythm the stand-in was loaded with came back identical"
+    else
+        cat "$dir/receive.out" >&2
+        fail "keyboard: the user rhythm the stand-in was loaded with did not come back identical"
+    fi
+}
+
+# keyboard_real_files LIST: the spread of the real AC7 files of 12 elements into LIST, and each of
+# them to the stand-in and back; LIST is left empty where there are none.
+keyboard_real_files() {
+    local list=$1 all=$work/kb-all.txt
+    : >"$list"
+    if [[ ! -d "$ac7_dir" ]]; then
+        skip "keyboard: no AC7 folder at $ac7_dir: no real file sent"
+        return
+    fi
+    twelve_element_files >"$all"
+    spread "${VORELIN_KEYBOARD_FILES:-24}" <"$all" >"$list"
+    if [[ ! -s "$list" ]]; then
+        skip "keyboard: no AC7 file of 12 elements in $ac7_dir"
+        return
+    fi
+    echo "keyboard: $(wc -l <"$list") of the $(wc -l <"$all") AC7 files of 12 elements in $ac7_dir"
+    keyboard_files "$list"
+}
+
+test_keyboard_sessions() {
+    local dir=$work/kb files=$work/kb-files.txt style
+    make_demo keyboard || return
+    mkdir -p "$dir/load"
+    "$cli" convert --format ac7 -o "$dir/load/$last_rhythm.ac7" "$work/Demo.sty" >/dev/null 2>&1 || {
+        fail "keyboard: the demo style did not convert to AC7"
+        return
+    }
+    start_stand_in "$dir" --model "$stand_in_model" --load "$dir/load" || {
+        fail "keyboard: jack-keyboard-stand-in did not start"
+        return
+    }
+    keyboard_identity "$dir"
+    keyboard_style "$work/Demo.sty" Demo
+    style=$(find "$styles_dir" -maxdepth 1 -iname '*.sty' 2>/dev/null | sort | head -n 1) || true
+    if [[ -n "$style" ]]; then
+        keyboard_style "$style" "$(basename "$style")"
+    else
+        skip "keyboard: no real style in $styles_dir"
+    fi
+    keyboard_real_files "$files"
+    [[ ! -s "$dir/stand-in.err" ]] || {
+        cat "$dir/stand-in.err" >&2
+        fail "keyboard: jack-keyboard-stand-in printed on stderr"
+    }
+    keyboard_silent "$dir/load/$last_rhythm.ac7"
+    if [[ -s "$files" ]]; then
+        keyboard_interrupted "$(tail -n 1 "$files" | cut -d' ' -f2-)"
+    else
+        skip "keyboard: no real AC7 file large enough for a send to be interrupted in the middle"
+    fi
+    echo "keyboard: $kb_files AC7 files and $kb_styles styles sent, $kb_compared bytes compared;" \
+        "send --verify: $kb_sent_bytes bytes in $kb_sent_seconds s, $(awk -v b="$kb_sent_bytes" \
+            -v s="$kb_sent_seconds" 'BEGIN { printf "%.1f", b ? s * 1000 / (b / 1024) : 0 }') ms per KB" \
+        "(an upload and its read-back, at $period frames a period)"
 }
 
 for test in "${tests[@]}"; do
