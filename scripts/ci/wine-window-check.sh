@@ -53,7 +53,12 @@ missing=()
 for ((tries = 0; tries < seconds; ++tries)); do
     import -window "$window" "$shot"
     # Four times the size in grey reads best: the lists draw their lines as small as fits them.
-    convert "$shot" -resize 400% -colorspace Gray png:- | tesseract - - 2>/dev/null >"$text"
+    # Read twice, as a page of blocks and as one column of lines: the lists and the buttons beside
+    # them cut the page into blocks differently as the window changes, and each reading misses
+    # lines that the other one finds.
+    convert "$shot" -resize 400% -colorspace Gray "$shot.large.png"
+    { tesseract "$shot.large.png" - 2>/dev/null; tesseract "$shot.large.png" - --psm 4 2>/dev/null; } >"$text"
+    rm -f "$shot.large.png"
     # OCR drops or adds blanks and reads l for I: compared without blanks, in any case.
     read_text=$(tr -d ' ' <"$text")
     missing=()
