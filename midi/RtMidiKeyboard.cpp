@@ -211,10 +211,7 @@ void RtMidiKeyboardPorts::ListJackInputs() {
 }
 
 std::vector<MidiPortName> RtMidiKeyboardPorts::Outputs() {
-    std::vector<MidiPortName> names;
-    for (std::int32_t device = 0; device < m_outputs.DeviceCount(); ++device)
-        names.push_back({m_outputs.DeviceName(device), m_outputs.DeviceFullName(device)});
-    return names;
+    return OutputPortNames(m_outputs);
 }
 
 std::vector<MidiPortName> RtMidiKeyboardPorts::Inputs() {

@@ -127,12 +127,7 @@ public:
         }
     }
 
-    std::vector<MidiPortName> Outputs() override {
-        std::vector<MidiPortName> names;
-        for (std::int32_t device = 0; device < m_list->DeviceCount(); ++device)
-            names.push_back({m_list->DeviceName(device), m_list->DeviceFullName(device)});
-        return names;
-    }
+    std::vector<MidiPortName> Outputs() override { return OutputPortNames(*m_list); }
 
     std::vector<MidiPortName> Inputs() override {
         std::vector<MidiPortName> names;

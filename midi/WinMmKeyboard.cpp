@@ -217,10 +217,7 @@ WinMmKeyboardPorts::WinMmKeyboardPorts() {
 }
 
 std::vector<MidiPortName> WinMmKeyboardPorts::Outputs() {
-    std::vector<MidiPortName> names;
-    for (std::int32_t device = 0; device < m_outputs.DeviceCount(); ++device)
-        names.push_back({m_outputs.DeviceName(device), m_outputs.DeviceFullName(device)});
-    return names;
+    return OutputPortNames(m_outputs);
 }
 
 std::vector<MidiPortName> WinMmKeyboardPorts::Inputs() {

@@ -6,6 +6,13 @@
 
 namespace vorelin {
 
+std::vector<MidiPortName> OutputPortNames(MidiOutput& outputs) {
+    std::vector<MidiPortName> names;
+    for (std::int32_t device = 0; device < outputs.DeviceCount(); ++device)
+        names.push_back({outputs.DeviceName(device), outputs.DeviceFullName(device)});
+    return names;
+}
+
 namespace {
 
 // ALSA's loop-back port has an input and an output of one name, and is never a keyboard.

@@ -2,6 +2,7 @@
 // A keyboard at the end of a pair of MIDI ports: its output, where System Exclusive messages go
 // to it, and its input, where its answers come back. The backends list both kinds of port and
 // open a pair as one connection; the tests open one to a keyboard stand-in in the same process.
+#include "platform/MidiOutput.h"
 #include "platform/SysExPort.h"
 
 #include <cstdint>
@@ -27,6 +28,9 @@ struct MidiPortName {
     std::string Name;     // the short name a listing shows
     std::string FullName; // unique among the ports of its kind: what opens it
 };
+
+// The ports of an output list, numbered as there.
+std::vector<MidiPortName> OutputPortNames(MidiOutput& outputs);
 
 class KeyboardPorts {
 public:
