@@ -31,39 +31,6 @@ namespace {
 
 constexpr const char* OwnPortName = "output";
 
-// The bytes of the message that a status byte starts, status included; 0 for what is not the
-// start of a short message: a data byte, system exclusive, and the undefined system statuses.
-std::size_t MessageLength(std::uint8_t status) {
-    if (status < Status::NoteOff)
-        return 0;
-    switch (status & Status::KindMask) {
-    case Status::ProgramChange:
-    case Status::ChannelPressure:
-        return 2;
-    case Status::SystemKind:
-        break;
-    default:
-        return 3;
-    }
-    switch (status) {
-    case Status::TimeCode:
-    case Status::SongSelect:
-        return 2;
-    case Status::SongPosition:
-        return 3;
-    case Status::TuneRequest:
-    case Status::TimingClock:
-    case Status::Start:
-    case Status::Continue:
-    case Status::Stop:
-    case Status::ActiveSensing:
-    case Status::SystemReset:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 bool IsDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
         return std::isdigit(static_cast<unsigned char>(c)) != 0;
@@ -249,7 +216,7 @@ bool RtMidiOutput::SendShortMessage(MidiHandle handle, std::uint32_t message) {
     const std::array<std::uint8_t, 3> bytes = {
         MessageStatus(message), static_cast<std::uint8_t>(MessageData1(message) & MaxMidiData),
         static_cast<std::uint8_t>(MessageData2(message) & MaxMidiData)};
-    const std::size_t length = MessageLength(bytes[0]);
+    const std::size_t length = ShortMessageLength(bytes[0]);
     return length == 0 || Send(*port, bytes.data(), length);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The MIDI status bytes and controller numbers that the style reader, the converter and the
 // player's streams use, in one place. The channel goes in the low four bits of a status byte.
+#include <cstddef>
 #include <cstdint>
 
 namespace vorelin {
@@ -73,6 +74,39 @@ constexpr bool IsNoteOn(std::uint8_t status) {
 // The status byte of a message of kind (Status::NoteOn ...) on channel 0 to 15.
 constexpr std::uint8_t OnChannel(std::uint8_t kind, int channel) {
     return static_cast<std::uint8_t>((kind & Status::KindMask) | (channel & Status::ChannelMask));
+}
+
+// The bytes of the short message that a status byte starts, status included, as an output port
+// takes it; 0 for what starts none: a data byte, system exclusive, the undefined system statuses.
+constexpr std::size_t ShortMessageLength(std::uint8_t status) {
+    if (status < Status::NoteOff)
+        return 0;
+    switch (status & Status::KindMask) {
+    case Status::ProgramChange:
+    case Status::ChannelPressure:
+        return 2;
+    case Status::SystemKind:
+        break;
+    default:
+        return 3;
+    }
+    switch (status) {
+    case Status::TimeCode:
+    case Status::SongSelect:
+        return 2;
+    case Status::SongPosition:
+        return 3;
+    case Status::TuneRequest:
+    case Status::TimingClock:
+    case Status::Start:
+    case Status::Continue:
+    case Status::Stop:
+    case Status::ActiveSensing:
+    case Status::SystemReset:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 } // namespace vorelin

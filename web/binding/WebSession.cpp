@@ -82,7 +82,7 @@ PlaySchedule ScheduleOf(PlayableStream& play, std::string title) {
     std::int64_t total = 0;
     for (const TimedMessage& message :
          vorelin::PlaySchedule(play.Stream, play.Ppqn, play.Bpm, OnePass, &total)) {
-        const std::size_t length = WireLength(message.Status);
+        const std::size_t length = ShortMessageLength(message.Status);
         if (length == 0)
             continue;
         schedule.TimesMs.push_back(static_cast<double>(message.TimeMs));
@@ -103,13 +103,6 @@ PlaySchedule Failed(const char* error) {
 }
 
 } // namespace
-
-std::size_t WireLength(std::uint8_t status) {
-    if (status < Status::NoteOff || status >= Status::Sysex)
-        return 0;
-    const std::uint8_t kind = status & Status::KindMask;
-    return kind == Status::ProgramChange || kind == Status::ChannelPressure ? 2 : 3;
-}
 
 WebSession::WebSession() : m_ws(std::make_unique<Workspace>()) {}
 

@@ -124,8 +124,4 @@ private:
     std::vector<std::uint8_t> m_ac7File; // of the last AC7 conversion; empty when there is none
 };
 
-// The bytes of a short message as an output port takes it: none for a data byte or system
-// exclusive, one data byte for a program change or channel pressure, data bytes of seven bits.
-std::size_t WireLength(std::uint8_t status);
-
 } // namespace vorelin::web
