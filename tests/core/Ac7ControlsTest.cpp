@@ -8,12 +8,11 @@
 #include "demo/StyleBuilder.h"
 #include "style/SectionControls.h"
 #include "style/StyleLoader.h"
-#include "tests/support/RecordingUi.h"
+#include "tests/support/RealStyles.h"
 #include "workspace/MidiBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,8 +23,6 @@ namespace {
 
 using namespace demo;
 using testing::LoadBytes;
-using testing::RecordingUi;
-namespace fs = std::filesystem;
 
 constexpr std::uint8_t Drums = 9;
 constexpr std::uint8_t Bass = 10;
@@ -383,47 +380,29 @@ TEST(Ac7Controls, TheChannelStreamsHoldNotesOnlyAndTheControlsAreReadFromTheKept
     EXPECT_TRUE(ReadSectionControls(ws, 1, Drums).Events.empty());
 }
 
-std::vector<fs::path> RealStyles() {
-    std::vector<fs::path> styles;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(VORELIN_STYLES_DIR, error))
-        if (entry.path().extension() == ".sty")
-            styles.push_back(entry.path());
-    return styles;
-}
-
 TEST(Ac7Controls, EveryRealStyleGivesCheckedFilesUnderTheLimitWithOneControlOfACodeATick) {
-    const std::vector<fs::path> styles = RealStyles();
-    if (styles.empty())
+    if (testing::RealStylePaths().empty())
         GTEST_SKIP() << "no styles at " << VORELIN_STYLES_DIR;
     std::size_t written = 0;
-    for (const fs::path& path : styles) {
-        SCOPED_TRACE(path.filename().string());
-        auto ws = std::make_unique<Workspace>();
-        RecordingUi ui;
-        if (!LoadStyle(*ws, ui, path.string()).TrackComplete)
-            continue;
-        for (Ac7Generation generation : {Ac7Generation::Twelve, Ac7Generation::Six}) {
-            const Ac7Conversion conversion = ConvertStyleToAc7(*ws, {generation, nullptr});
-            if (!conversion.Ok())
-                continue;
-            const Ac7FileResult file = Ac7FileOf(conversion);
-            ASSERT_TRUE(file.Ok()) << file.Refusal;
-            EXPECT_LE(file.Bytes.size(), MaxAc7FileSize);
-            for (const Ac7ElementPlan& element : conversion.Plan.Elements)
-                for (const Ac7TrackPlan& track : element.Tracks) {
-                    std::map<std::uint8_t, Control> last;
-                    for (const Control& control : ControlsOf(track)) {
-                        if (const auto before = last.find(control.Code); before != last.end()) {
-                            EXPECT_LT(before->second.Tick, control.Tick);
-                            EXPECT_NE(before->second.Value, control.Value);
-                        }
-                        last[control.Code] = control;
-                        ++written;
+    testing::ForEachRealAc7Conversion([&](const Workspace&, Ac7Generation, const Ac7Conversion& conversion) {
+        if (!conversion.Ok())
+            return;
+        const Ac7FileResult file = Ac7FileOf(conversion);
+        ASSERT_TRUE(file.Ok()) << file.Refusal;
+        EXPECT_LE(file.Bytes.size(), MaxAc7FileSize);
+        for (const Ac7ElementPlan& element : conversion.Plan.Elements)
+            for (const Ac7TrackPlan& track : element.Tracks) {
+                std::map<std::uint8_t, Control> last;
+                for (const Control& control : ControlsOf(track)) {
+                    if (const auto before = last.find(control.Code); before != last.end()) {
+                        EXPECT_LT(before->second.Tick, control.Tick);
+                        EXPECT_NE(before->second.Value, control.Value);
                     }
+                    last[control.Code] = control;
+                    ++written;
                 }
-        }
-    }
+            }
+    });
     EXPECT_GT(written, 0u);
 }
 

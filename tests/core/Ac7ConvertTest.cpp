@@ -9,11 +9,10 @@
 #include "demo/DemoStyle.h"
 #include "demo/StyleBuilder.h"
 #include "style/StyleLoader.h"
-#include "tests/support/RecordingUi.h"
+#include "tests/support/RealStyles.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <iostream>
 #include <map>
 
@@ -22,8 +21,6 @@ namespace {
 
 using namespace demo;
 using testing::LoadBytes;
-using testing::RecordingUi;
-namespace fs = std::filesystem;
 
 // Main A and Fill In AA of one bar: percussion on channel 8, drums on 9, a bass on 10 written on
 // D, a chord part on 11 with a channel for major and one for minor chords, and a channel 12 routed nowhere
@@ -217,40 +214,23 @@ TEST(Ac7Convert, TheDemoStyleConvertsToBothGenerationsWithEveryNoteInItsPart) {
     ExpectBothGenerationsHoldTheirChannels(loaded->ws);
 }
 
-std::vector<fs::path> RealStyles() {
-    std::vector<fs::path> styles;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(VORELIN_STYLES_DIR, error))
-        if (entry.path().extension() == ".sty")
-            styles.push_back(entry.path());
-    return styles;
-}
-
 TEST(Ac7Convert, EveryRealStyleConvertsToBothGenerationsOrIsRefusedWithAReason) {
-    const std::vector<fs::path> styles = RealStyles();
-    if (styles.empty())
+    if (testing::RealStylePaths().empty())
         GTEST_SKIP() << "no styles at " << VORELIN_STYLES_DIR;
     std::size_t written = 0;
-    for (const fs::path& path : styles) {
-        SCOPED_TRACE(path.string());
-        auto ws = std::make_unique<Workspace>();
-        RecordingUi ui;
-        if (!LoadStyle(*ws, ui, path.string()).TrackComplete)
-            continue;
-        for (Ac7Generation generation : {Ac7Generation::Twelve, Ac7Generation::Six}) {
-            const Ac7Conversion conversion = ConvertStyleToAc7(*ws, {generation, nullptr});
+    testing::ForEachRealAc7Conversion(
+        [&](const Workspace& ws, Ac7Generation, const Ac7Conversion& conversion) {
             const Ac7FileResult file = Ac7FileOf(conversion);
             if (!file.Ok()) {
                 EXPECT_FALSE(file.Refusal.empty());
-                continue;
+                return;
             }
             ++written;
             EXPECT_LE(file.Bytes.size(), MaxAc7FileSize);
             const Ac7Report report = ReadAc7(file.Bytes);
             ASSERT_TRUE(report.Valid());
-            ExpectPartsHoldTheirChannels(*ws, conversion, report);
-        }
-    }
+            ExpectPartsHoldTheirChannels(ws, conversion, report);
+        });
     EXPECT_GT(written, 0u);
     std::cout << "AC7 files written: " << written << "\n";
 }

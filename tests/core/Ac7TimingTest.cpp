@@ -9,11 +9,10 @@
 #include "demo/StyleBuilder.h"
 #include "style/StyleLoader.h"
 #include "tests/support/Ac7Placement.h"
-#include "tests/support/RecordingUi.h"
+#include "tests/support/RealStyles.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +22,6 @@ namespace {
 
 using namespace demo;
 using testing::LoadBytes;
-using testing::RecordingUi;
-namespace fs = std::filesystem;
 
 constexpr std::uint8_t Drums = 9; // the style channels of the fixtures, routed to the same destinations
 constexpr std::uint8_t Bass = 10;
@@ -366,15 +363,6 @@ TEST(CkfTiming, ALoadKeepsTheTimingChosen) {
     EXPECT_EQ(ws.Timing, CkfTiming::Exact);
 }
 
-std::vector<fs::path> RealStyles() {
-    std::vector<fs::path> styles;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(VORELIN_STYLES_DIR, error))
-        if (entry.path().extension() == ".sty")
-            styles.push_back(entry.path());
-    return styles;
-}
-
 // Where a note may be: within half a tick of its place, or on the element's last tick when it sounds
 // in the last half tick.
 void ExpectOnItsNearestTick(const testing::PlacedNote& note, std::uint32_t length) {
@@ -385,22 +373,15 @@ void ExpectOnItsNearestTick(const testing::PlacedNote& note, std::uint32_t lengt
 }
 
 TEST(Ac7Timing, InEveryRealStyleEachNoteIsOnItsNearestTickAndThePartsEndTogether) {
-    const std::vector<fs::path> styles = RealStyles();
-    if (styles.empty())
+    if (testing::RealStylePaths().empty())
         GTEST_SKIP() << "no styles at " << VORELIN_STYLES_DIR;
     std::size_t notes = 0;
-    for (const fs::path& path : styles) {
-        SCOPED_TRACE(path.filename().string());
-        auto ws = std::make_unique<Workspace>();
-        RecordingUi ui;
-        if (!LoadStyle(*ws, ui, path.string()).TrackComplete)
-            continue;
-        for (Ac7Generation generation : {Ac7Generation::Twelve, Ac7Generation::Six}) {
-            const Ac7Conversion conversion = ConvertStyleToAc7(*ws, {generation, nullptr});
+    testing::ForEachRealAc7Conversion(
+        [&](const Workspace& ws, Ac7Generation, const Ac7Conversion& conversion) {
             if (!conversion.Ok())
-                continue;
+                return;
             const std::uint32_t bar = Ac7BarTicks(conversion.Plan.TimeSigNum, conversion.Plan.TimeSigDen);
-            for (const testing::TrackPlacement& track : testing::PlacementsOf(*ws, conversion)) {
+            for (const testing::TrackPlacement& track : testing::PlacementsOf(ws, conversion)) {
                 SCOPED_TRACE(::testing::Message() << "element " << track.Element << ", part " << track.Part);
                 ASSERT_TRUE(track.Matched);
                 const std::uint32_t length =
@@ -415,8 +396,7 @@ TEST(Ac7Timing, InEveryRealStyleEachNoteIsOnItsNearestTickAndThePartsEndTogether
             for (const Ac7ElementReport& element : ReadAc7(file.Bytes).Elements)
                 for (const Ac7TrackReport& track : element.Tracks)
                     EXPECT_TRUE(track.LengthMatches || track.Empty);
-        }
-    }
+        });
     EXPECT_GT(notes, 0u);
 }
 
