@@ -608,11 +608,17 @@ kb_sent_bytes=0
 kb_sent_seconds=0
 kb_next=0 # the user rhythms 294..342 in turn; 343 holds what the stand-in is loaded with
 
-# In JACK's usual async mode the periods that wake late on a busy machine lost events and handed
-# others over twice, which the protocol cannot tell from what a keyboard sends: at 64 and 128
-# frames a period, sends timed out and read-backs came back a packet short or three too long. A
-# synchronous server waits for every client instead. A round trip, a packet and its answer, takes
-# about 4 ms at 64 frames a period, about 30 ms at 512.
+# The server is synchronous (-S): in JACK's usual async mode, on a busy machine, JACK itself loses
+# events between two clients connected both ways and hands others over twice, which the protocol
+# cannot tell from what a keyboard sends (sends timed out, read-backs came back packets short or
+# long). When a period's clients have not all finished ("graph not finished", "JackEngine::XRun:
+# client = vorelin-stand-in was not finished"), jackd 1.9.21 starts them again all the same: the
+# client that runs first in the loop runs once more before the other has run, so what it wrote is
+# replaced unread and what the other wrote is read a second time. Two bare libjack clients in such a
+# loop, each writing its count of periods, show it without this program: at load 30 on 15 cores,
+# 30 s at 64 frames lost 73 of 21,000 events one way and read as many twice the other way; at 512
+# frames 2 and 2; synchronous, none, and no "XRun" in jackd's log. A round trip, a packet and its
+# answer, takes about 4 ms at 64 frames a period, about 30 ms at 512.
 start_keyboard_server() {
     stop INT "$dump_pid"
     dump_pid=

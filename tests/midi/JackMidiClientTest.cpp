@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -71,6 +73,53 @@ TEST(JackMidiRing, DroppedEventsAreSkippedWhole) {
     ring.DropFront();
     EXPECT_EQ(PopAll(ring), (std::vector<Event>{{0xB0, 7, 90}}));
     ring.DropFront(); // nothing there: nothing happens
+    EXPECT_TRUE(ring.Empty());
+}
+
+// A keyboard's packets, longer than a third of the ring, go from one thread to another while the
+// other reads: each comes out once, whole and in order, wherever the end of the buffer cuts it or
+// its header, and however far the writer has got with the next one when the reader looks. The
+// reader stops at the first fault, and the writer then gives up, so a fault fails and never hangs.
+TEST(JackMidiRing, LongMessagesBetweenTwoThreadsComeOutWholeOnceInOrder) {
+    constexpr std::size_t PacketBytes = 165; // the longest message of a transfer
+    constexpr int Packets = 20000;
+    const auto packet = [](int number) {
+        Event event(PacketBytes, static_cast<std::uint8_t>(number % 128));
+        event.front() = 0xF0;
+        event[1] = static_cast<std::uint8_t>(number / 128 % 128);
+        event.back() = 0xF7;
+        return event;
+    };
+    JackMidiRing ring(512);
+    std::atomic<int> pushed{0}; // packets whose Push has returned
+    std::atomic<bool> readerStopped{false};
+    std::thread writer([&] {
+        for (int number = 0; number < Packets; pushed = ++number)
+            while (!Push(ring, packet(number))) {
+                if (readerStopped)
+                    return;
+                std::this_thread::yield();
+            }
+    });
+    int taken = 0;
+    bool whole = true;
+    Event read;
+    while (taken < Packets && whole) {
+        const bool oneIsThere = pushed.load() > taken;
+        const std::size_t size = ring.FrontSize();
+        if (size == 0 && !oneIsThere) {
+            std::this_thread::yield();
+            continue;
+        }
+        read.resize(size);
+        if (size != 0)
+            ring.PopFront(read.data());
+        whole = read == packet(taken++);
+    }
+    readerStopped = true;
+    writer.join();
+    EXPECT_TRUE(whole) << "packet " << taken - 1 << " came out as " << read.size()
+                       << " bytes other than those pushed";
     EXPECT_TRUE(ring.Empty());
 }
 
