@@ -34,10 +34,6 @@ int RunAc7Convert(const ConvertOptions& options, std::ostream& out, std::ostream
 // the way exactly as convert does.
 std::optional<std::vector<std::uint8_t>> ConvertToAc7(Workspace& ws, ConvertReport& report);
 
-// A file to take as AC7: its name ends in .ac7 (in any case), or its bytes begin with AC07.
-bool IsAc7Name(const std::string& path);
-bool IsAc7Image(const std::vector<std::uint8_t>& bytes);
-
 // --element E and --part E P for an AC7 file: E from 1 to 12 or an element's name ("Variation 1"),
 // P from 0 to 7 or a part's name ("Drum"). Throws CLI::ValidationError with the reason.
 Selection ParseAc7Selection(const SelectionOptions& options);

@@ -4,6 +4,7 @@
 #include "ac7/Ac7Reader.h"
 #include "ac7/Ac7Writer.h"
 #include "ckf/CkfLoader.h"
+#include "ckf/CkfReader.h"
 #include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
 #include "cli/ConvertBatch.h"

@@ -14,10 +14,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string TimeSignatureText(const Ac7ElementReport& element) {
-    return std::to_string(element.TimeSigNum) + "/" + std::to_string(element.TimeSigDen);
-}
-
 const char* FlagText(std::uint8_t indicator) {
     switch (indicator & Ac7Format::FlagMask) {
     case Ac7Format::MajorOnlyFlag:
@@ -57,9 +53,7 @@ void PrintText(std::ostream& out, const std::string& path, const Ac7Report& repo
             << "tempo: " << unsigned{report.Tempo} << '\n';
     for (std::size_t e = 0; e < report.Elements.size(); ++e) {
         const Ac7ElementReport& element = report.Elements[e];
-        out << "element " << e + 1 << ": " << Ac7ElementName(report.ElementCount, static_cast<int>(e)) << ", "
-            << unsigned{element.Bars} << (element.Bars == 1 ? " bar, " : " bars, ")
-            << TimeSignatureText(element) << ", " << element.Tracks.size() << " tracks\n";
+        out << Ac7ElementLine(report, e) << '\n';
         for (const Ac7TrackReport& track : element.Tracks)
             out << TrackText(track) << '\n';
         for (int p = 0; p < Ac7Parts; ++p) {
@@ -103,7 +97,7 @@ json ElementsJson(const Ac7Report& report) {
         elements.push_back({{"number", e + 1},
                             {"kind", Ac7ElementName(report.ElementCount, static_cast<int>(e))},
                             {"bars", element.Bars},
-                            {"time_signature", TimeSignatureText(element)},
+                            {"time_signature", Ac7TimeSignatureText(element)},
                             {"length_ticks", element.LengthTicks},
                             {"tracks", std::move(tracks)},
                             {"mixer", std::move(mixer)}});

@@ -8,15 +8,12 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 namespace vorelin::cli {
 
 namespace {
 
-constexpr const char* Ac7Extension = ".ac7";
-constexpr std::size_t MagicBytes = 4;
 constexpr int WholeElement = -1; // Ac7ElementPlay's part for every part of the element
 
 int ElementOf(const char* option, const std::string& text) {
@@ -51,15 +48,6 @@ std::string ElementText(int element) {
 }
 
 } // namespace
-
-bool IsAc7Name(const std::string& path) {
-    const std::size_t n = std::strlen(Ac7Extension);
-    return path.size() >= n && Lower(path.substr(path.size() - n)) == Ac7Extension;
-}
-
-bool IsAc7Image(const std::vector<std::uint8_t>& bytes) {
-    return bytes.size() >= MagicBytes && std::memcmp(bytes.data(), Ac7Format::Magic, MagicBytes) == 0;
-}
 
 Selection ParseAc7Selection(const SelectionOptions& options) {
     if (!options.Channel.empty() || !options.Section.empty())

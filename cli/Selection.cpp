@@ -1,7 +1,7 @@
 #include "cli/Selection.h"
 
-#include "ckf/CkfFormat.h"
 #include "ckf/CkfLoader.h"
+#include "ckf/CkfReader.h"
 #include "cli/Ac7Cli.h"
 #include "cli/CliSupport.h"
 #include "cli/Output.h"
@@ -23,8 +23,6 @@
 namespace vorelin::cli {
 
 namespace {
-
-constexpr const char* CkfExtension = ".ckf";
 
 bool SameLetters(std::string_view a, std::string_view b) {
     return Lower(std::string(a)) == Lower(std::string(b));
@@ -259,14 +257,6 @@ struct WindowPlay {
 };
 
 } // namespace
-
-bool IsCkfFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::size_t extension = std::char_traits<char>::length(CkfExtension);
-    const bool named = path.size() >= extension &&
-                       SameLetters(std::string_view(path).substr(path.size() - extension), CkfExtension);
-    return named || (bytes.size() >= CkfFormat::MagicSize &&
-                     std::equal(bytes.begin(), bytes.begin() + CkfFormat::MagicSize, CkfFormat::Magic));
-}
 
 // Each selection takes a fixed number of values and no more (a list's values would go on to a
 // "--" and take it as their end): a "--" after one ends the options, and a file name beginning

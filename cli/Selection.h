@@ -99,9 +99,6 @@ PlayableStream BuildSelectionStream(LoadedFile& loaded, const Selection& selecti
 void PlayInWindow(LoadedFile& loaded, UiServices& ui, MidiOutput& midi, Clock& clock,
                   const Selection& selection);
 
-// Whether a file is a CKF file: named .ckf (in any case) or beginning as one does.
-bool IsCkfFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
-
 // A wrong command line found after parsing, said as the parser says its own.
 int UsageError(std::ostream& err, const std::string& command, const std::string& what);
 

@@ -12,6 +12,7 @@ namespace {
 
 using namespace Ac7Format;
 
+constexpr std::string_view Ac7Extension = ".ac7";
 constexpr int TwelveElements = 12;
 constexpr int SixElements = 6;
 
@@ -81,6 +82,26 @@ int Ac7PartOfIndicator(std::uint8_t indicator) {
         if ((indicator & PartCodeMask) == PartCodes[p])
             return p;
     return -1;
+}
+
+bool IsAc7Name(std::string_view path) {
+    return HasExtension(path, Ac7Extension);
+}
+
+bool IsAc7Image(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= MagicSize && std::memcmp(bytes.data(), Magic, MagicSize) == 0;
+}
+
+std::string Ac7TimeSignatureText(const Ac7ElementReport& element) {
+    return std::to_string(element.TimeSigNum) + "/" + std::to_string(element.TimeSigDen);
+}
+
+std::string Ac7ElementLine(const Ac7Report& report, std::size_t e) {
+    const Ac7ElementReport& element = report.Elements[e];
+    return Format("element %zu: %s, %u %s, %s, %zu tracks", e + 1,
+                  Ac7ElementName(report.ElementCount, static_cast<int>(e)), unsigned{element.Bars},
+                  element.Bars == 1 ? "bar" : "bars", Ac7TimeSignatureText(element).c_str(),
+                  element.Tracks.size());
 }
 
 Ac7Report ReadAc7(std::span<const std::uint8_t> file) {

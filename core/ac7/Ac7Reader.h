@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorelin {
@@ -70,6 +71,16 @@ struct Ac7Report {
 Ac7Report ReadAc7(std::span<const std::uint8_t> file);
 // The same, also filling image with what the file holds; image is complete only for a valid report.
 Ac7Report ReadAc7(std::span<const std::uint8_t> file, Ac7Image& image);
+
+// Whether a file is taken as AC7: named .ac7 (in any case), or beginning with AC07.
+bool IsAc7Name(std::string_view path);
+bool IsAc7Image(std::span<const std::uint8_t> bytes);
+
+// What element e (0-based) of a read file is, as ac7-info lists it:
+// "element 2: Variation 1, 4 bars, 4/4, 8 tracks".
+std::string Ac7ElementLine(const Ac7Report& report, std::size_t e);
+// "4/4".
+std::string Ac7TimeSignatureText(const Ac7ElementReport& element);
 
 // "Intro", "Variation 1" ... "Ending 2" for element number e (0-based) of an element count.
 const char* Ac7ElementName(int count, int e);

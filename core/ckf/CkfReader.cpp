@@ -13,6 +13,8 @@ namespace {
 
 using namespace CkfFormat;
 
+constexpr std::string_view CkfExtension = ".ckf";
+
 struct ByteRange {
     std::size_t Begin;
     std::size_t End; // one past the last byte
@@ -379,6 +381,11 @@ void CkfChecker::CheckLength(int j, int p, const CkfPartReport& part) {
 
 CkfReport ReadCkf(std::span<const std::uint8_t> file) {
     return CkfChecker(file).Run();
+}
+
+bool IsCkfFile(std::string_view path, std::span<const std::uint8_t> bytes) {
+    return HasExtension(path, CkfExtension) ||
+           (bytes.size() >= MagicSize && std::equal(Magic, Magic + MagicSize, bytes.begin()));
 }
 
 } // namespace vorelin

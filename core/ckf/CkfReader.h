@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorelin {
@@ -52,5 +53,8 @@ struct CkfReport {
 
 // Decodes and checks a whole file image. Never reads outside the image, whatever it holds.
 CkfReport ReadCkf(std::span<const std::uint8_t> file);
+
+// Whether a file is taken as CKF: named .ckf (in any case), or beginning as a CKF file does.
+bool IsCkfFile(std::string_view path, std::span<const std::uint8_t> bytes);
 
 } // namespace vorelin

@@ -1,5 +1,7 @@
 #include "workspace/TextFormat.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 
@@ -32,6 +34,15 @@ std::string Format(const char* format, ...) {
 std::string Hex2(std::uint8_t byte) {
     static constexpr char Digits[] = "0123456789ABCDEF";
     return {Digits[byte >> 4], Digits[byte & 0x0F]};
+}
+
+bool HasExtension(std::string_view path, std::string_view extension) {
+    const auto sameLetter = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    return path.size() >= extension.size() &&
+           std::equal(extension.begin(), extension.end(),
+                      path.end() - static_cast<std::ptrdiff_t>(extension.size()), sameLetter);
 }
 
 namespace {

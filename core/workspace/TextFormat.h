@@ -2,6 +2,7 @@
 // printf-like formatting into std::string, so every front end shows the same text.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vorelin {
 
@@ -27,6 +28,9 @@ constexpr std::uint32_t SafeDiv(std::uint32_t a, std::uint32_t b) {
 constexpr std::uint32_t SafeMod(std::uint32_t a, std::uint32_t b) {
     return b == 0 ? 0 : a % b;
 }
+
+// Whether a file name ends in extension (".ac7"), its letters in any case.
+bool HasExtension(std::string_view path, std::string_view extension);
 
 // Bar, beat (quarter notes counted in fours) and tick within the quarter of a tick.
 std::string PositionText(std::uint32_t tick, std::uint32_t ticksPerBar, std::uint32_t ticksPerQuarter);

@@ -19,8 +19,23 @@ val OpenObject(const OpenResult& result) {
     object.set("loaded", result.Loaded);
     object.set("messages", Strings(result.Messages));
     object.set("warnings", Strings(result.Warnings));
+    object.set("problems", Strings(result.Problems));
     object.set("error", result.Error);
+    object.set("elements", Strings(result.Elements));
     return object;
+}
+
+const char* KindName(InputKind kind) {
+    switch (kind) {
+    case InputKind::Style:
+        return "style";
+    case InputKind::Ckf:
+        return "ckf";
+    case InputKind::Ac7:
+        return "ac7";
+    default:
+        return "";
+    }
 }
 
 val ConvertObject(const ConvertResult& result) {
@@ -92,6 +107,9 @@ public:
         views.set("channels", Strings(m_session.ChannelLines()));
         views.set("channelIndex", ws.ChannelLineIndex);
         views.set("playLog", Strings(m_session.PlayLog()));
+        views.set("kind", std::string(KindName(m_session.Kind())));
+        views.set("convertsToCkf", m_session.ConvertsToCkf());
+        views.set("convertsToAc7", m_session.ConvertsToAc7());
         views.set("hasCkf", m_session.HasCkf());
         views.set("ac7Elements", m_session.Ac7Elements());
         return views;

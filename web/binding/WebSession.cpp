@@ -3,6 +3,8 @@
 #include "ac7/Ac7Format.h"
 #include "ckf/CkfFile.h"
 #include "ckf/CkfFormat.h"
+#include "ckf/CkfLoader.h"
+#include "ckf/CkfReader.h"
 #include "ckf/CkfWriter.h"
 #include "convert/Ac7Conversion.h"
 #include "convert/KeyboardReadiness.h"
@@ -36,6 +38,10 @@ constexpr const char* NoPartTable = "the style has no part table (\"%s\")";
 constexpr const char* NothingPlaced = "no style part was found for any CKF part: %s";
 constexpr const char* NothingWritten = "%s: %s; nothing was written";
 constexpr const char* TooLarge = "%s is larger than a style can be (%zu bytes; at most %zu): it was not read";
+constexpr const char* UnreadableCkf = "not a CKF file the program can read: it has %zu %s";
+constexpr const char* UnreadableAc7 = "not an AC7 file the program can read: it has %zu %s";
+constexpr const char* CkfToConvert = "not a CKF file the program can read (see vorelin-cli ckf-info)";
+constexpr const char* NotConverted = "%s is %s file, not a style: there is nothing to convert";
 constexpr const char* NoStyle = "no style is open: open one first";
 constexpr const char* NoCkf = "convert the style to CKF first";
 constexpr const char* NoAc7 = "convert the style to AC7 first";
@@ -96,6 +102,21 @@ PlaySchedule ScheduleOf(PlayableStream& play, std::string title) {
     return schedule;
 }
 
+const char* ProblemsWord(std::size_t count) {
+    return count == 1 ? "problem" : "problems";
+}
+
+// Which of the three a file is, by the rules vorelin-cli send and audition go by.
+InputKind KindOf(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    if (IsAc7Name(name) || IsAc7Image(bytes))
+        return InputKind::Ac7;
+    return IsCkfFile(name, bytes) ? InputKind::Ckf : InputKind::Style;
+}
+
+const char* KindText(InputKind kind) {
+    return kind == InputKind::Ac7 ? "an AC7" : "a CKF";
+}
+
 PlaySchedule Failed(const char* error) {
     PlaySchedule schedule;
     schedule.Error = error;
@@ -107,25 +128,73 @@ PlaySchedule Failed(const char* error) {
 WebSession::WebSession() : m_ws(std::make_unique<Workspace>()) {}
 
 OpenResult WebSession::Open(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    OpenResult result;
     if (bytes.size() > MaxStyleFileBytes) {
+        OpenResult result;
         result.Error = Format(TooLarge, name.c_str(), bytes.size(), MaxStyleFileBytes);
         return result;
     }
-    MessageList log;
-    const LoadFindings found = LoadStyleImage(*m_ws, log, name, bytes);
-    result.Messages = Utf8(log.Messages);
+    m_ws = std::make_unique<Workspace>();
     m_name = name;
     m_bytes = bytes;
-    m_partTableFound = found.PartTableFound;
+    m_kind = KindOf(name, bytes);
+    m_partTableFound = false;
     m_ckfConverted = false;
     m_ac7.reset();
     m_ac7File.clear();
+    switch (m_kind) {
+    case InputKind::Ckf:
+        return OpenCkf();
+    case InputKind::Ac7:
+        return OpenAc7();
+    default:
+        return OpenStyle();
+    }
+}
+
+OpenResult WebSession::OpenStyle() {
+    OpenResult result;
+    MessageList log;
+    const LoadFindings found = LoadStyleImage(*m_ws, log, m_name, m_bytes);
+    result.Messages = Utf8(log.Messages);
+    m_partTableFound = found.PartTableFound;
     result.Loaded = found.TrackComplete;
     if (!found.TrackComplete)
         result.Error = Format(UnreadableStyle, Texts::ErrorReadingFile);
     else if (!found.PartTableFound)
         result.Warnings.push_back(Format(NoPartTable, Texts::CasmNotFound));
+    return result;
+}
+
+// The grid of the file's sections and parts, for its plays and its AC7 files.
+OpenResult WebSession::OpenCkf() {
+    OpenResult result;
+    const std::vector<std::string> problems = LoadCkf(*m_ws, m_bytes);
+    if (!problems.empty()) {
+        result.Problems = Utf8(problems);
+        result.Error = Format(UnreadableCkf, problems.size(), ProblemsWord(problems.size()));
+        return result;
+    }
+    m_ws->StyleFileName = m_name;
+    m_ckfConverted = true;
+    result.Loaded = true;
+    return result;
+}
+
+// Its elements for their plays; the file itself is what a send takes.
+OpenResult WebSession::OpenAc7() {
+    OpenResult result;
+    LoadedAc7 loaded;
+    loaded.Report = ReadAc7(m_bytes, loaded.Image);
+    const std::vector<std::string>& problems = loaded.Report.Problems;
+    if (!problems.empty()) {
+        result.Problems = Utf8(problems);
+        result.Error = Format(UnreadableAc7, problems.size(), ProblemsWord(problems.size()));
+        return result;
+    }
+    for (std::size_t e = 0; e < loaded.Report.Elements.size(); ++e)
+        result.Elements.push_back(Utf8(Ac7ElementLine(loaded.Report, e)));
+    m_ac7 = std::move(loaded);
+    result.Loaded = true;
     return result;
 }
 
@@ -140,9 +209,19 @@ void WebSession::SelectChannel(int line) {
 }
 
 bool WebSession::Reload(Workspace& ws, MessageList& log, ConvertResult& result) const {
-    if (m_bytes.empty() && m_name.empty()) {
+    if (m_kind == InputKind::None) {
         result.Error = NoStyle;
         return false;
+    }
+    if (m_kind == InputKind::Ckf) {
+        const std::vector<std::string> problems = LoadCkf(ws, m_bytes);
+        if (!problems.empty()) {
+            result.Problems = Utf8(problems);
+            result.Error = Refused(m_name, CkfToConvert);
+            return false;
+        }
+        ws.StyleFileName = m_name;
+        return true;
     }
     const LoadFindings found = LoadStyleImage(ws, log, m_name, m_bytes);
     if (!found.TrackComplete) {
@@ -157,6 +236,10 @@ bool WebSession::Reload(Workspace& ws, MessageList& log, ConvertResult& result) 
 ConvertResult WebSession::ConvertCkf() {
     ConvertResult result;
     result.FileName = PresetCkfFileName(m_name);
+    if (m_kind == InputKind::Ckf || m_kind == InputKind::Ac7) {
+        result.Error = Format(NotConverted, m_name.c_str(), KindText(m_kind));
+        return result;
+    }
     // From the style as opened, as a new window would: a play may have raised a channel's volume.
     const int section = m_ws->SectionLineIndex;
     const int channel = m_ws->ChannelLineIndex;
@@ -195,16 +278,21 @@ ConvertResult WebSession::ConvertCkf() {
 ConvertResult WebSession::MakeAc7(int elements) const {
     ConvertResult result;
     result.FileName = PresetAc7FileName(m_name);
+    if (m_kind == InputKind::Ac7) {
+        result.Error = Format(NotConverted, m_name.c_str(), KindText(m_kind));
+        return result;
+    }
     auto ws = std::make_unique<Workspace>();
     MessageList log;
     if (!Reload(*ws, log, result))
         return result;
     const Ac7ConvertOptions options{elements == 6 ? Ac7Generation::Six : Ac7Generation::Twelve, nullptr};
-    const Ac7Conversion conversion = ConvertStyleToAc7(*ws, options);
+    const bool ckf = m_kind == InputKind::Ckf;
+    const Ac7Conversion conversion = ckf ? ConvertCkfToAc7(*ws, options) : ConvertStyleToAc7(*ws, options);
     for (const std::string& warning : conversion.Warnings)
         result.Warnings.push_back(Utf8(warning));
     if (conversion.Ok())
-        result.Elements = Utf8(Ac7ElementLines(*ws, conversion, false));
+        result.Elements = Utf8(Ac7ElementLines(*ws, conversion, ckf));
     Ac7FileResult file = Ac7FileOf(conversion);
     if (!file.Ok()) {
         result.Problems = Utf8(file.Problems);
@@ -216,6 +304,8 @@ ConvertResult WebSession::MakeAc7(int elements) const {
 }
 
 ConvertResult WebSession::ConvertAc7(int elements) {
+    if (m_kind == InputKind::Ac7)
+        return MakeAc7(elements); // the file opened stays what plays and what is sent
     m_ac7.reset();
     m_ac7File.clear();
     ConvertResult result = MakeAc7(elements);
@@ -245,8 +335,12 @@ SendFile WebSession::PrepareSend(const std::string& slot) const {
         send.Error = check.Text;
         return send;
     }
-    send.FileName = PresetAc7FileName(m_name);
-    if (m_ac7File.empty()) {
+    // An AC7 file goes as it is, as vorelin-cli send takes one.
+    const bool asOpened = m_kind == InputKind::Ac7;
+    send.FileName = asOpened ? m_name : PresetAc7FileName(m_name);
+    if (asOpened) {
+        send.Bytes = m_bytes;
+    } else if (m_ac7File.empty()) {
         ConvertResult converted = MakeAc7(Ac7ElementCount(Ac7Generation::Twelve));
         send.Warnings = std::move(converted.Warnings);
         if (!converted.Error.empty()) {
@@ -308,12 +402,13 @@ PlaySchedule WebSession::Ac7Element(int e, int p) {
     return ScheduleOf(play, p == WholeElement ? element : std::string(Ac7PartName(p)) + " of " + element);
 }
 
+// The lists are a style's: a CKF file has no channels to list, an AC7 file lists its elements.
 std::vector<std::string> WebSession::SectionLines() const {
-    return Utf8(m_ws->SectionLines);
+    return m_kind == InputKind::Style ? Utf8(m_ws->SectionLines) : std::vector<std::string>();
 }
 
 std::vector<std::string> WebSession::ChannelLines() const {
-    return Utf8(m_ws->ChannelLines);
+    return m_kind == InputKind::Style ? Utf8(m_ws->ChannelLines) : std::vector<std::string>();
 }
 
 std::vector<std::string> WebSession::PlayLog() const {

@@ -1,8 +1,9 @@
 #pragma once
-// What the page does with one style: the window's Load, its section and channel lists, "Convert
-// now!" with the CKF file, the AC7 file of either generation, and the streams its play commands
-// build, as plain data for the page to show. The calls are the ones the CLI makes for the same
-// job, so the page's files are the CLI's byte for byte. Texts are UTF-8.
+// What the page does with one opened file: for a style, the window's Load, its section and channel
+// lists, "Convert now!" with the CKF file, the AC7 file of either generation; for a CKF file, its
+// grid and its AC7 files; for an AC7 file, its elements; and the streams the play commands build,
+// as plain data for the page to show. The calls are the ones the CLI makes for the same job, so
+// the page's files are the CLI's byte for byte. Texts are UTF-8.
 #include "ac7/Ac7Image.h"
 #include "ac7/Ac7Reader.h"
 #include "platform/UiServices.h"
@@ -23,12 +24,18 @@ public:
     std::vector<std::string> Messages; // Windows-1252, as the core shows them
 };
 
+// What an opened file is, told as vorelin-cli send and audition tell it: an AC7 file by its name
+// or its first bytes, then a CKF file likewise, else a style.
+enum class InputKind { None, Style, Ckf, Ac7 };
+
 // What opening a file left.
 struct OpenResult {
-    bool Loaded = false;               // a style's tables fill the workspace
+    bool Loaded = false;               // the file's tables fill the session
     std::vector<std::string> Messages; // what the core showed
     std::vector<std::string> Warnings;
-    std::string Error; // empty for a readable style
+    std::vector<std::string> Problems; // what the CKF or AC7 reader found in a file it refused
+    std::string Error;                 // empty for a readable file
+    std::vector<std::string> Elements; // an AC7 file's elements, as vorelin-cli ac7-info lists them
 };
 
 // A file of a conversion, or why there is none.
@@ -68,27 +75,31 @@ class WebSession {
 public:
     WebSession();
 
-    // The Load command on a file the page has read; a file larger than the style size limit is
-    // refused without being read.
+    // Opens a file the page has read: a style by the Load command, a CKF file into the grid, an
+    // AC7 file for its elements, each refused when its reader finds a problem. A file larger than
+    // the style size limit is refused without being read.
     OpenResult Open(const std::string& name, const std::vector<std::uint8_t>& bytes);
     // A click on a section line, then on a channel line; -1 for none.
     void SelectSection(int line);
     void SelectChannel(int line);
 
-    // "Convert now!" and the checked CKF file, on the style as it was opened.
+    // "Convert now!" and the checked CKF file, on the style as it was opened; a style's only.
     ConvertResult ConvertCkf();
-    // The AC7 file of 12 or 6 elements, from the style as it was opened.
+    // The AC7 file of 12 or 6 elements, from the style or CKF file as it was opened.
     ConvertResult ConvertAc7(int elements);
+    InputKind Kind() const { return m_kind; }
+    bool ConvertsToCkf() const { return m_kind == InputKind::Style; }
+    bool ConvertsToAc7() const { return m_kind == InputKind::Style || m_kind == InputKind::Ckf; }
 
-    // What goes to user rhythm slot (the page's text of its number): the file of the last AC7
-    // conversion since the style was opened, or, as vorelin-cli send does with a style, the style
-    // converted to AC7 of 12 elements on the way. Refused, before anything is sent, in the core's
-    // words (CheckUserRhythm, CheckUpload).
+    // What goes to user rhythm slot (the page's text of its number): an opened AC7 file as it is;
+    // else the file of the last AC7 conversion since the file was opened, or, as vorelin-cli send
+    // does with a style or a CKF file, that file converted to AC7 of 12 elements on the way.
+    // Refused, before anything is sent, in the core's words (CheckUserRhythm, CheckUpload).
     SendFile PrepareSend(const std::string& slot) const;
 
     // The streams of the play commands: the selected channel of the selected section; CKF part p
-    // of CKF section j (p = -1: the whole section), after a CKF conversion; AC7 element e, its
-    // part p (-1: every part), after an AC7 conversion.
+    // of CKF section j (p = -1: the whole section), after a CKF conversion or of a CKF file opened;
+    // AC7 element e, its part p (-1: every part), after an AC7 conversion or of an AC7 file opened.
     PlaySchedule StyleChannel();
     PlaySchedule CkfPart(int j, int p);
     PlaySchedule Ac7Element(int e, int p);
@@ -110,14 +121,19 @@ private:
         Ac7Report Report;
     };
 
-    // The style as opened, in ws; false (with the reason in result) when it is no style.
+    OpenResult OpenStyle();
+    OpenResult OpenCkf();
+    OpenResult OpenAc7();
+    // The style or CKF file as opened, in ws; false (with the reason in result) when it cannot be
+    // read.
     bool Reload(Workspace& ws, MessageList& log, ConvertResult& result) const;
-    // The AC7 file of the style as opened, leaving the session as it is.
+    // The AC7 file of the style or CKF file as opened, leaving the session as it is.
     ConvertResult MakeAc7(int elements) const;
 
     std::unique_ptr<Workspace> m_ws;
     std::string m_name;
     std::vector<std::uint8_t> m_bytes;
+    InputKind m_kind = InputKind::None;
     bool m_partTableFound = false;
     bool m_ckfConverted = false;
     std::optional<LoadedAc7> m_ac7;

@@ -1,5 +1,6 @@
-// The page: reads the chosen style, asks the core, and shows what the core left. It decides
-// nothing itself; every text in the lists, the grid and the messages is the core's.
+// The page: reads the chosen style, CKF or AC7 file, asks the core, and shows what the core left.
+// It decides nothing itself; every text in the lists, the grid and the messages is the core's, and
+// so is which of the three a file is and what may be done with it.
 import { loadCore } from './core.js';
 import { clearMessages, say, sayAll } from './messages.js';
 import { Player } from './player.js';
@@ -14,7 +15,7 @@ const $ = (selector) => document.querySelector(selector);
 const state = {
   core: null,
   session: null,
-  styleOpen: false,
+  styleOpen: false, // a file has been opened, of whichever kind
   selection: null, // { kind: 'channel' } | { kind: 'ckf', j, p } | { kind: 'ac7', e }
   downloadUrl: null,
   midi: null,
@@ -45,6 +46,14 @@ function fillList(list, lines, selected, choose, activate) {
 
 function showLists() {
   const views = state.session.views();
+  document.body.dataset.kind = views.kind;
+  // The section and channel lists are a style's; the conversions the core offers for the file.
+  const style = views.kind === 'style' || views.kind === '';
+  $('#sections').closest('.panel').hidden = !style;
+  $('#channels').closest('.panel').hidden = !style;
+  $('#convert-ckf').disabled = views.kind !== '' && !views.convertsToCkf;
+  $('#convert-ac7-12').disabled = views.kind !== '' && !views.convertsToAc7;
+  $('#convert-ac7-6').disabled = $('#convert-ac7-12').disabled;
   fillList($('#sections'), views.sections, views.sectionIndex, chooseSection);
   fillList($('#channels'), views.channels, views.channelIndex, chooseChannel, (line) => {
     chooseChannel(line);
@@ -106,7 +115,8 @@ function chooseCkf(j, p, cell, source) {
   state.selection = { kind: 'ckf', j, p };
   for (const chosen of $('#ckf-grid').querySelectorAll('.chosen')) chosen.classList.remove('chosen');
   cell.classList.add('chosen');
-  $('#cell-source').textContent = p === WholePart ? '' : source ? `From ${source}` : 'No style part';
+  const fromStyle = state.session.views().kind === 'style';
+  $('#cell-source').textContent = p === WholePart || !fromStyle ? '' : source ? `From ${source}` : 'No style part';
   showSelection();
 }
 
@@ -126,7 +136,7 @@ function showSelection() {
   $('#now-playing').textContent = schedule ? schedule.title || schedule.error : '';
 }
 
-// ---- opening a style ----
+// ---- opening a file ----
 
 // Each open that has finished counts in the body's data-opens, refused ones included.
 async function openFile(file) {
@@ -160,11 +170,12 @@ async function readAndOpen(file) {
   sayAll('info', result.messages ?? []);
   sayAll('warning', result.warnings ?? [], 'Warning: ');
   if (result.error) say('error', `${file.name}: ${result.error}`);
+  sayAll('error', result.problems ?? [], 'Problem: ');
   state.styleOpen = true;
   state.selection = null;
   $('#style-name').textContent = file.name;
   clearDownload();
-  showElements([]);
+  showElements(result.elements ?? []);
   $('#cell-source').textContent = '';
   showLists();
   showGrid();
@@ -195,7 +206,7 @@ function convert(run) {
   clearMessages();
   clearDownload();
   if (!state.styleOpen) {
-    say('error', 'Open a style first.');
+    say('error', 'Open a style, a CKF or an AC7 file first.');
     return;
   }
   const result = run();
@@ -249,7 +260,7 @@ function play() {
     return;
   }
   if (!state.selection) {
-    say('error', state.styleOpen ? 'Choose a channel, a CKF part or section, or an AC7 element to hear.' : 'Open a style first.');
+    say('error', state.styleOpen ? 'Choose a channel, a CKF part or section, or an AC7 element to hear.' : 'Open a style, a CKF or an AC7 file first.');
     return;
   }
   const schedule = scheduleOf(state.selection);

@@ -12,6 +12,8 @@ export const cliPath = process.env.VORELIN_CLI ?? new URL('../../build/vorelin-c
 // The keyboard stand-in for the send tests: built beside the site, never in it.
 export const standInPath = process.env.VORELIN_STAND_IN ?? new URL('../../build-web/cmake/tests/keyboard-stand-in.js', import.meta.url).pathname;
 export const stylesDir = process.env.VORELIN_STYLES ?? new URL('../../../shared/styles', import.meta.url).pathname;
+// The real AC7 files, beside the styles.
+export const ac7Dir = process.env.VORELIN_AC7 ?? join(stylesDir, '..', 'ac7');
 
 // Chromium from the setting or the PATH: users' browsers live in different places.
 function findChromium() {
@@ -62,6 +64,11 @@ export function realStyles() {
   return readdirSync(stylesDir).filter((name) => /\.sty$/i.test(name)).sort().map((name) => join(stylesDir, name));
 }
 
+// Every real AC7 file, in its folders, by path.
+export function realAc7Files() {
+  return readdirSync(ac7Dir, { recursive: true }).filter((name) => /\.ac7$/i.test(name)).sort().map((name) => join(ac7Dir, name));
+}
+
 export function tempDir(prefix) {
   const dir = mkdtempSync(join(tmpdir(), prefix));
   return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
@@ -77,7 +84,7 @@ export function cli(args) {
   }
 }
 
-// Opens a style by the file picker and waits until the page has read it.
+// Opens a style (or a CKF or AC7 file) by the file picker and waits until the page has read it.
 export async function openStyle(page, path) {
   const opens = await page.evaluate(() => Number(document.body.dataset.opens ?? 0));
   await page.setInputFiles('#style-file', path);

@@ -5,9 +5,11 @@
 import assert from 'node:assert/strict';
 import { basename, join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { cli, openPage, openStyle, realStyles, startBrowser, tempDir } from './harness.mjs';
+import { cli, openPage, openStyle, realAc7Files, realStyles, startBrowser, tempDir } from './harness.mjs';
 
 const Style = realStyles().find((path) => basename(path) === '8Beat.T160.sty') ?? realStyles()[0];
+// A real AC7 file of 12 elements, opened as it is.
+const RealAc7 = realAc7Files().find((path) => path.includes('pack-12')) ?? realAc7Files()[0];
 const ClosingPauseMs = 500;
 const Rests = [0xff, 0xfc];
 const ResetControllers = [123, 120, 121];
@@ -50,22 +52,25 @@ function resetBlock(time, controllers) {
 let site;
 let temp;
 let ac7File;
+let ckfFile;
 before(async () => {
   site = await startBrowser();
   temp = tempDir('vorelin-web-play-');
   ac7File = join(temp.dir, basename(Style, '.sty') + '.ac7');
   cli(['convert', '--format', 'ac7', '--generation', '12', '-o', ac7File, Style]);
+  ckfFile = join(temp.dir, basename(Style, '.sty') + '.ckf');
+  cli(['convert', '-o', ckfFile, Style]);
 });
 after(async () => {
   await site?.close();
   temp?.remove();
 });
 
-async function playPage() {
+async function playPage(file = Style) {
   const opened = await openPage(site, { initScript: recordingMidi, clock: true });
   await opened.page.clock.pauseAt(1000);
   await opened.page.selectOption('#midi-output', 'recorder');
-  await openStyle(opened.page, Style);
+  await openStyle(opened.page, file);
   return opened;
 }
 
@@ -85,6 +90,18 @@ const Selections = [
       await page.selectOption('#ac7-part', '2');
       await page.click('#ac7-elements li:nth-child(2)');
     } },
+  // The same commands on a CKF file and a real AC7 file opened as they are.
+  { what: 'a CKF part of a CKF file', open: () => ckfFile, file: () => ckfFile, args: ['--part', '2', '1'],
+    choose: async (page) => { await page.click('#ckf-grid tr:nth-child(3) > :nth-child(4)'); } },
+  { what: 'a CKF section of a CKF file', open: () => ckfFile, file: () => ckfFile, args: ['--section', '3'],
+    choose: async (page) => { await page.click('#ckf-grid tr:nth-child(1) > :nth-child(5)'); } },
+  { what: 'an element of a real AC7 file', open: () => RealAc7, file: () => RealAc7, args: ['--element', '3'],
+    choose: async (page) => { await page.click('#ac7-elements li:nth-child(3)'); } },
+  { what: 'a part of a real AC7 file', open: () => RealAc7, file: () => RealAc7, args: ['--part', '2', '1'],
+    choose: async (page) => {
+      await page.selectOption('#ac7-part', '1');
+      await page.click('#ac7-elements li:nth-child(2)');
+    } },
 ];
 
 async function sentSince(page, start) {
@@ -96,7 +113,7 @@ for (const selection of Selections) {
   test(`Web MIDI plays ${selection.what} as vorelin-cli audition lists it`, async () => {
     const audition = JSON.parse(cli(['audition', '--json', ...selection.args, selection.file()]).out);
     const expected = [...expectedPass(audition), ...resetBlock(audition.total_ms + ClosingPauseMs, ResetControllers)];
-    const { page, errors, close } = await playPage();
+    const { page, errors, close } = await playPage(selection.open?.());
     await selection.choose(page);
     const start = await page.evaluate(() => performance.now());
     await page.click('#play');
