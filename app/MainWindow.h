@@ -109,8 +109,8 @@ public:
     // "Send to keyboard..." (Button7): the file the AC7 save makes of the loaded style for 12
     // elements, its warnings shown, refused here where the core would not send it, then the send
     // dialog over the keyboard's ports; where no pair of them can be a keyboard, a box says so.
-    void
-    SendToKeyboard(); // Button5 shows the log window; the settings editor's button (Button2) is never shown.
+    void SendToKeyboard();
+    // Button5 shows the log window; the settings editor's button (Button2) is never shown.
     void ShowLogWindow();
     void ShowSettingsEditor();
     // "Convert now!" (Button6), "Repeat" (CheckBox1) and the output port list (ComboBox1).
