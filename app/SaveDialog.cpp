@@ -1,8 +1,10 @@
 #include "app/SaveDialog.h"
 
+#include "ac7/Ac7Reader.h"
 #include "app/Captions.h"
 #include "app/CoreText.h"
 #include "app/QtUiServices.h"
+#include "ckf/CkfReader.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -18,10 +20,6 @@ QString Text(const char* caption) {
     return QString::fromUtf8(caption);
 }
 
-bool HasSuffix(const QString& path, int type) {
-    return QFileInfo(path).suffix().compare(SaveSuffix(type), Qt::CaseInsensitive) == 0;
-}
-
 bool IsAc7Type(int type) {
     return type == SaveAsAc7Twelve || type == SaveAsAc7Six;
 }
@@ -33,9 +31,11 @@ QString SaveSuffix(int type) {
 }
 
 SaveTarget SaveTargetOf(const QString& typed, int chosenType) {
-    if (HasSuffix(typed, SaveAsCkf))
+    // The core's name tests, which the CLI's output name goes by too.
+    const std::string name = CorePath(typed);
+    if (IsCkfFile(name, {}))
         return {typed, SaveAsCkf};
-    if (HasSuffix(typed, SaveAsAc7Twelve))
+    if (IsAc7Name(name))
         return {typed, IsAc7Type(chosenType) ? chosenType : SaveAsAc7Twelve};
     // "song." ends in the dot its extension needs.
     const QString dot = typed.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".");
