@@ -2,6 +2,7 @@
 // The windows' own texts, byte for byte, each named after its control in the layout table:
 // captions, start texts, hints and dialog filters.
 // The core's texts (messages, listings, name tables) are in workspace/.
+#include <QString>
 
 namespace vorelin::Captions {
 
@@ -107,3 +108,10 @@ inline constexpr const char* CommandLineStyleHelp = "The style file (*.sty) to o
 inline constexpr const char* CommandLineStyleSyntax = "[STYLE.sty]";
 
 } // namespace vorelin::Captions
+
+namespace vorelin {
+// A caption as a widget takes it.
+inline QString Text(const char* caption) {
+    return QString::fromUtf8(caption);
+}
+} // namespace vorelin

@@ -44,10 +44,6 @@ constexpr QSize OuterSize{795, 547};
 constexpr QSize ControlsEnd{787, 513};
 constexpr const char* StyleSuffix = "sty";
 
-QString Text(const char* caption) {
-    return QString::fromUtf8(caption);
-}
-
 // The style file of a drag from a file manager: one local file named *.sty.
 QString DroppedStyleFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)

@@ -62,10 +62,6 @@ QColor ActiveCaptionGradient() {
 #endif
 }
 
-QString Text(const char* caption) {
-    return QString::fromUtf8(caption);
-}
-
 template <typename Control> Control* Place(Control* control, const char* name, const QRect& place) {
     control->setObjectName(QString::fromLatin1(name));
     control->setGeometry(place);

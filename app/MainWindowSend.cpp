@@ -8,12 +8,6 @@
 
 namespace vorelin {
 
-namespace {
-QString Text(const char* caption) {
-    return QString::fromUtf8(caption);
-}
-} // namespace
-
 void MainWindow::SendToKeyboard() {
     if (!m_ws.HasStreams()) {
         m_ui.ShowInformation(Text(Captions::NothingToSend));

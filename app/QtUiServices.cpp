@@ -20,10 +20,6 @@ namespace {
 // each about a caption high, and the caption's margins.
 constexpr int CaptionExtras = 5;
 constexpr double CaptionTitleScale = 1.25; // captions are set larger and bold
-
-QString Text(const char* caption) {
-    return QString::fromUtf8(caption);
-}
 } // namespace
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const Message& message) {

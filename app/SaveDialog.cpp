@@ -16,10 +16,6 @@ namespace vorelin {
 
 namespace {
 
-QString Text(const char* caption) {
-    return QString::fromUtf8(caption);
-}
-
 bool IsAc7Type(int type) {
     return type == SaveAsAc7Twelve || type == SaveAsAc7Six;
 }

@@ -24,10 +24,6 @@ namespace {
 constexpr int KeyboardLineWidth = 400;
 constexpr int KeyboardLines = 4;
 
-QString Text(const char* caption) {
-    return QString::fromUtf8(caption);
-}
-
 // The keyboard's line once it has answered: its model, and its firmware where it gave one.
 QString IdentityText(const KeyboardIdentity& identity) {
     const QString model = QString::fromStdString(identity.ModelName);

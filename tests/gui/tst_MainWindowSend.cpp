@@ -37,10 +37,6 @@ constexpr std::int64_t StepMs = 10;
 // Far longer than any session here takes on the clock.
 constexpr std::int64_t LongestRunMs = 30000;
 
-QString Text(const char* caption) {
-    return QString::fromUtf8(caption);
-}
-
 Action ActionOf(const SysExBytes& message) {
     return static_cast<Action>(message.at(TransferFormat::ActionAt));
 }
