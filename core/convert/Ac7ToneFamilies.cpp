@@ -210,12 +210,6 @@ bool IsBassRule(const ttrack& entry) {
     return table == OlderBassTable || (table & NewerBassFlag) != 0;
 }
 
-std::string Trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
-
 } // namespace
 
 bool IsGeneralMidiBank(std::uint8_t bank) {
@@ -247,7 +241,7 @@ PartTone PartToneOf(const ttrack& entry) {
 std::string ReasonText(const ttrack& entry, ToneReason reason) {
     switch (reason) {
     case ToneReason::PartName:
-        return Format("by its part name \"%s\"", Trimmed(entry.PartName).c_str());
+        return Format("by its part name \"%s\"", TrimmedEnd(entry.PartName).c_str());
     case ToneReason::GuitarRule:
         return "by its part table's guitar rule";
     case ToneReason::EffectRule:
