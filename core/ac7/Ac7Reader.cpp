@@ -5,6 +5,7 @@
 #include "workspace/TextFormat.h"
 
 #include <cstring>
+#include <utility>
 
 namespace vorelin {
 
@@ -29,9 +30,7 @@ std::string DecodeName(std::span<const std::uint8_t> bytes) {
             break;
         name += static_cast<char>(byte);
     }
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
-    return name;
+    return TrimmedEnd(std::move(name));
 }
 
 // The common atoms: name, time signature, tempo.

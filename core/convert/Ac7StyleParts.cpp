@@ -210,12 +210,6 @@ Ac7TrackPlan ConvertChannel(const Workspace& ws, int s, int c, int part, std::ui
     return track;
 }
 
-std::string Trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
-
 void WarnOnce(std::vector<std::string>& warnings, std::string text) {
     if (std::find(warnings.begin(), warnings.end(), text) == warnings.end())
         warnings.push_back(std::move(text));
@@ -520,7 +514,7 @@ void PlacePart(const ElementContext& at, int p, const Chosen& chosen, Ac7Element
                 "without transposition (guitar noises, effects); AC7 moves every melodic part with the "
                 "chord's root, so these notes move too",
                 PartWhere(at, p).c_str(), track.Channel,
-                Trimmed(at.Ws.StyleParts[at.Section][track.Channel].PartName).c_str()));
+                TrimmedEnd(at.Ws.StyleParts[at.Section][track.Channel].PartName).c_str()));
     const int mixerFrom = chosen.Tracks.front().Channel;
     element.Mixer[static_cast<std::size_t>(p)] =
         MixerOf(at.Ws, at.Section, mixerFrom, p, at.Tones.Sections[at.Section][mixerFrom], at.Options,
@@ -549,15 +543,16 @@ void FillElementFromStyle(const Workspace& ws, int s, int e, Ac7ElementKind kind
             result.Warnings.push_back(Format(
                 "%s, channel %d (%s): left out; the style plays it instead of channel %d (%s) on %s, and AC7 "
                 "cannot switch between them there (%d %s lost)",
-                ws.SectionNames[s].c_str(), out.Channel, Trimmed(entry.PartName).c_str(), out.Kept,
-                Trimmed(ws.StyleParts[s][out.Kept].PartName).c_str(), ChordsPlayed(entry).c_str(),
+                ws.SectionNames[s].c_str(), out.Channel, TrimmedEnd(entry.PartName).c_str(), out.Kept,
+                TrimmedEnd(ws.StyleParts[s][out.Kept].PartName).c_str(), ChordsPlayed(entry).c_str(),
                 ws.NoteOnCounts[s][out.Channel], ws.NoteOnCounts[s][out.Channel] == 1 ? "note" : "notes"));
     }
     for (int c = 0; firstUse && c < MidiChannels; ++c)
         if (!placed[static_cast<std::size_t>(c)] && ws.NoteOnCounts[s][c] > 0)
-            result.Warnings.push_back(Format(
-                "%s, channel %d (%s): no AC7 part for its destination channel %u", ws.SectionNames[s].c_str(),
-                c, Trimmed(ws.StyleParts[s][c].PartName).c_str(), unsigned{ws.StyleParts[s][c].DestChannel}));
+            result.Warnings.push_back(
+                Format("%s, channel %d (%s): no AC7 part for its destination channel %u",
+                       ws.SectionNames[s].c_str(), c, TrimmedEnd(ws.StyleParts[s][c].PartName).c_str(),
+                       unsigned{ws.StyleParts[s][c].DestChannel}));
 }
 
 } // namespace vorelin

@@ -23,15 +23,6 @@ constexpr std::uint8_t BypassTable = 0;
 constexpr std::uint8_t OlderBassTable = 3;   // the older part tables number their bass table 3
 constexpr std::uint8_t NewerBassFlag = 0x80; // the newer ones add a flag to any table
 
-constexpr const char* FamilyNames[] = {"piano",         "chromatic percussion",
-                                       "organ",         "guitar",
-                                       "bass",          "strings",
-                                       "ensemble",      "brass",
-                                       "reed",          "pipe",
-                                       "synth lead",    "synth pad",
-                                       "synth effects", "ethnic",
-                                       "percussive",    "sound effects"};
-
 // A word of a part name and the General MIDI program it stands for. A word matches the start of
 // a word of the name, which is cut into words at blanks and marks, between letters and digits and
 // before a capital after a small letter ("FngrBass" is "fngr bass", "Pno112/0" is "pno 112 0");
@@ -219,12 +210,6 @@ bool IsBassRule(const ttrack& entry) {
     return table == OlderBassTable || (table & NewerBassFlag) != 0;
 }
 
-std::string Trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
-
 } // namespace
 
 bool IsGeneralMidiBank(std::uint8_t bank) {
@@ -233,10 +218,6 @@ bool IsGeneralMidiBank(std::uint8_t bank) {
 
 ToneFamily FamilyOf(std::uint8_t program) {
     return static_cast<ToneFamily>((program & 0x7F) / ProgramsPerFamily);
-}
-
-const char* FamilyName(ToneFamily family) {
-    return FamilyNames[static_cast<std::size_t>(family)];
 }
 
 bool KeepsItsNotes(const ttrack& entry) {
@@ -260,7 +241,7 @@ PartTone PartToneOf(const ttrack& entry) {
 std::string ReasonText(const ttrack& entry, ToneReason reason) {
     switch (reason) {
     case ToneReason::PartName:
-        return Format("by its part name \"%s\"", Trimmed(entry.PartName).c_str());
+        return Format("by its part name \"%s\"", TrimmedEnd(entry.PartName).c_str());
     case ToneReason::GuitarRule:
         return "by its part table's guitar rule";
     case ToneReason::EffectRule:

@@ -13,8 +13,7 @@ namespace vorelin {
 // bank of General MIDI level 2, whose programs are General MIDI's with variations.
 bool IsGeneralMidiBank(std::uint8_t bank);
 
-// A General MIDI program's family, the eighth of the 128 it is in, and its name ("piano",
-// "bass" ...).
+// A General MIDI program's family, the eighth of the 128 it is in.
 enum class ToneFamily : std::uint8_t {
     Piano,
     ChromaticPercussion,
@@ -34,7 +33,6 @@ enum class ToneFamily : std::uint8_t {
     SoundEffects
 };
 ToneFamily FamilyOf(std::uint8_t program);
-const char* FamilyName(ToneFamily family);
 
 // What made the choice of a part's tone.
 enum class ToneReason : std::uint8_t {

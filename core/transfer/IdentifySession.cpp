@@ -1,6 +1,9 @@
 #include "transfer/IdentifySession.h"
 
+#include "workspace/TextFormat.h"
+
 #include <cctype>
+#include <utility>
 
 namespace vorelin {
 
@@ -14,9 +17,7 @@ std::string ValueText(const std::vector<std::uint8_t>& value) {
     std::string text;
     for (std::uint8_t byte : value)
         text += byte >= ' ' && byte <= '~' ? static_cast<char>(byte) : '?';
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
+    return TrimmedEnd(std::move(text));
 }
 
 } // namespace

@@ -36,6 +36,12 @@ std::string Hex2(std::uint8_t byte) {
     return {Digits[byte >> 4], Digits[byte & 0x0F]};
 }
 
+std::string TrimmedEnd(std::string text) {
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
 bool HasExtension(std::string_view path, std::string_view extension) {
     const auto sameLetter = [](char a, char b) {
         return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));

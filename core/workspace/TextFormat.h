@@ -29,6 +29,9 @@ constexpr std::uint32_t SafeMod(std::uint32_t a, std::uint32_t b) {
     return b == 0 ? 0 : a % b;
 }
 
+// text without the blanks at its end: what a name padded to its field's width says.
+std::string TrimmedEnd(std::string text);
+
 // Whether a file name ends in extension (".ac7"), its letters in any case.
 bool HasExtension(std::string_view path, std::string_view extension);
 
