@@ -34,15 +34,26 @@ function findChromium() {
 const QuietFlags = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--no-first-run', '--disable-gpu', '--disable-quic', '--autoplay-policy=no-user-gesture-required'];
 
+// The server is closed on every path, also when the browser does not start: a server left
+// listening would keep the test file's process from ever ending.
 export async function startBrowser() {
   const { server, url } = await startServer(siteDir);
-  const browser = await chromium.launch({ executablePath: findChromium(), args: QuietFlags, headless: true });
+  let browser;
+  try {
+    browser = await chromium.launch({ executablePath: findChromium(), args: QuietFlags, headless: true });
+  } catch (error) {
+    server.close();
+    throw error;
+  }
   return {
     url,
     browser,
     async close() {
-      await browser.close();
-      server.close();
+      try {
+        await browser.close();
+      } finally {
+        server.close();
+      }
     },
   };
 }
