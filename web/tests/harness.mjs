@@ -3,7 +3,7 @@
 import { execFileSync } from 'node:child_process';
 import { accessSync, constants, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, join } from 'node:path';
+import { basename, delimiter, join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { startServer } from '../serve.mjs';
 
@@ -93,6 +93,13 @@ export function cli(args) {
   } catch (error) {
     return { status: error.status, out: error.stdout ?? '', err: error.stderr ?? '' };
   }
+}
+
+// What vorelin-cli convert --json says of each input, by the input's file name; args give the
+// inputs and the options beyond --json --force.
+export function convertReports(args) {
+  const lines = cli(['convert', '--json', '--force', ...args]).out.split('\n').filter(Boolean);
+  return new Map(lines.map((line) => JSON.parse(line)).map((report) => [basename(report.file), report]));
 }
 
 // Opens a style (or a CKF or AC7 file) by the file picker and waits until the page has read it.
