@@ -35,7 +35,6 @@ constexpr int WholeSection = -1;
 // The page's own texts, worded as the CLI words the same findings.
 constexpr const char* UnreadableStyle = "not a readable style: its track cannot be read to its end (\"%s\")";
 constexpr const char* NoPartTable = "the style has no part table (\"%s\")";
-constexpr const char* NothingPlaced = "no style part was found for any CKF part: %s";
 constexpr const char* NothingWritten = "%s: %s; nothing was written";
 constexpr const char* TooLarge = "%s is larger than a style can be (%zu bytes; at most %zu): it was not read";
 constexpr const char* UnreadableCkf = "not a CKF file the program can read: it has %zu %s";
@@ -253,9 +252,8 @@ ConvertResult WebSession::ConvertCkf() {
     ConvertStyle(*m_ws, log);
     m_ckfConverted = true;
     result.Messages = Utf8(log.Messages);
-    if (!AnyPartPlaced(*m_ws)) {
-        result.Error =
-            Refused(m_name, Format(NothingPlaced, Utf8(WhyNoPartWasPlaced(*m_ws, m_partTableFound)).c_str()));
+    if (const std::string refusal = AllRestsRefusal(*m_ws, m_partTableFound); !refusal.empty()) {
+        result.Error = Refused(m_name, Utf8(refusal));
         return result;
     }
     // The file is built from a copy: the build fills empty patterns with rests, which the grid's

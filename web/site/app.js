@@ -8,7 +8,6 @@ import { SendPanel } from './sending.js';
 import { SynthOutput } from './synth.js';
 
 const SynthValue = 'synth';
-const CkfSections = 10;
 const WholePart = -1;
 
 const $ = (selector) => document.querySelector(selector);

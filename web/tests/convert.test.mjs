@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { cli, download, openStyle, messages, openPage, realStyles, startBrowser, tempDir } from './harness.mjs';
+import { convertReports, download, openStyle, messages, openPage, realStyles, startBrowser, tempDir } from './harness.mjs';
 
 const Formats = [
   { button: '#convert-ckf', args: [] },
@@ -24,21 +24,10 @@ after(async () => {
   temp?.remove();
 });
 
-// What the CLI made of each style in one format: its report line by input name.
-function cliReports(format, dir) {
-  const { out } = cli(['convert', '--json', '--force', '-d', dir, ...format.args, ...realStyles()]);
-  const reports = new Map();
-  for (const line of out.split('\n').filter(Boolean)) {
-    const report = JSON.parse(line);
-    reports.set(basename(report.file), report);
-  }
-  return reports;
-}
-
 for (const format of Formats) {
   test(`every real style: ${format.button} gives the CLI's file or its refusal`, async () => {
     const dir = join(temp.dir, format.button.slice(1));
-    const reports = cliReports(format, dir);
+    const reports = convertReports(['-d', dir, ...format.args, ...realStyles()]);
     const styles = realStyles();
     assert.ok(styles.length > 0, 'no real styles to compare');
     const { page, errors, close } = await openPage(site);

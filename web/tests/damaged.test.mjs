@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { cli, download, openStyle, messages, openPage, realStyles, startBrowser, tempDir } from './harness.mjs';
+import { convertReports, download, openStyle, messages, openPage, realStyles, startBrowser, tempDir } from './harness.mjs';
 
 const CutFractions = [0, 0.02, 0.1, 0.25, 0.5, 0.75, 0.9, 0.99];
 const CutBytes = [1, 4, 13, 14, 22];
@@ -48,10 +48,7 @@ function damagedCopies(style, dir) {
 test('damaged styles: a message for each, no page error, the CLI\'s CKF or none', async () => {
   const inputs = realStyles().slice(0, StylesDamaged).flatMap((style) => damagedCopies(style, temp.dir));
   const out = join(temp.dir, 'ckf');
-  const reports = new Map(
-    cli(['convert', '--json', '--force', '-d', out, ...inputs]).out.split('\n').filter(Boolean)
-      .map((line) => JSON.parse(line)).map((report) => [report.file, report]),
-  );
+  const reports = convertReports(['-d', out, ...inputs]);
   const { page, errors, close } = await openPage(site);
   for (const input of inputs) {
     await openStyle(page, input);
@@ -60,7 +57,7 @@ test('damaged styles: a message for each, no page error, the CLI\'s CKF or none'
       assert.notEqual((await messages(page)).trim(), '', `${basename(input)} ${button}: no message`);
     }
     const offered = await download(page);
-    const report = reports.get(input);
+    const report = reports.get(basename(input));
     assert.ok(report, `the CLI said nothing of ${input}`);
     if (report.output) {
       assert.ok(offered, `${basename(input)}: the CLI wrote a CKF, the page offered none`);

@@ -3,7 +3,7 @@
 import { execFileSync } from 'node:child_process';
 import { accessSync, constants, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, join } from 'node:path';
+import { basename, delimiter, join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { startServer } from '../serve.mjs';
 
@@ -34,15 +34,26 @@ function findChromium() {
 const QuietFlags = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--no-first-run', '--disable-gpu', '--disable-quic', '--autoplay-policy=no-user-gesture-required'];
 
+// The server is closed on every path, also when the browser does not start: a server left
+// listening would keep the test file's process from ever ending.
 export async function startBrowser() {
   const { server, url } = await startServer(siteDir);
-  const browser = await chromium.launch({ executablePath: findChromium(), args: QuietFlags, headless: true });
+  let browser;
+  try {
+    browser = await chromium.launch({ executablePath: findChromium(), args: QuietFlags, headless: true });
+  } catch (error) {
+    server.close();
+    throw error;
+  }
   return {
     url,
     browser,
     async close() {
-      await browser.close();
-      server.close();
+      try {
+        await browser.close();
+      } finally {
+        server.close();
+      }
     },
   };
 }
@@ -82,6 +93,13 @@ export function cli(args) {
   } catch (error) {
     return { status: error.status, out: error.stdout ?? '', err: error.stderr ?? '' };
   }
+}
+
+// What vorelin-cli convert --json says of each input, by the input's file name; args give the
+// inputs and the options beyond --json --force.
+export function convertReports(args) {
+  const lines = cli(['convert', '--json', '--force', ...args]).out.split('\n').filter(Boolean);
+  return new Map(lines.map((line) => JSON.parse(line)).map((report) => [basename(report.file), report]));
 }
 
 // Opens a style (or a CKF or AC7 file) by the file picker and waits until the page has read it.

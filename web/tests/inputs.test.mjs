@@ -8,7 +8,7 @@ import { copyFileSync, readdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { basename, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { Keyboard, Slot, cliRefusal, finish, heardActs, sendPage, storedIn } from './fake-keyboard.mjs';
-import { cli, download, messages, openPage, openStyle, realAc7Files, realStyles, startBrowser, tempDir } from './harness.mjs';
+import { cli, convertReports, download, messages, openPage, openStyle, realAc7Files, realStyles, startBrowser, tempDir } from './harness.mjs';
 
 const TwelveElements = 12;
 const SixElements = 6;
@@ -230,9 +230,7 @@ for (const refusal of Refusals) {
 
 // What vorelin-cli convert made of each CKF file for one generation: its report by input name.
 function cliReports(generation) {
-  const dir = join(temp.dir, `ac7-${generation}`);
-  const { out } = cli(['convert', '--json', '--force', '--format', 'ac7', '--generation', generation, '-d', dir, ...ckfFiles()]);
-  return new Map(out.split('\n').filter(Boolean).map((line) => JSON.parse(line)).map((report) => [basename(report.file), report]));
+  return convertReports(['--format', 'ac7', '--generation', generation, '-d', join(temp.dir, `ac7-${generation}`), ...ckfFiles()]);
 }
 
 for (const { button, generation } of Conversions) {
