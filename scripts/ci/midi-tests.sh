@@ -138,6 +138,10 @@ cleanup() {
     [[ -n "${VORELIN_KEEP_WORK:-}" ]] || rm -rf "$work"
 }
 trap cleanup EXIT
+# A signal ends the run through cleanup once the command running returns: untrapped, a SIGINT that
+# the script alone gets is forgotten when that command ends well, and a SIGTERM leaves it running.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 passed=0
 failed=0
