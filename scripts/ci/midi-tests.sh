@@ -110,11 +110,14 @@ play_pid= # a play with --repeat never ends by itself
 stand_in_pid=
 send_pid= # a send stopped in the middle
 # jack_midi_dump leaves its client cleanly on SIGINT; on SIGTERM the server spends seconds
-# waiting for it before it can stop.
+# waiting for it before it can stop. Once it took a SIGINT that came right after it started and
+# waited on for events all the same, and the run with it: what has not ended 10 s after the
+# signal is killed.
 stop() {
     local signal=$1 pid=$2
     [[ -n "$pid" ]] || return 0
     kill "-$signal" "$pid" 2>/dev/null || true
+    wait_until 10 eval "! kill -0 $pid" || kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 }
 # Stops this run's server, and removes the semaphores of the clients that were still there when
