@@ -466,6 +466,7 @@ test_play_port_lost() {
     start_repeated_play "Main A" "$work/lost-record.txt" lost || return
     pid=$play_pid
     if ! wait_until 20 lines_at_least "$work/lost-record.txt" 60; then
+        end_play KILL
         fail "play: the play on $record_port did not begin"
         return
     fi
