@@ -110,11 +110,14 @@ play_pid= # a play with --repeat never ends by itself
 stand_in_pid=
 send_pid= # a send stopped in the middle
 # jack_midi_dump leaves its client cleanly on SIGINT; on SIGTERM the server spends seconds
-# waiting for it before it can stop.
+# waiting for it before it can stop. Once it took a SIGINT that came right after it started and
+# waited on for events all the same, and the run with it: what has not ended 10 s after the
+# signal is killed.
 stop() {
     local signal=$1 pid=$2
     [[ -n "$pid" ]] || return 0
     kill "-$signal" "$pid" 2>/dev/null || true
+    wait_until 10 eval "! kill -0 $pid" || kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 }
 # Stops this run's server, and removes the semaphores of the clients that were still there when
@@ -138,6 +141,10 @@ cleanup() {
     [[ -n "${VORELIN_KEEP_WORK:-}" ]] || rm -rf "$work"
 }
 trap cleanup EXIT
+# A signal ends the run through cleanup once the command running returns: untrapped, a SIGINT that
+# the script alone gets is forgotten when that command ends well, and a SIGTERM leaves it running.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 passed=0
 failed=0
@@ -395,6 +402,24 @@ test_play() {
     test_play_port_lost server # the last: no server is left
 }
 
+# start_repeated_play SECTION RECORD NAME: a new jack-midi-record writing into RECORD, and a play
+# of SECTION with --repeat into it, play_pid, its output into $work/NAME.out and $work/NAME.err.
+start_repeated_play() {
+    start_recorder "$2" || {
+        fail "play: jack-midi-record did not start"
+        return 1
+    }
+    "$cli" play "$work/Demo.ckf" --section "$1" --repeat --port "$record_port" \
+        >"$work/$3.out" 2>"$work/$3.err" &
+    play_pid=$!
+}
+
+# end_play SIGNAL: stops the play started, where it has not ended by itself.
+end_play() {
+    stop "$1" "$play_pid"
+    play_pid=
+}
+
 # A signal while --repeat plays "Main A" (8 s a pass) a second time: SIGINT as Ctrl-C, SIGHUP as a
 # terminal that is closed. Either ends the play with the reset, and the status of the signal.
 # test_play_interrupted SIGNAL STATUS
@@ -405,17 +430,10 @@ test_play_interrupted() {
         fail "play: vorelin-cli audition failed"
         return
     }
-    start_recorder "$work/stop-record.txt" || {
-        fail "play: jack-midi-record did not start"
-        return
-    }
-    "$cli" play "$work/Demo.ckf" --section "$section" --repeat --port "$record_port" \
-        >"$work/stop.out" 2>"$work/stop.err" &
-    pid=$!
-    play_pid=$pid
+    start_repeated_play "$section" "$work/stop-record.txt" stop || return
+    pid=$play_pid
     if ! wait_until 20 lines_at_least "$work/stop-record.txt" $((pass_messages + 20)); then
-        kill -INT "$pid" 2>/dev/null || true
-        wait "$pid" || true
+        end_play INT
         fail "play: the second pass of '$section' did not begin"
         return
     fi
@@ -423,8 +441,7 @@ test_play_interrupted() {
     kill "-$signal" "$pid"
     # The pending message, the closing pause and the reset take well under 5 s.
     if ! wait_until 5 eval "! kill -0 $pid"; then
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" || true
+        end_play KILL
         fail "play: $signal did not end the play with --repeat"
         return
     fi
@@ -446,15 +463,10 @@ test_play_interrupted() {
 # test_play_port_lost WHAT (recorder | server)
 test_play_port_lost() {
     local what=$1 pid status=0
-    start_recorder "$work/lost-record.txt" || {
-        fail "play: jack-midi-record did not start"
-        return
-    }
-    "$cli" play "$work/Demo.ckf" --section "Main A" --repeat --port "$record_port" \
-        >"$work/lost.out" 2>"$work/lost.err" &
-    pid=$!
-    play_pid=$pid
+    start_repeated_play "Main A" "$work/lost-record.txt" lost || return
+    pid=$play_pid
     if ! wait_until 20 lines_at_least "$work/lost-record.txt" 60; then
+        end_play KILL
         fail "play: the play on $record_port did not begin"
         return
     fi
@@ -467,8 +479,7 @@ test_play_port_lost() {
         recorder_pid=
     fi
     if ! wait_until 5 eval "! kill -0 $pid"; then
-        stop KILL "$pid"
-        play_pid=
+        end_play KILL
         fail "play: the play went on after the $what went away"
         return
     fi

@@ -4,6 +4,10 @@
 # x_session_stop ends both and is safe to call twice, so a caller's EXIT trap can call it on every
 # path.
 x_server_pid=""
+# A SIGINT or a SIGTERM ends the caller through that trap once the command running returns:
+# untrapped, a SIGINT that the script alone gets is forgotten when that command ends well.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 x_wm_pid=""
 
 x_session_stop() {
